@@ -74,7 +74,9 @@ class PreviewPage(unittest.TestCase):
         self.browser.save_screenshot(os.path.join(ARGS.artefacts, name + ".png"))
 
     def lock_src(self):
-        return self.browser.find_element(By.CSS_SELECTOR, "#lockScreenBox img").get_attribute("src")
+        # Read in one step: each render replaces the image element.
+        return self.browser.execute_script(
+            "const img = document.querySelector('#lockScreenBox img'); return img ? img.src : null;")
 
     def readout(self):
         return self.browser.find_element(By.ID, "accessibility").text

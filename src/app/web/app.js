@@ -255,8 +255,10 @@ function shotFor(boxId, entry, warnings) {
   img.src = entry.imageData;
   shot.append(img);
   for (const w of warnings || []) {
+    // A cut-off warning names every text cut at its place.
+    const concerned = w.kind === "cutOff" ? w.text.split(", ") : [w.text];
     for (const t of entry.texts || []) {
-      if (t.text !== w.text || !w.text) continue;
+      if (!w.text || !concerned.includes(t.text)) continue;
       const o = document.createElement("div");
       o.className = "outline " + w.kind;
       const [x, y, width, height] = t.frame;
