@@ -21,7 +21,9 @@ namespace velmoria::app {
 
 namespace {
 
-const char* const kJson = "application/json";
+// With a charset, httplib leaves the answer uncompressed: brotli at its default quality costs far
+// more than the render for the megabyte of inline images, and loopback needs no compression.
+const char* const kJson = "application/json; charset=utf-8";
 
 // The files of an activity folder that the page may read and write; nothing else is served.
 const std::set<std::string> kKnownFiles = {"attributes.json", "state.json", "push.json", "activity.json"};

@@ -151,9 +151,12 @@ TEST_F(PreviewServerTest, ShowsAnActivitysFilesCheckAndTimeline) {
 TEST_F(PreviewServerTest, RendersGivenTextsWithImagesInline) {
     std::string state = slurp(folder("race-and-quest") / "state.json");
     state.replace(state.find("\"value\": 3"), 10, "\"value\": 9");
-    auto res = client().Post("/api/render", renderBody(state), "application/json");
+    // As a browser asks; compressing the inline images would cost more than drawing them.
+    auto res = client().Post("/api/render", {{"Accept-Encoding", "gzip, deflate, br"}}, renderBody(state),
+                             "application/json");
     ASSERT_TRUE(res);
     ASSERT_EQ(res->status, 200) << res->body.substr(0, 300);
+    EXPECT_FALSE(res->has_header("Content-Encoding")) << res->get_header_value("Content-Encoding");
     auto doc = parse(res->body);
     auto lock = *doc.root().member("lockScreen");
     std::string data = member(lock, "imageData");
