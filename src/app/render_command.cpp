@@ -2,12 +2,15 @@
 
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <thread>
 
 #include "app/activity_renderer.hpp"
 #include "app/batch_runner.hpp"
 #include "app/command_support.hpp"
 #include "app/image_comparison.hpp"
+#include "app/output_plan.hpp"
+#include "app/printable_text.hpp"
 #include "platform/foundation/file_contents.hpp"
 
 namespace velmoria::app {
@@ -106,25 +109,32 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
     const bool many = sources->size() > 1;
     // One activity uses the cores for its presentations; many use them for the activities.
     settings.presentationThreads = many ? 1 : std::max(1u, std::thread::hardware_concurrency());
-    auto outDirFor = [&](const ActivitySource& source) {
-        if (auto out = arguments.value("--out"))
-            return many ? std::filesystem::path(*out) / source.name : std::filesystem::path(*out);
-        return std::filesystem::path("out") / source.name;
-    };
+    OutputRequest request;
+    if (auto out = arguments.value("--out")) request.out = *out;
+    if (compare) request.compare = *compare;
+    request.update = update;
+    // Every folder is settled before anything is drawn: a refused run writes nothing.
+    const OutputPlan plan = planOutputs(*sources, request);
+    if (!plan.ok()) {
+        std::cerr << "velmoria-live render: " << plan.problem << "\n";
+        return 1;
+    }
 
     std::vector<Outcome> outcomes(sources->size());
     ProgressBar progress(sources->size(), !asJson && many);
     std::size_t failed = 0, warnings = 0;
     int status = 0;
 
-    auto job = [&](std::size_t i) {
+    auto draw = [&](std::size_t i) {
         Outcome& o = outcomes[i];
+        const PlannedOutput& planned = plan.outputs[i];
         o.render = renderActivity((*sources)[i], settings, host);
+        o.render.name = planned.name;
         if (!o.render.ok()) return;
-        o.outDir = outDirFor((*sources)[i]).string();
+        o.outDir = planned.out.string();
         std::vector<RenderedFile> diffs;
-        if (compare) {
-            std::filesystem::path golden = std::filesystem::path(*compare) / o.render.name;
+        if (planned.golden) {
+            const std::filesystem::path& golden = *planned.golden;
             for (const auto& file : o.render.files) {
                 std::string earlier;
                 if (!readWhole(golden / file.name, earlier)) {
@@ -160,6 +170,17 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
         o.render.files = {};
         o.render.presentationsJson = {};
     };
+    auto job = [&](std::size_t i) {
+        try {
+            draw(i);
+        } catch (const std::bad_alloc&) {
+            // One activity too large for memory fails alone; the batch goes on.
+            Outcome& o = outcomes[i];
+            o = Outcome{};
+            o.render.name = plan.outputs[i].name;
+            o.render.failure = "out of memory while rendering; nothing written for it";
+        }
+    };
     // runBatch calls this one job at a time, so printing and the counters need no lock of their own.
     auto done = [&](std::size_t i) {
         progress.advance();
@@ -170,9 +191,11 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
             status = 1;
         }
         warnings += o.render.warnings;
+        const ActivitySource& source = (*sources)[i];
+        const std::string input = (source.folder ? *source.folder : source.attributesFile).string();
         if (asJson) {
             json::Writer w;
-            w.beginObject().member("activity", o.render.name).member("ok", !bad);
+            w.beginObject().member("activity", o.render.name).member("input", input).member("ok", !bad);
             writeErrors(w, o.render.errors);
             writeNullableString(w, "failure",
                                 o.render.failure.empty()
@@ -186,14 +209,17 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
             std::cout << w.str() << "\n";
             return;
         }
+        // An activity that had to take another name says where it came from.
+        std::string label = printable(o.render.name);
+        if (o.render.name != source.name) label += " (" + printable(input) + ")";
         if (!o.render.errors.empty()) {
             for (const auto& e : o.render.errors) std::cout << e.describe() << "\n";
         } else if (!o.render.failure.empty()) {
-            std::cout << o.render.name << ": " << o.render.failure << "\n";
+            std::cout << label << ": " << o.render.failure << "\n";
         } else if (!o.writeError.empty()) {
-            std::cout << o.render.name << ": " << o.writeError << "\n";
+            std::cout << label << ": " << o.writeError << "\n";
         } else {
-            std::cout << o.render.name << ": " << o.outDir << " (" << o.images << " images";
+            std::cout << label << ": " << printable(o.outDir) << " (" << o.images << " images";
             if (o.render.warnings)
                 std::cout << ", " << o.render.warnings << (o.render.warnings == 1 ? " warning" : " warnings");
             std::cout << ")\n";

@@ -6,8 +6,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include <new>
+
+#include "app/render_command.hpp"
 #include "platform/json/document.hpp"
 #include "support/run_program.hpp"
+#include "surfaces/velmoria_activity_widget.hpp"
 
 namespace velmoria {
 namespace {
@@ -113,6 +117,131 @@ TEST_F(RenderCommand, CompareFindsDifferencesAndUpdateRewrites) {
     EXPECT_EQ(later.status, 1);
     EXPECT_NE(later.output.find("lock-screen.png: "), std::string::npos) << later.output;
     EXPECT_TRUE(std::filesystem::exists(out_ / "new" / "lock-screen.diff.png"));
+}
+
+// The program's own widget, except that one activity's presentation runs out of memory.
+class StarvedHost : public widget::ActivityHost {
+  public:
+    explicit StarvedHost(std::string starved) : starved_(std::move(starved)) {}
+    widget::RuntimeResult<widget::Presentation> present(const widget::ActivityRequest& request,
+                                                        const foundation::Platform& platform) const override {
+        if (request.activityID == starved_) throw std::bad_alloc();
+        return runtime_.present(request, platform);
+    }
+
+  private:
+    std::string starved_;
+    widget::WidgetRuntime<VelmoriaActivityAttributes> runtime_{VelmoriaActivityWidget{}.body()};
+};
+
+// Runs a shell command line from the repository root; both output streams.
+fixtures::ProgramRun shell(const std::string& line) {
+    fixtures::ProgramRun run;
+    FILE* pipe = ::popen(("cd '" + std::string(VELMORIA_SOURCE_DIR) + "' && " + line + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
+    int raw = ::pclose(pipe);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return run;
+}
+
+const std::string kBinary = std::string("'") + VELMORIA_LIVE_BINARY + "'";
+
+struct InProcessRun {
+    int status;
+    std::string output;
+};
+
+InProcessRun renderInProcess(const widget::ActivityHost& host, const std::vector<std::string>& args) {
+    ::testing::internal::CaptureStdout();
+    int status = app::runRender(host, args);
+    return {status, ::testing::internal::GetCapturedStdout()};
+}
+
+TEST_F(RenderCommand, AnActivityThatRunsOutOfMemoryFailsAloneAndTheBatchGoesOn) {
+    StarvedHost host("act-race-alone");
+    auto run = renderInProcess(host, {"examples/race-alone", "examples/monthly-main",
+                                      "examples/race-and-quest", "--scale", "1", "--out", out_.string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("race-alone: out of memory while rendering"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("rendered 2, failed 1"), std::string::npos) << run.output;
+    EXPECT_FALSE(std::filesystem::exists(out_ / "race-alone"));
+    EXPECT_TRUE(std::filesystem::exists(out_ / "monthly-main" / "presentations.json"));
+    EXPECT_TRUE(std::filesystem::exists(out_ / "race-and-quest" / "presentations.json"));
+}
+
+TEST_F(RenderCommand, TwoFoldersOfOneNameAreWrittenApartAndSaySo) {
+    // The same folder twice, then a copy of it elsewhere: three results, none lost.
+    auto copy = out_ / "elsewhere" / "race-alone";
+    std::filesystem::create_directories(copy);
+    for (const char* file : {"attributes.json", "state.json", "activity.json"})
+        std::filesystem::copy_file(std::filesystem::path("examples/race-alone") / file, copy / file);
+    StarvedHost host("");
+    auto text = renderInProcess(host, {"examples/race-alone", copy.string(), "examples/race-alone", "--scale",
+                                       "1", "--out", (out_ / "o").string()});
+    EXPECT_EQ(text.status, 0) << text.output;
+    EXPECT_NE(
+        text.output.find("race-alone-2 (" + copy.string() + "): " + (out_ / "o" / "race-alone-2").string()),
+        std::string::npos)
+        << text.output;
+    EXPECT_NE(text.output.find("rendered 3, failed 0"), std::string::npos) << text.output;
+    for (const char* name : {"race-alone", "race-alone-2", "race-alone-3"})
+        EXPECT_TRUE(std::filesystem::exists(out_ / "o" / name / "presentations.json")) << name;
+
+    auto json = renderInProcess(host, {"examples/race-alone", copy.string(), "--scale", "1", "--json",
+                                       "--out", (out_ / "o").string()});
+    EXPECT_EQ(json.status, 0) << json.output;
+    EXPECT_NE(json.output.find(R"("activity":"race-alone-2","input":")" + copy.string() + R"(","ok":true)"),
+              std::string::npos)
+        << json.output;
+}
+
+TEST_F(RenderCommand, RefusesFoldersItDidNotWriteAndInputsWithOneLine) {
+    auto docs = out_ / "mydocs";
+    std::filesystem::create_directories(docs);
+    std::ofstream(docs / "thesis.tex") << "t";
+    auto file = out_ / "file";
+    std::ofstream(file) << "mine";
+    struct {
+        std::string args;
+        std::string line;  // on standard error
+    } cases[] = {
+        {" render examples/race-alone --out '" + docs.string() + "'",
+         docs.string() + " is a folder velmoria-live did not write"},
+        {"render examples/race-alone --out '" + file.string() + "'", file.string() + " is a file"},
+        {"render examples/race-alone examples/monthly-main --out examples",
+         "--out examples/race-alone is the input"},
+        {"render examples/race-alone --out examples", "--out examples holds the input examples/race-alone"},
+        {"render examples/race-alone --out '" + (out_ / "o").string() + "' --compare examples --update",
+         "--compare --update examples/race-alone is the input"},
+    };
+    for (const auto& c : cases) {
+        auto run = shell(kBinary + " " + c.args);
+        EXPECT_EQ(run.status, 1) << c.args;
+        EXPECT_EQ(run.output.rfind("velmoria-live render: " + c.line, 0), 0u) << c.args << "\n" << run.output;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+    }
+    EXPECT_EQ(slurp(docs / "thesis.tex"), "t");
+    EXPECT_EQ(slurp(file), "mine");
+    EXPECT_FALSE(std::filesystem::exists(out_ / "o"));
+    EXPECT_TRUE(std::filesystem::exists("examples/race-alone/state.json"));
+}
+
+TEST_F(RenderCommand, TrailingSlashAndTheCurrentFolder) {
+    auto run = runProgram("render examples/race-alone --scale 1 --out '" + out_.string() + "/new/'");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(std::filesystem::exists(out_ / "new" / "lock-screen.png"));
+    // Inside the activity's folder: named after it, written to ./out/<name>.
+    auto copy = out_ / "race-alone";
+    std::filesystem::create_directories(copy);
+    for (const char* file : {"attributes.json", "state.json", "activity.json"})
+        std::filesystem::copy_file(std::filesystem::path("examples/race-alone") / file, copy / file);
+    auto here = shell("cd '" + copy.string() + "' && " + kBinary + " render . --scale 1");
+    EXPECT_EQ(here.status, 0) << here.output;
+    EXPECT_NE(here.output.find("race-alone: out/race-alone (6 images)"), std::string::npos) << here.output;
+    EXPECT_TRUE(std::filesystem::exists(copy / "out" / "race-alone" / "lock-screen.png"));
 }
 
 // The committed images of every example, drawn again: any change to how they look shows here.
