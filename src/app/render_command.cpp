@@ -9,9 +9,9 @@
 #include "app/batch_runner.hpp"
 #include "app/command_support.hpp"
 #include "app/image_comparison.hpp"
+#include "app/interruption.hpp"
 #include "app/output_plan.hpp"
 #include "app/printable_text.hpp"
-#include "platform/foundation/file_contents.hpp"
 
 namespace velmoria::app {
 
@@ -54,13 +54,6 @@ struct Outcome {
     std::vector<std::string> differences;
     std::size_t images = 0;
 };
-
-bool readWhole(const std::filesystem::path& file, std::string& bytes) {
-    auto contents = foundation::readFileContents(file, std::size_t{256} << 20);
-    if (!contents.ok()) return false;
-    bytes = contents.bytes;
-    return true;
-}
 
 }  // namespace
 
@@ -136,11 +129,12 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
         if (planned.golden) {
             const std::filesystem::path& golden = *planned.golden;
             for (const auto& file : o.render.files) {
-                std::string earlier;
-                if (!readWhole(golden / file.name, earlier)) {
-                    o.differences.push_back(file.name + ": no earlier image in " + golden.string());
+                auto read = readEarlierImage(golden / file.name, file.bytes);
+                if (!read.bytes) {
+                    o.differences.push_back(file.name + ": " + read.problem);
                     continue;
                 }
+                const std::string& earlier = *read.bytes;
                 if (settings.format == ImageFormat::svg) {
                     if (earlier != file.bytes) o.differences.push_back(file.name + ": differs");
                     continue;
@@ -181,8 +175,10 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
             o.render.failure = "out of memory while rendering; nothing written for it";
         }
     };
+    std::size_t finished = 0;
     // runBatch calls this one job at a time, so printing and the counters need no lock of their own.
-    auto done = [&](std::size_t i) {
+    auto report = [&](std::size_t i) {
+        ++finished;
         progress.advance();
         const Outcome& o = outcomes[i];
         bool bad = !o.render.ok() || !o.writeError.empty() || !o.differences.empty();
@@ -226,8 +222,22 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
         }
         for (const auto& d : o.differences) std::cout << "  " << d << "\n";
     };
-    runBatch(sources->size(), std::max(1u, std::thread::hardware_concurrency()), job, done);
+    auto done = [&](std::size_t i) {
+        report(i);
+        // Each result as it comes, whole, even into a pipe.
+        std::cout.flush();
+    };
+    const Interruption interruption;
+    runBatch(sources->size(), std::max(1u, std::thread::hardware_concurrency()), job, done,
+             [] { return Interruption::requested(); });
     progress.finish();
+    if (Interruption::requested()) {
+        std::string summary = std::string("interrupted by ") + Interruption::signalName() + ": rendered " +
+                              std::to_string(finished - failed) + ", failed " + std::to_string(failed) +
+                              ", not started " + std::to_string(sources->size() - finished);
+        (asJson ? std::cerr : std::cout) << summary << std::endl;
+        return Interruption::exitStatus();
+    }
     if (!asJson && (many || failed)) {
         std::cout << "rendered " << sources->size() - failed << ", failed " << failed << ", warnings "
                   << warnings << "\n";

@@ -4,6 +4,7 @@
 
 #include "app/activity_renderer.hpp"
 #include "app/command_support.hpp"
+#include "app/interruption.hpp"
 #include "app/iso_time.hpp"
 #include "app/output_plan.hpp"
 #include "app/printable_text.hpp"
@@ -129,7 +130,15 @@ int runTimeline(const widget::ActivityHost& host, const std::vector<std::string>
             std::cerr << "velmoria-live timeline: " << staged.error() << "\n";
             return 1;
         }
+        const Interruption interruption;
         for (std::size_t i = 0; i < instants.size(); ++i) {
+            if (Interruption::requested()) {
+                // The staged folder goes with it: an earlier timeline stays as it was.
+                std::cerr << "velmoria-live timeline: interrupted by " << Interruption::signalName()
+                          << " after " << i << " of " << instants.size() << " instants; nothing written"
+                          << std::endl;
+                return Interruption::exitStatus();
+            }
             RenderSettings at = settings;
             at.now = instants[i].at;
             PresentationSet render = service->render({sources->front(), std::nullopt, at});
