@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/iso_time.hpp"
+#include "app/push_payload.hpp"
 #include "platform/foundation/file_contents.hpp"
 
 namespace velmoria::app {
@@ -25,38 +26,6 @@ std::optional<std::string> readInput(const ActivitySource& source, const std::fi
         return std::nullopt;
     }
     return contents.bytes;
-}
-
-// The state inside an APNs payload: {"aps": {"content-state": {...}, "event": ..., ...}}.
-struct PushAps {
-    PushEnvelope envelope;
-    VelmoriaActivitySnapshot state;
-
-    static bool decode(json::Input& input, PushAps& out) {
-        json::ObjectReader object(input);
-        object.optional("event", out.envelope.event);
-        object.optional("timestamp", out.envelope.timestamp);
-        object.optional("stale-date", out.envelope.staleDate);
-        object.optional("dismissal-date", out.envelope.dismissalDate);
-        object.required("content-state", out.state);
-        return object.read();
-    }
-};
-
-struct PushPayload {
-    PushAps aps;
-
-    static bool decode(json::Input& input, PushPayload& out) {
-        json::ObjectReader object(input);
-        object.required("aps", out.aps);
-        return object.read();
-    }
-};
-
-json::Result<VelmoriaActivitySnapshot> decodePush(std::string_view bytes, PushEnvelope& envelope) {
-    JSON_TRY(payload, json::decode<PushPayload>(bytes));
-    envelope = std::move(payload.aps.envelope);
-    return std::move(payload.aps.state);
 }
 
 // "2026-12-18T09:00:00Z" or whole seconds since 1970.
@@ -173,26 +142,70 @@ LoadOutcome loadActivity(const ActivitySource& source) {
         activity.platform.bundle = bundle.value();
     }
 
-    if (auto bytes = readInput(source, source.attributesFile, outcome.errors)) {
-        auto attributes = json::decode<VelmoriaActivityAttributes>(*bytes);
-        activity.attributesJson = *bytes;
-        if (attributes.ok())
-            activity.attributes = std::move(attributes).value();
-        else
-            outcome.errors.push_back(
-                decodingError(displayName(source, source.attributesFile), attributes.error()));
+    // A start push carries the attributes when there is no attributes.json.
+    std::error_code missing;
+    const bool attributesFromPush =
+        source.stateIsPush &&
+        (source.attributesFile.empty() ||
+         !std::filesystem::exists(std::filesystem::symlink_status(source.attributesFile, missing)));
+    if (!source.attributesFile.empty() && !attributesFromPush) {
+        if (auto bytes = readInput(source, source.attributesFile, outcome.errors)) {
+            auto attributes = json::decode<VelmoriaActivityAttributes>(*bytes);
+            activity.attributesJson = *bytes;
+            if (attributes.ok())
+                activity.attributes = std::move(attributes).value();
+            else
+                outcome.errors.push_back(
+                    decodingError(displayName(source, source.attributesFile), attributes.error()));
+        }
     }
-    if (auto bytes = readInput(source, source.stateFile, outcome.errors)) {
-        PushEnvelope envelope;
-        auto state = source.stateIsPush ? decodePush(*bytes, envelope)
-                                        : json::decode<VelmoriaActivitySnapshot>(*bytes);
-        if (state.ok()) {
-            activity.state = std::move(state).value();
-            // The state decoded, so its encoding decodes to the same state.
-            activity.stateJson = source.stateIsPush ? json::encode(activity.state) : *bytes;
-            if (source.stateIsPush) activity.push = envelope;
+    if (source.stateFile.empty()) {
+        // Only the environment was asked for.
+    } else if (!source.stateIsPush) {
+        if (auto bytes = readInput(source, source.stateFile, outcome.errors)) {
+            auto state = json::decode<VelmoriaActivitySnapshot>(*bytes);
+            if (state.ok()) {
+                activity.state = std::move(state).value();
+                activity.stateJson = *bytes;
+            } else {
+                outcome.errors.push_back(decodingError(displayName(source, source.stateFile), state.error()));
+            }
+        }
+    } else if (auto bytes = readInput(source, source.stateFile, outcome.errors)) {
+        const std::string file = displayName(source, source.stateFile);
+        auto push = readPushPayload(*bytes);
+        if (!push.ok()) {
+            outcome.errors.push_back(decodingError(file, push.error()));
         } else {
-            outcome.errors.push_back(decodingError(displayName(source, source.stateFile), state.error()));
+            PushPayload& payload = push.value();
+            if (attributesFromPush) {
+                if (payload.event != PushEvent::start && source.attributesFile.empty()) {
+                    outcome.errors.push_back(
+                        InputError{file, "keyNotFound", "aps.attributes",
+                                   "only a start push carries the activity's attributes; "
+                                   "give --attributes FILE",
+                                   0, 0});
+                } else if (payload.event != PushEvent::start) {
+                    outcome.errors.push_back(fileError(source.attributesFile,
+                                                       "missing: only a start push (aps.event \"start\") "
+                                                       "carries the activity's attributes"));
+                } else if (auto error = payload.startError()) {
+                    outcome.errors.push_back(decodingError(file, *error));
+                } else {
+                    activity.attributes = std::move(*payload.attributes);
+                    // The attributes decoded, so their encoding decodes to the same attributes.
+                    activity.attributesJson = json::encode(activity.attributes);
+                }
+            }
+            if (payload.stateError) {
+                outcome.errors.push_back(decodingError(file, *payload.stateError));
+            } else {
+                activity.state = std::move(*payload.state);
+                // The state decoded, so its encoding decodes to the same state.
+                activity.stateJson = json::encode(activity.state);
+                activity.push = PushEnvelope{payload.eventName, payload.timestamp, payload.staleDate,
+                                             payload.dismissalDate, std::move(payload.warnings)};
+            }
         }
     }
     activity.id = source.name;
