@@ -130,7 +130,24 @@ std::optional<ActivitySource> ActivitySource::fromFolder(const std::filesystem::
     return source;
 }
 
-LoadOutcome loadActivity(const ActivitySource& source) {
+namespace {
+
+// One input file's text, or why it could not be read.
+struct InputText {
+    std::optional<std::string> text;
+    std::optional<InputError> readError;
+};
+
+InputText readText(const ActivitySource& source, const std::filesystem::path& file) {
+    std::vector<InputError> errors;
+    InputText out;
+    out.text = readInput(source, file, errors);
+    if (!errors.empty()) out.readError = std::move(errors.front());
+    return out;
+}
+
+LoadOutcome decodeInputs(const ActivitySource& source, const InputText& attributesText,
+                         const InputText& stateText, const std::optional<InputText>& activityText) {
     LoadOutcome outcome;
     LoadedActivity activity;
 
@@ -142,38 +159,32 @@ LoadOutcome loadActivity(const ActivitySource& source) {
         activity.platform.bundle = bundle.value();
     }
 
-    // A start push carries the attributes when there is no attributes.json.
-    std::error_code missing;
-    const bool attributesFromPush =
-        source.stateIsPush &&
-        (source.attributesFile.empty() ||
-         !std::filesystem::exists(std::filesystem::symlink_status(source.attributesFile, missing)));
-    if (!source.attributesFile.empty() && !attributesFromPush) {
-        if (auto bytes = readInput(source, source.attributesFile, outcome.errors)) {
-            auto attributes = json::decode<VelmoriaActivityAttributes>(*bytes);
-            activity.attributesJson = *bytes;
-            if (attributes.ok())
-                activity.attributes = std::move(attributes).value();
-            else
-                outcome.errors.push_back(
-                    decodingError(displayName(source, source.attributesFile), attributes.error()));
-        }
+    // Without attributes, a start push carries them.
+    const bool attributesFromPush = source.stateIsPush && !attributesText.text && !attributesText.readError;
+    if (attributesText.readError) outcome.errors.push_back(*attributesText.readError);
+    if (const auto& bytes = attributesText.text) {
+        auto attributes = json::decode<VelmoriaActivityAttributes>(*bytes);
+        activity.attributesJson = *bytes;
+        if (attributes.ok())
+            activity.attributes = std::move(attributes).value();
+        else
+            outcome.errors.push_back(
+                decodingError(displayName(source, source.attributesFile), attributes.error()));
     }
-    if (source.stateFile.empty()) {
-        // Only the environment was asked for.
+    if (stateText.readError) outcome.errors.push_back(*stateText.readError);
+    if (!stateText.text) {
+        // No state (or only the environment was asked for).
     } else if (!source.stateIsPush) {
-        if (auto bytes = readInput(source, source.stateFile, outcome.errors)) {
-            auto state = json::decode<VelmoriaActivitySnapshot>(*bytes);
-            if (state.ok()) {
-                activity.state = std::move(state).value();
-                activity.stateJson = *bytes;
-            } else {
-                outcome.errors.push_back(decodingError(displayName(source, source.stateFile), state.error()));
-            }
+        auto state = json::decode<VelmoriaActivitySnapshot>(*stateText.text);
+        if (state.ok()) {
+            activity.state = std::move(state).value();
+            activity.stateJson = *stateText.text;
+        } else {
+            outcome.errors.push_back(decodingError(displayName(source, source.stateFile), state.error()));
         }
-    } else if (auto bytes = readInput(source, source.stateFile, outcome.errors)) {
+    } else {
         const std::string file = displayName(source, source.stateFile);
-        auto push = readPushPayload(*bytes);
+        auto push = readPushPayload(*stateText.text);
         if (!push.ok()) {
             outcome.errors.push_back(decodingError(file, push.error()));
         } else {
@@ -209,15 +220,19 @@ LoadOutcome loadActivity(const ActivitySource& source) {
         }
     }
     activity.id = source.name;
-    if (source.activityFile) {
-        if (auto bytes = readInput(source, *source.activityFile, outcome.errors)) {
+    if (activityText) {
+        if (activityText->readError) outcome.errors.push_back(*activityText->readError);
+        if (const auto& bytes = activityText->text) {
             auto file = decodeActivityFile(*bytes);
             if (file.ok()) {
                 if (file.value().id) activity.id = *file.value().id;
                 activity.now = file.value().now;
             } else {
-                outcome.errors.push_back(
-                    decodingError(displayName(source, *source.activityFile), file.error()));
+                const std::filesystem::path name =
+                    source.activityFile
+                        ? *source.activityFile
+                        : (source.folder ? *source.folder / "activity.json" : "activity.json");
+                outcome.errors.push_back(decodingError(displayName(source, name), file.error()));
             }
         }
     }
@@ -232,6 +247,31 @@ LoadOutcome loadActivity(const ActivitySource& source) {
 
     if (outcome.errors.empty()) outcome.activity = std::move(activity);
     return outcome;
+}
+
+}  // namespace
+
+LoadOutcome loadActivity(const ActivitySource& source) {
+    std::optional<InputText> activityText;
+    if (source.activityFile) activityText = readText(source, *source.activityFile);
+    // A push with no attributes file beside it may be a start push, which carries them.
+    std::error_code missing;
+    const bool noAttributes = source.attributesFile.empty() ||
+                              (source.stateIsPush && !std::filesystem::exists(std::filesystem::symlink_status(
+                                                         source.attributesFile, missing)));
+    InputText attributes = noAttributes ? InputText{} : readText(source, source.attributesFile);
+    InputText state = source.stateFile.empty() ? InputText{} : readText(source, source.stateFile);
+    return decodeInputs(source, attributes, state, activityText);
+}
+
+LoadOutcome decodeActivity(const ActivitySource& source, const ActivityTexts& texts) {
+    std::optional<InputText> activityText;
+    if (texts.activity) activityText = InputText{texts.activity, std::nullopt};
+    // Empty attributes beside a push: a start push carries them.
+    InputText attributes = texts.attributes.empty() && source.stateIsPush
+                               ? InputText{}
+                               : InputText{texts.attributes, std::nullopt};
+    return decodeInputs(source, attributes, InputText{texts.state, std::nullopt}, activityText);
 }
 
 }  // namespace velmoria::app
