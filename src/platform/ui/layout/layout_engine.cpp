@@ -386,7 +386,7 @@ const TextLayout& Engine::ellipsisText(const TextStyle& style) {
 const TextLayout& Engine::measuredText(Element* e, ProposedSize p) {
     // Offered at least its natural width, a text is laid out exactly as if offered no limit.
     const TextLayout& natural = naturalText(e);
-    if (!p.width.isFinite() || *p.width.value() >= natural.size.width) return natural;
+    if (!p.width.isFinite() || (*p.width.value() >= natural.size.width && !natural.partial)) return natural;
     for (const auto& [width, layout] : e->measured) {
         if (width == p.width) return layout;
     }
@@ -871,9 +871,10 @@ LayoutNode Engine::place(Element* e, ProposedSize p, Point origin, ChildRole rol
 
     if (e->kind == ElementKind::text) {
         const TextLayout& natural = naturalText(e);
-        TextLayout layout = !p.width.isFinite() || *p.width.value() >= natural.size.width
-                                ? natural
-                                : context_.textEngine->layout(e->string, textStyle(e, p));
+        TextLayout layout =
+            !p.width.isFinite() || (*p.width.value() >= natural.size.width && !natural.partial)
+                ? natural
+                : context_.textEngine->layout(e->string, textStyle(e, p));
         node.frame = Rect{origin, layout.size};
         const TextRecord record = textRecord(e, layout, node.frame);
         records.texts.push_back(record);
