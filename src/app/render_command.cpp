@@ -21,6 +21,7 @@ constexpr const char* kUsage =
     "usage: velmoria-live render ACTIVITY_DIR... [options]\n"
     "       velmoria-live render --example [options]     (the activity shipped with the program)\n"
     "       velmoria-live render --attributes FILE (--state FILE | --push FILE) [--id ID] [options]\n"
+    "       velmoria-live render --push FILE [options]   (a start push, which carries its attributes)\n"
     "\n"
     "Draws every presentation of each activity as the phone would: lock-screen.png (when the lock\n"
     "screen shows anything), island-compact.png, island-compact-leading.png, island-compact-trailing.png,\n"

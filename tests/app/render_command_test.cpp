@@ -428,7 +428,9 @@ TEST(RenderGoldens, ExamplesLookAsCommitted) {
     std::string folders;
     for (const auto& entry :
          std::filesystem::directory_iterator(std::filesystem::path(VELMORIA_SOURCE_DIR) / "examples")) {
-        if (entry.is_directory() && entry.path().filename() != "decode-failure")
+        // A folder with pushes/ is a replay's; its filmstrip golden covers it.
+        if (entry.is_directory() && entry.path().filename() != "decode-failure" &&
+            !std::filesystem::exists(entry.path() / "pushes"))
             folders += " 'examples/" + entry.path().filename().string() + "'";
     }
     const char* update = std::getenv("VELMORIA_UPDATE_GOLDENS");
