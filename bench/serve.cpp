@@ -44,19 +44,27 @@ app::RenderRequest pageRequest(int scale) {
                            slurp(kFolder + "/activity.json")},
         {}};
     request.settings.scale = scale;
-    // As the server draws one request's presentations.
-    request.settings.presentationThreads = std::max(1u, std::min(6u, std::thread::hardware_concurrency()));
+    request.settings.presentationThreads = app::kPresentationThreadsPerRequest;
     return request;
 }
 
 void BM_WarmFullSet(benchmark::State& state) {
-    const app::RenderRequest request = pageRequest(static_cast<int>(state.range(0)));
+    app::RenderRequest request = pageRequest(static_cast<int>(state.range(0)));
+    if (state.range(1) > 0) request.settings.presentationThreads = static_cast<unsigned>(state.range(1));
     auto warm = service().render(request);  // fonts and assets load once per process
     if (!warm.ok()) state.SkipWithError("the example does not render");
     for (auto _ : state) benchmark::DoNotOptimize(service().render(request));
-    state.SetLabel("scale " + std::to_string(state.range(0)));
+    state.SetLabel("scale " + std::to_string(state.range(0)) + ", " +
+                   std::to_string(request.settings.presentationThreads) + " threads");
 }
-BENCHMARK(BM_WarmFullSet)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The second argument: threads for one request's presentations (the server's, then six).
+BENCHMARK(BM_WarmFullSet)
+    ->Args({2, app::kPresentationThreadsPerRequest})
+    ->Args({3, app::kPresentationThreadsPerRequest})
+    ->Args({2, 6})
+    ->Args({3, 6})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_RenderRoundTrip(benchmark::State& state) {
     std::string problem;
@@ -79,6 +87,7 @@ void BM_RenderRoundTrip(benchmark::State& state) {
     const std::string body = w.take();
     httplib::Client client("127.0.0.1", server.port());
     client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
     auto warm = client.Post("/api/render", body, "application/json");
     if (!warm || warm->status != 200) state.SkipWithError("the render request failed");
     std::size_t bytes = 0;

@@ -174,6 +174,8 @@ PreviewServer::PreviewServer(const RenderingService& service, std::vector<Served
     const unsigned workers = std::max(8u, std::thread::hardware_concurrency());
     s.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
     s.set_payload_max_length(kMaxRequestBody);
+    // Without it, Nagle's algorithm and delayed acknowledgements hold each answer back ~40 ms.
+    s.set_tcp_nodelay(true);
     s.set_read_timeout(5, 0);
     s.set_write_timeout(5, 0);
     s.set_keep_alive_timeout(2);
@@ -376,7 +378,7 @@ void PreviewServer::render(const httplib::Request& request, httplib::Response& r
 
     std::string problem;
     RenderRequest job;
-    job.settings.presentationThreads = std::max(1u, std::min(6u, std::thread::hardware_concurrency()));
+    job.settings.presentationThreads = kPresentationThreadsPerRequest;
     auto activity = stringMember(body, "activity", problem);
     auto attributes = stringMember(body, "attributes", problem);
     auto state = stringMember(body, "state", problem);

@@ -28,6 +28,10 @@ struct ServedFolder {
     bool readOnly = false;  // the built-in example is never written
 };
 
+// Threads that draw one request's presentations. Requests already run side by side on the pool;
+// on a busy machine one thread per request measured several times faster than six.
+inline constexpr unsigned kPresentationThreadsPerRequest = 1;
+
 // The largest request body the server reads.
 inline constexpr std::size_t kMaxRequestBody = std::size_t{1} << 20;
 
