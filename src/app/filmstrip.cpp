@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/activity_renderer.hpp"
+#include "app/interruption.hpp"
 #include "app/iso_time.hpp"
 #include "app/staged_folder.hpp"
 #include "platform/json/writer.hpp"
@@ -20,9 +21,6 @@ namespace velmoria::app {
 namespace {
 
 using widget::PresentationKind;
-
-// The file that says a folder is a filmstrip this program wrote, and may be replaced.
-constexpr const char* kMarker = ".velmoria-replay";
 
 struct Kind {
     PresentationKind kind;
@@ -279,19 +277,6 @@ show(0);
     return html;
 }
 
-// Whether `folder` may be written: it does not exist, is empty, or carries our marker.
-std::optional<std::string> mayReplace(const std::filesystem::path& folder) {
-    std::error_code error;
-    auto status = std::filesystem::symlink_status(folder, error);
-    if (!std::filesystem::exists(status)) return std::nullopt;
-    if (!std::filesystem::is_directory(status))
-        return folder.string() + " exists and is not a folder; give another --out";
-    if (std::filesystem::is_empty(folder, error) && !error) return std::nullopt;
-    if (std::filesystem::exists(std::filesystem::symlink_status(folder / kMarker, error)))
-        return std::nullopt;
-    return folder.string() + " exists and was not written by velmoria-live replay; give another --out";
-}
-
 }  // namespace
 
 std::vector<std::string> filmstripFolders(const ReplayResult& result, const std::filesystem::path& folder) {
@@ -376,9 +361,10 @@ std::optional<std::string> writeFilmstrip(const RenderingService& service, const
                                           const std::string& replayJson, const std::filesystem::path& folder,
                                           std::vector<std::string>& frameFolders) {
     if (settings.format != ImageFormat::png) return std::string("a filmstrip is drawn in PNG");
-    if (auto refused = mayReplace(folder)) return refused;
+    // The one writer of output folders: only a folder of ours is replaced, and only when all is written.
     StagedFolder staged(folder);
     if (staged.path().empty()) return staged.error();
+    const Interruption interruption;
 
     RenderSettings at = settings;
     at.presentationThreads = std::max(1u, std::thread::hardware_concurrency());
@@ -389,6 +375,11 @@ std::optional<std::string> writeFilmstrip(const RenderingService& service, const
     std::vector<PageFrame> pages;
     frameFolders.clear();
     for (std::size_t i = 0; i < result.frames.size(); ++i) {
+        if (Interruption::requested()) {
+            return std::string("interrupted by ") + Interruption::signalName() + " after " +
+                   std::to_string(i) + " of " + std::to_string(result.frames.size()) +
+                   " frames; nothing written";
+        }
         const ReplayFrame& frame = result.frames[i];
         const std::string name = folderName(i, result.frames.size(), frame);
         frameFolders.push_back((folder / name).string());
@@ -407,11 +398,10 @@ std::optional<std::string> writeFilmstrip(const RenderingService& service, const
                 for (const auto& e : set->errors) why += (why.empty() ? "" : "; ") + e.describe();
                 return "frame " + std::to_string(i + 1) + ": " + why;
             }
-            if (auto error = writeRender(*set, staged.path() / name, extra)) return error;
-        } else {
+            if (!stageRender(staged, name, *set, extra)) return staged.error();
+        } else if (!staged.write(name + "/" + extra[0].name, extra[0].bytes)) {
             // Dismissed: the phone draws nothing, and the folder holds only what the frame was.
-            StagedFolder only(staged.path() / name);
-            if (!only.write(extra[0].name, extra[0].bytes) || !only.commit()) return only.error();
+            return staged.error();
         }
 
         PageFrame pageFrame{&frame, {}, {}};
@@ -455,8 +445,7 @@ std::optional<std::string> writeFilmstrip(const RenderingService& service, const
     const std::string scaleLine =
         "<script>window.filmstripScale = " + std::to_string(settings.scale) + ";</script>\n";
     html.insert(html.find("<script>"), scaleLine);
-    if (!staged.write("replay.html", html) || !staged.write("replay.json", replayJson) ||
-        !staged.write(kMarker, "velmoria-live replay\n") || !staged.commit())
+    if (!staged.write("replay.html", html) || !staged.write("replay.json", replayJson) || !staged.commit())
         return staged.error().empty() ? "cannot write " + folder.string() : staged.error();
     return std::nullopt;
 }

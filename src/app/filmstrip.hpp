@@ -32,7 +32,7 @@ std::vector<std::string> filmstripFolders(const ReplayResult& result, const std:
 // Renders every frame of the replay through the service and writes `folder`: one sheet per
 // presentation kind (filmstrip-lock-screen.png, ...), each frame's presentations in a numbered folder
 // as render writes them, with frame.json beside them, replay.json and a self-contained replay.html.
-// A folder we did not write is never replaced. Returns the error, if any; `frameFolders` gets each
+// Only a folder this program wrote is replaced. Returns the error, if any; `frameFolders` gets each
 // frame's folder (empty for a dismissed frame, which draws nothing).
 std::optional<std::string> writeFilmstrip(const RenderingService& service, const ActivitySource& source,
                                           const ReplayResult& result, const RenderSettings& settings,

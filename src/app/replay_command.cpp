@@ -6,7 +6,9 @@
 
 #include "app/command_support.hpp"
 #include "app/filmstrip.hpp"
+#include "app/interruption.hpp"
 #include "app/iso_time.hpp"
+#include "app/output_plan.hpp"
 #include "app/push_sequence.hpp"
 #include "app/render_settings.hpp"
 #include "app/replay.hpp"
@@ -39,7 +41,8 @@ constexpr const char* kUsage =
     "                     Dynamic Island presentation (a row per frame, labelled with its time and\n"
     "                     event), each frame's presentations in DIR/01-<time>-<event>/ as render writes\n"
     "                     them (with frame.json), replay.json, and replay.html, a page that steps\n"
-    "                     through the frames; a DIR this command did not write is never replaced\n"
+    "                     through the frames; only a DIR this program wrote is replaced, never an\n"
+    "                     input folder\n"
     "  --device, --scale (default 2), --locale, --time-zone, --layout-direction   as for render\n"
     "  --id, --app-groups, --bundle-info   as for check\n"
     "  --json             machine-readable output: the events, and the frames with their selection,\n"
@@ -47,7 +50,8 @@ constexpr const char* kUsage =
     "\n"
     "A push that cannot be read is reported with its file and line, and the replay goes on.\n"
     "TIME is ISO 8601 with a zone (2026-12-18T09:00:00Z) or seconds since 1970.\n"
-    "Exit status: 0 the replay ran, 1 an input fails (attributes, state, schedule), 2 usage.\n";
+    "Exit status: 0 the replay ran, 1 an input fails (attributes, state, schedule) or DIR is refused,\n"
+    "2 usage, 130 or 143 stopped by SIGINT or SIGTERM while drawing (nothing written).\n";
 
 std::string phaseName(push_rules::Phase phase) {
     switch (phase) {
@@ -234,6 +238,16 @@ int runReplay(const widget::ActivityHost& host, const std::vector<std::string>& 
         return usage(where + ": no pushes/ folder; give one, or --pushes FILE.jsonl");
     }
 
+    if (out) {
+        // Never into or over an input, and only over a folder of ours.
+        OutputPlan plan = planOutputs({source}, OutputRequest{out, std::nullopt, false});
+        if (!plan.ok()) {
+            std::cout << "velmoria-live replay: " << plan.problem << "\n";
+            return 1;
+        }
+        out = plan.outputs.front().out;
+    }
+
     LoadOutcome outcome = loadActivity(source);
     if (!outcome.activity) {
         for (const auto& e : outcome.errors) std::cout << e.describe() << "\n";
@@ -297,7 +311,7 @@ int runReplay(const widget::ActivityHost& host, const std::vector<std::string>& 
                 replayJson(activity.id, result, *start, sequence->unplaced, filmstripFolders(result, *out)),
                 *out, folders)) {
             std::cout << "velmoria-live replay: " << *failed << "\n";
-            return 1;
+            return Interruption::requested() ? Interruption::exitStatus() : 1;
         }
     }
     if (arguments.has("--json"))

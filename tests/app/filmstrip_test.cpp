@@ -86,7 +86,7 @@ TEST_F(Filmstrip, AFolderWeDidNotWriteIsNeverReplaced) {
     std::ofstream(mine / "thesis.tex") << "t";
     auto run = runProgram("replay examples/race-pushes-out-of-order --scale 1 --out '" + mine.string() + "'");
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.output.find("was not written by velmoria-live replay"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("did not write"), std::string::npos) << run.output;
     EXPECT_EQ(readAll(mine / "thesis.tex"), "t");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(mine), {}), 1);
 
