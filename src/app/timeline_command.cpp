@@ -73,13 +73,14 @@ int runTimeline(const widget::ActivityHost& host, const std::vector<std::string>
         std::cerr << "velmoria-live timeline: " << *bad << "\n";
         return 2;
     }
-    foundation::StringTable strings;
+    std::optional<RenderingService> service;
     if (arguments.has("--render")) {
-        if (auto bad = loadStrings(strings)) {
-            std::cerr << "velmoria-live timeline: " << *bad << "\n";
+        std::string bad;
+        service = RenderingService::open(host, bad);
+        if (!service) {
+            std::cerr << "velmoria-live timeline: " << bad << "\n";
             return 1;
         }
-        settings.strings = &strings;
     } else if (arguments.value("--out")) {
         std::cerr << "velmoria-live timeline: --out goes with --render\n";
         return 2;
@@ -134,7 +135,7 @@ int runTimeline(const widget::ActivityHost& host, const std::vector<std::string>
         if (!render || failed) return;
         RenderSettings at = settings;
         at.now = instant.at;
-        ActivityRender drawn = renderActivity(sources->front(), at, host);
+        PresentationSet drawn = service->render({sources->front(), std::nullopt, at});
         failed = drawn.ok() ? writeRender(drawn, folderOf(index, instant.at))
                             : std::optional<std::string>(drawn.failure);
     });
