@@ -6,7 +6,11 @@
 
 #include "app/activity_renderer.hpp"
 #include "app/command_support.hpp"
+#include "app/interruption.hpp"
 #include "app/iso_time.hpp"
+#include "app/output_plan.hpp"
+#include "app/printable_text.hpp"
+#include "app/staged_folder.hpp"
 #include "app/timeline.hpp"
 #include "platform/json/writer.hpp"
 #include "resolution/snapshot_resolution.hpp"
@@ -115,33 +119,70 @@ int runTimeline(const widget::ActivityHost& host, const std::vector<std::string>
         forEachInstant(resolved, start, end, visit);
     };
     const bool render = arguments.has("--render");
-    const std::filesystem::path root =
-        arguments.value("--out") ? std::filesystem::path(*arguments.value("--out"))
-                                 : std::filesystem::path("out") / (sources->front().name + "-timeline");
-    auto folderOf = [&](std::size_t index, foundation::Date at) {
+    std::filesystem::path root = arguments.value("--out")
+                                     ? std::filesystem::path(*arguments.value("--out"))
+                                     : std::filesystem::path("out") / (sources->front().name + "-timeline");
+    auto folderName = [](std::size_t index, foundation::Date at) {
         char prefix[32];
         std::snprintf(prefix, sizeof prefix, "%02zu-", index + 1);
         std::string stamp = formatTime(at);
         for (char& c : stamp)
             if (c == ':') c = '-';
-        return (root / (prefix + stamp)).string();
+        return prefix + stamp;
+    };
+    auto folderOf = [&](std::size_t index, foundation::Date at) {
+        return (root / folderName(index, at)).string();
     };
 
     // Each instant drawn as render would draw it at that time, all before anything is printed.
     std::size_t count = 0;
-    std::optional<std::string> failed;
-    eachInstant([&](const TimelineInstant& instant) {
-        std::size_t index = count++;
-        if (!render || failed) return;
-        RenderSettings at = settings;
-        at.now = instant.at;
-        PresentationSet drawn = service->render({sources->front(), std::nullopt, at});
-        failed = drawn.ok() ? writeRender(drawn, folderOf(index, instant.at))
-                            : std::optional<std::string>(drawn.failure);
-    });
-    if (failed) {
-        std::cerr << "velmoria-live timeline: " << *failed << "\n";
-        return 1;
+    if (!render) {
+        eachInstant([&](const TimelineInstant&) { ++count; });
+    } else {
+        OutputPlan plan = planOutputs(*sources, OutputRequest{root, std::nullopt, false});
+        if (!plan.ok()) {
+            std::cerr << "velmoria-live timeline: " << plan.problem << "\n";
+            return 1;
+        }
+        root = plan.outputs.front().out;
+        // The numbered folders replace an earlier timeline as a whole: none of its instants remain.
+        StagedFolder staged(root);
+        if (staged.path().empty()) {
+            std::cerr << "velmoria-live timeline: " << staged.error() << "\n";
+            return 1;
+        }
+        const Interruption interruption;
+        std::optional<std::size_t> interruptedAt;
+        std::optional<std::string> error;
+        eachInstant([&](const TimelineInstant& instant) {
+            std::size_t i = count++;
+            if (interruptedAt || error) return;
+            if (Interruption::requested()) {
+                interruptedAt = i;
+                return;
+            }
+            RenderSettings at = settings;
+            at.now = instant.at;
+            PresentationSet drawn = service->render({sources->front(), std::nullopt, at});
+            if (!drawn.ok())
+                error = drawn.errors.empty() ? drawn.failure : drawn.errors.front().describe();
+            else if (!stageRender(staged, folderName(i, instant.at), drawn))
+                error = staged.error().empty() ? "cannot write " + folderOf(i, instant.at) : staged.error();
+        });
+        if (interruptedAt) {
+            // The staged folder goes with it: an earlier timeline stays as it was.
+            std::cerr << "velmoria-live timeline: interrupted by " << Interruption::signalName() << " after "
+                      << *interruptedAt << " of " << count << " instants; nothing written" << std::endl;
+            return Interruption::exitStatus();
+        }
+        if (error) {
+            std::cerr << "velmoria-live timeline: " << *error << "\n";
+            return 1;
+        }
+        if (!staged.commit()) {
+            std::cerr << "velmoria-live timeline: " << staged.error() << "\n";
+            return 1;
+        }
     }
 
     // Every key is printed many times over in a long timeline: build each once, as text and as JSON.
@@ -193,8 +234,8 @@ int runTimeline(const widget::ActivityHost& host, const std::vector<std::string>
         std::cout << "]}\n";
         return 0;
     }
-    std::cout << sources->front().name << ": " << count << (count == 1 ? " instant" : " instants") << " from "
-              << formatTime(start) << " to " << formatTime(end) << "\n";
+    std::cout << printable(sources->front().name) << ": " << count << (count == 1 ? " instant" : " instants")
+              << " from " << formatTime(start) << " to " << formatTime(end) << "\n";
     std::string line;  // one instant, written at once
     eachInstant([&](const TimelineInstant& instant) {
         line = formatTime(instant.at) + "  main " + mainKey(instant).value_or("none");
