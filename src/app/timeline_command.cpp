@@ -35,12 +35,14 @@ constexpr const char* kUsage =
     "                     DIR/01-<time>/, DIR/02-<time>/, ... (DIR: --out, default "
     "./out/<activity>-timeline);\n"
     "                     --device, --scale, --locale, --time-zone, --layout-direction, --format as for "
-    "render\n"
+    "render;\n"
+    "                     an earlier timeline at DIR is replaced whole, and only when this program wrote it\n"
     "  --id, --app-groups, --bundle-info   as for check\n"
     "  --json             machine-readable output\n"
     "\n"
     "TIME is ISO 8601 with a zone (2026-12-18T09:00:00Z) or seconds since 1970.\n"
-    "Exit status: 0 ok, 1 an input fails, 2 usage.\n";
+    "Exit status: 0 ok, 1 an input fails or DIR is refused, 2 usage, 130 or 143 stopped by SIGINT or\n"
+    "SIGTERM (nothing written).\n";
 
 }  // namespace
 
