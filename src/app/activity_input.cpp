@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/iso_time.hpp"
+#include "app/push_payload.hpp"
 #include "platform/foundation/file_contents.hpp"
 
 namespace velmoria::app {
@@ -25,38 +26,6 @@ std::optional<std::string> readInput(const ActivitySource& source, const std::fi
         return std::nullopt;
     }
     return contents.bytes;
-}
-
-// The state inside an APNs payload: {"aps": {"content-state": {...}, "event": ..., ...}}.
-struct PushAps {
-    PushEnvelope envelope;
-    VelmoriaActivitySnapshot state;
-
-    static bool decode(json::Input& input, PushAps& out) {
-        json::ObjectReader object(input);
-        object.optional("event", out.envelope.event);
-        object.optional("timestamp", out.envelope.timestamp);
-        object.optional("stale-date", out.envelope.staleDate);
-        object.optional("dismissal-date", out.envelope.dismissalDate);
-        object.required("content-state", out.state);
-        return object.read();
-    }
-};
-
-struct PushPayload {
-    PushAps aps;
-
-    static bool decode(json::Input& input, PushPayload& out) {
-        json::ObjectReader object(input);
-        object.required("aps", out.aps);
-        return object.read();
-    }
-};
-
-json::Result<VelmoriaActivitySnapshot> decodePush(std::string_view bytes, PushEnvelope& envelope) {
-    JSON_TRY(payload, json::decode<PushPayload>(bytes));
-    envelope = std::move(payload.aps.envelope);
-    return std::move(payload.aps.state);
 }
 
 // "2026-12-18T09:00:00Z" or whole seconds since 1970.
@@ -161,7 +130,24 @@ std::optional<ActivitySource> ActivitySource::fromFolder(const std::filesystem::
     return source;
 }
 
-LoadOutcome loadActivity(const ActivitySource& source) {
+namespace {
+
+// One input file's text, or why it could not be read.
+struct InputText {
+    std::optional<std::string> text;
+    std::optional<InputError> readError;
+};
+
+InputText readText(const ActivitySource& source, const std::filesystem::path& file) {
+    std::vector<InputError> errors;
+    InputText out;
+    out.text = readInput(source, file, errors);
+    if (!errors.empty()) out.readError = std::move(errors.front());
+    return out;
+}
+
+LoadOutcome decodeInputs(const ActivitySource& source, const InputText& attributesText,
+                         const InputText& stateText, const std::optional<InputText>& activityText) {
     LoadOutcome outcome;
     LoadedActivity activity;
 
@@ -173,7 +159,10 @@ LoadOutcome loadActivity(const ActivitySource& source) {
         activity.platform.bundle = bundle.value();
     }
 
-    if (auto bytes = readInput(source, source.attributesFile, outcome.errors)) {
+    // Without attributes, a start push carries them.
+    const bool attributesFromPush = source.stateIsPush && !attributesText.text && !attributesText.readError;
+    if (attributesText.readError) outcome.errors.push_back(*attributesText.readError);
+    if (const auto& bytes = attributesText.text) {
         auto attributes = json::decode<VelmoriaActivityAttributes>(*bytes);
         activity.attributesJson = *bytes;
         if (attributes.ok())
@@ -182,29 +171,68 @@ LoadOutcome loadActivity(const ActivitySource& source) {
             outcome.errors.push_back(
                 decodingError(displayName(source, source.attributesFile), attributes.error()));
     }
-    if (auto bytes = readInput(source, source.stateFile, outcome.errors)) {
-        PushEnvelope envelope;
-        auto state = source.stateIsPush ? decodePush(*bytes, envelope)
-                                        : json::decode<VelmoriaActivitySnapshot>(*bytes);
+    if (stateText.readError) outcome.errors.push_back(*stateText.readError);
+    if (!stateText.text) {
+        // No state (or only the environment was asked for).
+    } else if (!source.stateIsPush) {
+        auto state = json::decode<VelmoriaActivitySnapshot>(*stateText.text);
         if (state.ok()) {
             activity.state = std::move(state).value();
-            // The state decoded, so its encoding decodes to the same state.
-            activity.stateJson = source.stateIsPush ? json::encode(activity.state) : *bytes;
-            if (source.stateIsPush) activity.push = envelope;
+            activity.stateJson = *stateText.text;
         } else {
             outcome.errors.push_back(decodingError(displayName(source, source.stateFile), state.error()));
         }
+    } else {
+        const std::string file = displayName(source, source.stateFile);
+        auto push = readPushPayload(*stateText.text);
+        if (!push.ok()) {
+            outcome.errors.push_back(decodingError(file, push.error()));
+        } else {
+            PushPayload& payload = push.value();
+            if (attributesFromPush) {
+                if (payload.event != PushEvent::start && source.attributesFile.empty()) {
+                    outcome.errors.push_back(
+                        InputError{file, "keyNotFound", "aps.attributes",
+                                   "only a start push carries the activity's attributes; "
+                                   "give --attributes FILE",
+                                   0, 0});
+                } else if (payload.event != PushEvent::start) {
+                    outcome.errors.push_back(fileError(source.attributesFile,
+                                                       "missing: only a start push (aps.event \"start\") "
+                                                       "carries the activity's attributes"));
+                } else if (auto error = payload.startError()) {
+                    outcome.errors.push_back(decodingError(file, *error));
+                } else {
+                    activity.attributes = std::move(*payload.attributes);
+                    // The attributes decoded, so their encoding decodes to the same attributes.
+                    activity.attributesJson = json::encode(activity.attributes);
+                }
+            }
+            if (payload.stateError) {
+                outcome.errors.push_back(decodingError(file, *payload.stateError));
+            } else {
+                activity.state = std::move(*payload.state);
+                // The state decoded, so its encoding decodes to the same state.
+                activity.stateJson = json::encode(activity.state);
+                activity.push = PushEnvelope{payload.eventName, payload.timestamp, payload.staleDate,
+                                             payload.dismissalDate, std::move(payload.warnings)};
+            }
+        }
     }
     activity.id = source.name;
-    if (source.activityFile) {
-        if (auto bytes = readInput(source, *source.activityFile, outcome.errors)) {
+    if (activityText) {
+        if (activityText->readError) outcome.errors.push_back(*activityText->readError);
+        if (const auto& bytes = activityText->text) {
             auto file = decodeActivityFile(*bytes);
             if (file.ok()) {
                 if (file.value().id) activity.id = *file.value().id;
                 activity.now = file.value().now;
             } else {
-                outcome.errors.push_back(
-                    decodingError(displayName(source, *source.activityFile), file.error()));
+                const std::filesystem::path name =
+                    source.activityFile
+                        ? *source.activityFile
+                        : (source.folder ? *source.folder / "activity.json" : "activity.json");
+                outcome.errors.push_back(decodingError(displayName(source, name), file.error()));
             }
         }
     }
@@ -219,6 +247,31 @@ LoadOutcome loadActivity(const ActivitySource& source) {
 
     if (outcome.errors.empty()) outcome.activity = std::move(activity);
     return outcome;
+}
+
+}  // namespace
+
+LoadOutcome loadActivity(const ActivitySource& source) {
+    std::optional<InputText> activityText;
+    if (source.activityFile) activityText = readText(source, *source.activityFile);
+    // A push with no attributes file beside it may be a start push, which carries them.
+    std::error_code missing;
+    const bool noAttributes = source.attributesFile.empty() ||
+                              (source.stateIsPush && !std::filesystem::exists(std::filesystem::symlink_status(
+                                                         source.attributesFile, missing)));
+    InputText attributes = noAttributes ? InputText{} : readText(source, source.attributesFile);
+    InputText state = source.stateFile.empty() ? InputText{} : readText(source, source.stateFile);
+    return decodeInputs(source, attributes, state, activityText);
+}
+
+LoadOutcome decodeActivity(const ActivitySource& source, const ActivityTexts& texts) {
+    std::optional<InputText> activityText;
+    if (texts.activity) activityText = InputText{texts.activity, std::nullopt};
+    // Empty attributes beside a push: a start push carries them.
+    InputText attributes = texts.attributes.empty() && source.stateIsPush
+                               ? InputText{}
+                               : InputText{texts.attributes, std::nullopt};
+    return decodeInputs(source, attributes, InputText{texts.state, std::nullopt}, activityText);
 }
 
 }  // namespace velmoria::app

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/push_payload.hpp"
 #include "model/activity_attributes.hpp"
 #include "platform/foundation/platform.hpp"
 
@@ -27,9 +28,9 @@ struct InputError {
 struct ActivitySource {
     std::string name;  // shown in messages; the folder's name by default
     std::optional<std::filesystem::path> folder;
-    std::filesystem::path attributesFile;
-    std::filesystem::path stateFile;
-    bool stateIsPush = false;  // an APNs payload whose aps.content-state is the state
+    std::filesystem::path attributesFile;  // empty: none to read
+    std::filesystem::path stateFile;       // empty: none to read (only the environment is loaded)
+    bool stateIsPush = false;              // an APNs payload whose aps.content-state is the state
     std::optional<std::filesystem::path> activityFile;
     std::optional<std::string> id;
     std::optional<std::filesystem::path> appGroups;  // overrides the environment and the folder
@@ -46,6 +47,7 @@ struct PushEnvelope {
     std::optional<std::int64_t> timestamp;
     std::optional<std::int64_t> staleDate;
     std::optional<std::int64_t> dismissalDate;
+    std::vector<PushWarning> shapeWarnings;  // optional members of the wrong shape
 };
 
 struct LoadedActivity {
@@ -66,8 +68,19 @@ struct LoadOutcome {
     std::vector<InputError> errors;
 };
 
+// An activity's input texts, given by a caller (the preview server) instead of read from files.
+struct ActivityTexts {
+    std::string attributes;
+    std::string state;                    // the state file's text, or the push's when source.stateIsPush
+    std::optional<std::string> activity;  // activity.json, when there is one
+};
+
 // Decodes every input; each file stops at its first failure, and all files are tried.
 LoadOutcome loadActivity(const ActivitySource& source);
+
+// As loadActivity, with the texts given; `source` still names the files in errors and gives the
+// identifier, the group containers and the bundle information.
+LoadOutcome decodeActivity(const ActivitySource& source, const ActivityTexts& texts);
 
 // The bundle information: an explicit file, else $VELMORIA_BUNDLE_INFO, else the shipped one.
 std::filesystem::path bundleInfoPath(const std::optional<std::filesystem::path>& explicitFile);

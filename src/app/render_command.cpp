@@ -18,11 +18,14 @@ constexpr const char* kUsage =
     "usage: velmoria-live render ACTIVITY_DIR... [options]\n"
     "       velmoria-live render --example [options]     (the activity shipped with the program)\n"
     "       velmoria-live render --attributes FILE (--state FILE | --push FILE) [--id ID] [options]\n"
+    "       velmoria-live render --push FILE [options]   (a start push, which carries its attributes)\n"
     "\n"
     "Draws every presentation of each activity as the phone would: lock-screen.png (when the lock\n"
     "screen shows anything), island-compact.png, island-compact-leading.png, island-compact-trailing.png,\n"
     "island-minimal.png, island-expanded.png, and presentations.json with every text as drawn, the\n"
-    "accessibility labels, and warnings where text was shrunk or cut or an image is missing.\n"
+    "accessibility labels, and warnings where text was shrunk or cut, an image is missing, or a text,\n"
+    "image or shape lies partly or wholly outside the presentation's shape (cutOff: how many points,\n"
+    "which edge, the texts; one warning for all the elements cut at one place).\n"
     "\n"
     "  --now TIME              ISO 8601 with a zone or seconds since 1970 (default: activity.json's now,\n"
     "                          else the clock)\n"
@@ -45,7 +48,7 @@ constexpr const char* kUsage =
     "or an image differs, 2 usage.\n";
 
 struct Outcome {
-    ActivityRender render;
+    PresentationSet render;
     std::string outDir;
     std::string writeError;
     std::vector<std::string> differences;
@@ -96,12 +99,12 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
     auto sources = activitySources(arguments, true, problem);
     if (!sources) return usage(problem);
 
-    foundation::StringTable strings;
-    if (auto bad = loadStrings(strings)) {
-        std::cerr << "velmoria-live render: " << *bad << "\n";
+    std::string bad;
+    auto service = RenderingService::open(host, bad);
+    if (!service) {
+        std::cerr << "velmoria-live render: " << bad << "\n";
         return 1;
     }
-    settings.strings = &strings;
 
     const bool many = sources->size() > 1;
     // One activity uses the cores for its presentations; many use them for the activities.
@@ -119,7 +122,7 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
 
     auto job = [&](std::size_t i) {
         Outcome& o = outcomes[i];
-        o.render = renderActivity((*sources)[i], settings, host);
+        o.render = service->render({(*sources)[i], std::nullopt, settings});
         if (!o.render.ok()) return;
         o.outDir = outDirFor((*sources)[i]).string();
         std::vector<RenderedFile> diffs;

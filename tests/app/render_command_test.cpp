@@ -2,9 +2,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/json/document.hpp"
 #include "support/run_program.hpp"
@@ -74,6 +78,40 @@ TEST_F(RenderCommand, WritesEveryPresentationAndTheirTexts) {
     EXPECT_TRUE(island.member("expanded")->member("bottom").has_value());
 }
 
+// In race-quest-monthly the expanded island holds more than its 160 points: the monthly neighbours
+// under the strip are cut off at its bottom edge. Each place where content is cut is one warning, in
+// presentations.json, in the activity's line and in the summary.
+TEST_F(RenderCommand, ReportsContentCutOffByThePresentation) {
+    auto run = runProgram("render examples/race-quest-monthly examples/race-alone --scale 1 --out '" +
+                          out_.string() + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    auto doc = json::Document::parse(slurp(out_ / "race-quest-monthly" / "presentations.json"));
+    ASSERT_TRUE(doc.ok());
+    auto bottom = *doc.value().root().member("dynamicIsland")->member("expanded")->member("bottom");
+    std::vector<std::pair<std::string, std::string>> cut;
+    bottom.member("warnings")->forEachElement([&](std::size_t, const json::Value& warning) {
+        if (warning.member("kind")->string() == "cutOff")
+            cut.emplace_back(std::string(warning.member("text")->string()),
+                             std::string(warning.member("detail")->string()));
+    });
+    ASSERT_EQ(cut.size(), 1u) << slurp(out_ / "race-quest-monthly" / "presentations.json");
+    EXPECT_EQ(cut[0].first, "Above #2, 100,655, Below #4, \xE2\x80\xA6");
+    EXPECT_NE(cut[0].second.find("4 elements cut off at the bottom edge, by up to "), std::string::npos)
+        << cut[0].second;
+    EXPECT_NE(cut[0].second.find("MonthlyNeighbors"), std::string::npos) << cut[0].second;
+    EXPECT_NE(cut[0].second.find("2 of them not shown at all"), std::string::npos) << cut[0].second;
+    // The scores show a sliver (their frames start 1.2 points above the edge) and stay among the drawn
+    // texts; the labels, 0.2 points above it, show nothing and are not listed.
+    std::vector<std::string> listed;
+    bottom.member("texts")->forEachElement(
+        [&](std::size_t, const json::Value& text) { listed.emplace_back(text.member("text")->string()); });
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "100,655"), listed.end());
+    EXPECT_EQ(std::find(listed.begin(), listed.end(), "Below #4"), listed.end());
+    EXPECT_NE(run.output.find("race-quest-monthly: "), std::string::npos);
+    EXPECT_NE(run.output.find("(6 images, 1 warning)"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("rendered 2, failed 0, warnings 1"), std::string::npos) << run.output;
+}
+
 TEST_F(RenderCommand, NothingWrittenForBadInputAndNoLockScreenWhenNothingIsSelected) {
     EXPECT_EQ(runProgram("render examples/decode-failure --out '" + out_.string() + "'").status, 1);
     EXPECT_FALSE(std::filesystem::exists(out_));
@@ -121,7 +159,9 @@ TEST(RenderGoldens, ExamplesLookAsCommitted) {
     std::string folders;
     for (const auto& entry :
          std::filesystem::directory_iterator(std::filesystem::path(VELMORIA_SOURCE_DIR) / "examples")) {
-        if (entry.is_directory() && entry.path().filename() != "decode-failure")
+        // A folder with pushes/ is a replay's; its filmstrip golden covers it.
+        if (entry.is_directory() && entry.path().filename() != "decode-failure" &&
+            !std::filesystem::exists(entry.path() / "pushes"))
             folders += " 'examples/" + entry.path().filename().string() + "'";
     }
     const char* update = std::getenv("VELMORIA_UPDATE_GOLDENS");
