@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "app/activity_renderer.hpp"
+#include "app/rendering_service.hpp"
 #include "surfaces/velmoria_activity_widget.hpp"
 
 namespace {
@@ -18,15 +18,16 @@ using namespace velmoria::app;
 struct Fixture {
     velmoria::VelmoriaActivityWidget widget{};
     widget::WidgetRuntime<velmoria::VelmoriaActivityAttributes> runtime{widget.body()};
-    foundation::StringTable strings;
+    std::optional<RenderingService> service;
     ActivitySource source;
 
     Fixture() {
-        if (auto bad = loadStrings(strings)) {
-            std::cerr << *bad << "\n";
+        std::string problem;
+        service = RenderingService::open(runtime, problem);
+        if (!service) {
+            std::cerr << problem << "\n";
             std::exit(1);
         }
-        std::string problem;
         auto found = ActivitySource::fromFolder(VELMORIA_SOURCE_DIR "/examples/race-and-quest", problem);
         if (!found) {
             std::cerr << problem << "\n";
@@ -44,13 +45,12 @@ Fixture& fixture() {
 void BM_RenderActivity(benchmark::State& state) {
     Fixture& f = fixture();
     RenderSettings settings;
-    settings.strings = &f.strings;
     settings.scale = static_cast<int>(state.range(0));
     settings.format = state.range(1) == 0 ? ImageFormat::png : ImageFormat::svg;
     settings.presentationThreads = 1;
     std::size_t bytes = 0;
     for (auto _ : state) {
-        ActivityRender render = renderActivity(f.source, settings, f.runtime);
+        const PresentationSet render = f.service->render({f.source, std::nullopt, settings});
         if (!render.ok()) state.SkipWithError("render failed");
         bytes = 0;
         for (const auto& file : render.files) bytes += file.bytes.size();
