@@ -22,7 +22,14 @@ std::optional<std::string> readInput(const ActivitySource& source, const std::fi
                                      std::vector<InputError>& errors) {
     auto contents = foundation::readFileContents(file, kInputLimit);
     if (!contents.ok()) {
-        errors.push_back(fileError(displayName(source, file), contents.error()));
+        std::string message = contents.error();
+        // Name where a link leads, so that a dangling or looping one is found.
+        std::error_code error;
+        if (std::filesystem::is_symlink(file, error)) {
+            auto target = std::filesystem::read_symlink(file, error);
+            if (!error) message += " (a symbolic link to " + target.string() + ")";
+        }
+        errors.push_back(fileError(displayName(source, file), message));
         return std::nullopt;
     }
     return contents.bytes;
@@ -114,19 +121,29 @@ std::optional<ActivitySource> ActivitySource::fromFolder(const std::filesystem::
     }
     ActivitySource source;
     source.folder = folder;
-    source.name =
-        folder.filename().empty() ? folder.parent_path().filename().string() : folder.filename().string();
+    // Named by the folder itself, so that ".", "act/" and "../act" are all "act".
+    std::filesystem::path absolute = std::filesystem::absolute(folder, error).lexically_normal();
+    std::filesystem::path real = std::filesystem::weakly_canonical(absolute, error);
+    if (error) real = absolute;
+    while (real.filename().empty() && real.has_parent_path() && real != real.root_path())
+        real = real.parent_path();
+    source.name = real.filename().empty() ? std::string("activity") : real.filename().string();
     source.attributesFile = folder / "attributes.json";
-    bool hasState = std::filesystem::exists(folder / "state.json", error);
-    bool hasPush = std::filesystem::exists(folder / "push.json", error);
+    // A link counts as there even when it leads nowhere: reading it then says what is wrong.
+    auto present = [&](const char* name) {
+        std::error_code ignored;
+        return std::filesystem::symlink_status(folder / name, ignored).type() !=
+               std::filesystem::file_type::not_found;
+    };
+    bool hasState = present("state.json");
+    bool hasPush = present("push.json");
     if (hasState && hasPush) {
         problem = folder.string() + ": holds both state.json and push.json; keep one";
         return std::nullopt;
     }
     source.stateIsPush = hasPush;
     source.stateFile = folder / (hasPush ? "push.json" : "state.json");
-    if (std::filesystem::exists(folder / "activity.json", error))
-        source.activityFile = folder / "activity.json";
+    if (present("activity.json")) source.activityFile = folder / "activity.json";
     return source;
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/command_support.hpp"
 #include "app/iso_time.hpp"
+#include "app/printable_text.hpp"
 #include "app/selection_summary.hpp"
 #include "platform/foundation/file_contents.hpp"
 #include "platform/json/writer.hpp"
@@ -84,7 +85,7 @@ int checkCompanions(const std::filesystem::path& file, bool asJson) {
         w.endObject();
         std::cout << w.str() << "\n";
     } else if (errors.empty()) {
-        std::cout << file.string() << ": ok\n  id " << record->id << "\n";
+        std::cout << file.string() << ": ok\n  id " << printable(record->id) << "\n";
         for (const auto& l : lines(record->items))
             std::cout << "  " << l.key << "  " << l.kind << "  ends " << l.ends << "\n";
     } else {
@@ -167,7 +168,8 @@ int runCheck(const std::vector<std::string>& args) {
         for (const auto& e : outcome.errors) std::cout << e.describe() << "\n";
         return 1;
     }
-    std::cout << source.name << ": ok (id " << outcome.activity->id << ", now " << formatTime(at) << ")\n";
+    std::cout << printable(source.name) << ": ok (id " << printable(outcome.activity->id) << ", now "
+              << formatTime(at) << ")\n";
     auto print = [](const char* title, const std::vector<ItemLine>& items) {
         std::cout << title << (items.empty() ? " none\n" : "\n");
         for (const auto& l : items) {
