@@ -1,5 +1,6 @@
 #include "app/command_line.hpp"
 
+#include <algorithm>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "app/check_command.hpp"
 #include "app/render_command.hpp"
 #include "app/timeline_command.hpp"
+#include "platform/foundation/resource_location.hpp"
 #include "platform/widget/widget_main.hpp"
 
 namespace velmoria::app {
@@ -23,7 +25,14 @@ constexpr const char* kUsage =
     "  render    draw the lock screen and every Dynamic Island presentation, with warnings\n"
     "  timeline  every instant at which the selection changes, with the deep links\n"
     "\n"
-    "Run 'velmoria-live COMMAND --help' for a command's options.\n";
+    "Run 'velmoria-live COMMAND --help' for a command's options.\n"
+    "\n"
+    "environment:\n"
+    "  VELMORIA_RESOURCES    the folder of fonts, assets, string tables and bundle information\n"
+    "                        (default: share/velmoria-live beside the program's bin/ folder)\n"
+    "  VELMORIA_BUNDLE_INFO  the extension's bundle information (default: Info.json there)\n"
+    "  VELMORIA_APP_GROUPS   the application-group containers (default: ACTIVITY_DIR/app-groups)\n"
+    "  VELMORIA_FONT_DIR     a folder searched for fonts before the resource folder's\n";
 
 int run(const widget::ActivityHost& host, int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -33,6 +42,14 @@ int run(const widget::ActivityHost& host, int argc, char** argv) {
     }
     std::string command = args[0];
     args.erase(args.begin());
+    bool wantsHelp = std::find(args.begin(), args.end(), "--help") != args.end();
+    bool readsResources = command == "check" || command == "render" || command == "timeline";
+    if (readsResources && !wantsHelp) {
+        if (auto missing = foundation::missingResource()) {
+            std::cerr << "velmoria-live: " << *missing << "\n";
+            return 1;
+        }
+    }
     if (command == "check") return runCheck(args);
     if (command == "render") return runRender(host, args);
     if (command == "timeline") return runTimeline(host, args);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/foundation/resource_location.hpp"
 #include "platform/ui/geometry.hpp"
 #include "platform/ui/paint/bitmap.hpp"
 
@@ -22,7 +23,8 @@ struct CatalogImage {
 // PNG assets by name from one directory (<dir>/<Name>.png), decoded once and shared. Thread-safe.
 class ImageCatalog {
   public:
-    explicit ImageCatalog(std::string directory = VELMORIA_RESOURCE_DIR "/assets", double assetScale = 3);
+    explicit ImageCatalog(std::string directory = (foundation::resourceDirectory() / "assets").string(),
+                          double assetScale = 3);
 
     // None for an unknown name, a name that is not a plain file name, or a file that does not decode.
     std::optional<CatalogImage> image(std::string_view name) const;
