@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/iso_time.hpp"
+#include "app/push_payload.hpp"
 #include "platform/foundation/file_contents.hpp"
 #include "platform/foundation/resource_location.hpp"
 
@@ -27,32 +28,6 @@ std::optional<std::string> readInput(const ActivitySource& source, const std::fi
     }
     return contents.bytes;
 }
-
-// The state inside an APNs payload: {"aps": {"content-state": {...}, "event": ..., ...}}.
-struct PushAps {
-    PushEnvelope envelope;
-    VelmoriaActivitySnapshot state;
-
-    static bool decode(json::Input& input, PushAps& out) {
-        json::ObjectReader object(input);
-        object.optional("event", out.envelope.event);
-        object.optional("timestamp", out.envelope.timestamp);
-        object.optional("stale-date", out.envelope.staleDate);
-        object.optional("dismissal-date", out.envelope.dismissalDate);
-        object.required("content-state", out.state);
-        return object.read();
-    }
-};
-
-struct PushPayload {
-    PushAps aps;
-
-    static bool decode(json::Input& input, PushPayload& out) {
-        json::ObjectReader object(input);
-        object.required("aps", out.aps);
-        return object.read();
-    }
-};
 
 json::Result<VelmoriaActivitySnapshot> decodePush(std::string_view bytes, PushEnvelope& envelope) {
     JSON_TRY(payload, json::decode<PushPayload>(bytes));

@@ -7,6 +7,7 @@
 
 #include "app/check_command.hpp"
 #include "app/render_command.hpp"
+#include "app/schema_command.hpp"
 #include "app/timeline_command.hpp"
 #include "platform/foundation/resource_location.hpp"
 #include "platform/widget/widget_main.hpp"
@@ -24,6 +25,7 @@ constexpr const char* kUsage =
     "  check     decode an activity's payloads, say where they fail, show what it selects\n"
     "  render    draw the lock screen and every Dynamic Island presentation, with warnings\n"
     "  timeline  every instant at which the selection changes, with the deep links\n"
+    "  schema    the JSON Schema of the attributes, content state, push or companion file\n"
     "\n"
     "Run 'velmoria-live COMMAND --help' for a command's options.\n"
     "\n"
@@ -53,6 +55,7 @@ int run(const widget::ActivityHost& host, int argc, char** argv) {
     if (command == "check") return runCheck(args);
     if (command == "render") return runRender(host, args);
     if (command == "timeline") return runTimeline(host, args);
+    if (command == "schema") return runSchema(args);
     std::cerr << "velmoria-live: unknown command '" << command << "'\n\n" << kUsage;
     return 2;
 }

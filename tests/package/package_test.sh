@@ -48,7 +48,7 @@ done
 
 # The man page holds every option of every command's --help.
 man=$(gzip -dc "$work/root/usr/share/man/man1/velmoria-live.1.gz" | sed 's/\\-/-/g')
-for command in check render timeline; do
+for command in check render timeline schema; do
   for option in $("$program" "$command" --help | grep -oE -- '--[a-z][a-z0-9-]*' | sort -u); do
     [[ "$man" == *"$option"* ]] || fail "man page lacks $command's $option"
   done
@@ -61,6 +61,7 @@ complete_words() {
 }
 [ "$(complete_words velmoria-live ren)" = render ] || fail "completion of 'ren'"
 [ "$(complete_words velmoria-live render --sca)" = --scale ] || fail "completion of 'render --sca'"
+[ "$(complete_words velmoria-live schema content)" = content-state ] || fail "completion of 'schema content'"
 
 # A missing resource is one error naming its path, and the program stops.
 mv "$work/root/usr/share/velmoria-live/fonts" "$work/fonts.away"
