@@ -136,7 +136,24 @@ std::optional<ActivitySource> ActivitySource::fromFolder(const std::filesystem::
     return source;
 }
 
-LoadOutcome loadActivity(const ActivitySource& source) {
+namespace {
+
+// One input file's text, or why it could not be read.
+struct InputText {
+    std::optional<std::string> text;
+    std::optional<InputError> readError;
+};
+
+InputText readText(const ActivitySource& source, const std::filesystem::path& file) {
+    std::vector<InputError> errors;
+    InputText out;
+    out.text = readInput(source, file, errors);
+    if (!errors.empty()) out.readError = std::move(errors.front());
+    return out;
+}
+
+LoadOutcome decodeInputs(const ActivitySource& source, const InputText& attributesText,
+                         const InputText& stateText, const std::optional<InputText>& activityText) {
     LoadOutcome outcome;
     LoadedActivity activity;
 
@@ -148,7 +165,8 @@ LoadOutcome loadActivity(const ActivitySource& source) {
         activity.platform.bundle = bundle.value();
     }
 
-    if (auto bytes = readInput(source, source.attributesFile, outcome.errors)) {
+    if (attributesText.readError) outcome.errors.push_back(*attributesText.readError);
+    if (const auto& bytes = attributesText.text) {
         auto attributes = json::decode<VelmoriaActivityAttributes>(*bytes);
         activity.attributesJson = *bytes;
         if (attributes.ok())
@@ -157,7 +175,8 @@ LoadOutcome loadActivity(const ActivitySource& source) {
             outcome.errors.push_back(
                 decodingError(displayName(source, source.attributesFile), attributes.error()));
     }
-    if (auto bytes = readInput(source, source.stateFile, outcome.errors)) {
+    if (stateText.readError) outcome.errors.push_back(*stateText.readError);
+    if (const auto& bytes = stateText.text) {
         PushEnvelope envelope;
         auto state = source.stateIsPush ? decodePush(*bytes, envelope)
                                         : json::decode<VelmoriaActivitySnapshot>(*bytes);
@@ -171,15 +190,19 @@ LoadOutcome loadActivity(const ActivitySource& source) {
         }
     }
     activity.id = source.name;
-    if (source.activityFile) {
-        if (auto bytes = readInput(source, *source.activityFile, outcome.errors)) {
+    if (activityText) {
+        if (activityText->readError) outcome.errors.push_back(*activityText->readError);
+        if (const auto& bytes = activityText->text) {
             auto file = decodeActivityFile(*bytes);
             if (file.ok()) {
                 if (file.value().id) activity.id = *file.value().id;
                 activity.now = file.value().now;
             } else {
-                outcome.errors.push_back(
-                    decodingError(displayName(source, *source.activityFile), file.error()));
+                const std::filesystem::path name =
+                    source.activityFile
+                        ? *source.activityFile
+                        : (source.folder ? *source.folder / "activity.json" : "activity.json");
+                outcome.errors.push_back(decodingError(displayName(source, name), file.error()));
             }
         }
     }
@@ -194,6 +217,22 @@ LoadOutcome loadActivity(const ActivitySource& source) {
 
     if (outcome.errors.empty()) outcome.activity = std::move(activity);
     return outcome;
+}
+
+}  // namespace
+
+LoadOutcome loadActivity(const ActivitySource& source) {
+    std::optional<InputText> activityText;
+    if (source.activityFile) activityText = readText(source, *source.activityFile);
+    return decodeInputs(source, readText(source, source.attributesFile), readText(source, source.stateFile),
+                        activityText);
+}
+
+LoadOutcome decodeActivity(const ActivitySource& source, const ActivityTexts& texts) {
+    std::optional<InputText> activityText;
+    if (texts.activity) activityText = InputText{texts.activity, std::nullopt};
+    return decodeInputs(source, InputText{texts.attributes, std::nullopt},
+                        InputText{texts.state, std::nullopt}, activityText);
 }
 
 }  // namespace velmoria::app

@@ -66,8 +66,19 @@ struct LoadOutcome {
     std::vector<InputError> errors;
 };
 
+// An activity's input texts, given by a caller (the preview server) instead of read from files.
+struct ActivityTexts {
+    std::string attributes;
+    std::string state;                    // the state file's text, or the push's when source.stateIsPush
+    std::optional<std::string> activity;  // activity.json, when there is one
+};
+
 // Decodes every input; each file stops at its first failure, and all files are tried.
 LoadOutcome loadActivity(const ActivitySource& source);
+
+// As loadActivity, with the texts given; `source` still names the files in errors and gives the
+// identifier, the group containers and the bundle information.
+LoadOutcome decodeActivity(const ActivitySource& source, const ActivityTexts& texts);
 
 // The bundle information: an explicit file, else $VELMORIA_BUNDLE_INFO, else the shipped one.
 std::filesystem::path bundleInfoPath(const std::optional<std::filesystem::path>& explicitFile);

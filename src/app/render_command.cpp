@@ -45,7 +45,7 @@ constexpr const char* kUsage =
     "or an image differs, 2 usage.\n";
 
 struct Outcome {
-    ActivityRender render;
+    PresentationSet render;
     std::string outDir;
     std::string writeError;
     std::vector<std::string> differences;
@@ -96,12 +96,12 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
     auto sources = activitySources(arguments, true, problem);
     if (!sources) return usage(problem);
 
-    foundation::StringTable strings;
-    if (auto bad = loadStrings(strings)) {
-        std::cerr << "velmoria-live render: " << *bad << "\n";
+    std::string bad;
+    auto service = RenderingService::open(host, bad);
+    if (!service) {
+        std::cerr << "velmoria-live render: " << bad << "\n";
         return 1;
     }
-    settings.strings = &strings;
 
     const bool many = sources->size() > 1;
     // One activity uses the cores for its presentations; many use them for the activities.
@@ -119,7 +119,7 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
 
     auto job = [&](std::size_t i) {
         Outcome& o = outcomes[i];
-        o.render = renderActivity((*sources)[i], settings, host);
+        o.render = service->render({(*sources)[i], std::nullopt, settings});
         if (!o.render.ok()) return;
         o.outDir = outDirFor((*sources)[i]).string();
         std::vector<RenderedFile> diffs;

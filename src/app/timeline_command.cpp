@@ -70,13 +70,14 @@ int runTimeline(const widget::ActivityHost& host, const std::vector<std::string>
         std::cerr << "velmoria-live timeline: " << *bad << "\n";
         return 2;
     }
-    foundation::StringTable strings;
+    std::optional<RenderingService> service;
     if (arguments.has("--render")) {
-        if (auto bad = loadStrings(strings)) {
-            std::cerr << "velmoria-live timeline: " << *bad << "\n";
+        std::string bad;
+        service = RenderingService::open(host, bad);
+        if (!service) {
+            std::cerr << "velmoria-live timeline: " << bad << "\n";
             return 1;
         }
-        settings.strings = &strings;
     } else if (arguments.value("--out")) {
         std::cerr << "velmoria-live timeline: --out goes with --render\n";
         return 2;
@@ -116,7 +117,7 @@ int runTimeline(const widget::ActivityHost& host, const std::vector<std::string>
         for (std::size_t i = 0; i < instants.size(); ++i) {
             RenderSettings at = settings;
             at.now = instants[i].at;
-            ActivityRender render = renderActivity(sources->front(), at, host);
+            PresentationSet render = service->render({sources->front(), std::nullopt, at});
             char index[32];
             std::snprintf(index, sizeof index, "%02zu-", i + 1);
             std::string stamp = formatTime(instants[i].at);

@@ -1,0 +1,93 @@
+#include "app/render_settings.hpp"
+
+#include "app/command_support.hpp"
+
+namespace velmoria::app {
+
+namespace {
+
+enum class Setting { device, scale, locale, timeZone, layoutDirection, format };
+
+// `label` names the setting in the message: "--scale" on the command line, "scale" in a request.
+std::optional<std::string> apply(Setting setting, const std::string& label, const std::string& value,
+                                 RenderSettings& settings) {
+    switch (setting) {
+        case Setting::device:
+            settings.device = widget::DeviceProfile::named(value);
+            if (!settings.device)
+                return label + ": unknown device \"" + value + "\" (iphone-6.1, iphone-6.7)";
+            return std::nullopt;
+        case Setting::scale:
+            if (!parseBoundedInt(value, 1, 3, settings.scale)) return label + ": give 1, 2 or 3";
+            return std::nullopt;
+        case Setting::locale:
+            settings.locale = foundation::Locale{value};
+            if (!settings.locale.isKnown()) return label + ": unknown locale \"" + value + "\"";
+            return std::nullopt;
+        case Setting::timeZone:
+            settings.timeZone = foundation::TimeZone{value};
+            if (!settings.timeZone.isKnown()) return label + ": unknown IANA time zone \"" + value + "\"";
+            return std::nullopt;
+        case Setting::layoutDirection:
+            if (value == "ltr")
+                settings.layoutDirection = ui::LayoutDirection::leftToRight;
+            else if (value == "rtl")
+                settings.layoutDirection = ui::LayoutDirection::rightToLeft;
+            else
+                return label + ": give ltr or rtl";
+            return std::nullopt;
+        case Setting::format:
+            if (value == "png")
+                settings.format = ImageFormat::png;
+            else if (value == "svg")
+                settings.format = ImageFormat::svg;
+            else
+                return label + ": give png or svg";
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+struct Named {
+    const char* option;
+    const char* field;
+    Setting setting;
+};
+
+constexpr Named kSettings[] = {{"--device", "device", Setting::device},
+                               {"--scale", "scale", Setting::scale},
+                               {"--locale", "locale", Setting::locale},
+                               {"--time-zone", "timeZone", Setting::timeZone},
+                               {"--layout-direction", "layoutDirection", Setting::layoutDirection},
+                               {"--format", "format", Setting::format}};
+
+}  // namespace
+
+bool parseBoundedInt(const std::string& text, int low, int high, int& out) {
+    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    out = std::stoi(text);
+    return out >= low && out <= high;
+}
+
+std::optional<std::string> readRenderSettings(const Arguments& arguments, RenderSettings& settings) {
+    std::string problem;
+    settings.now = nowOption(arguments, problem);
+    if (!problem.empty()) return problem;
+    for (const auto& named : kSettings) {
+        if (auto value = arguments.value(named.option)) {
+            if (auto error = apply(named.setting, named.option, *value, settings)) return error;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> setRenderSetting(const std::string& name, const std::string& value,
+                                            RenderSettings& settings) {
+    for (const auto& named : kSettings) {
+        if (name == named.field) return apply(named.setting, named.field, value, settings);
+    }
+    return "unknown setting \"" + name + "\"";
+}
+
+}  // namespace velmoria::app

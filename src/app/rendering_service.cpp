@@ -1,0 +1,373 @@
+#include "app/rendering_service.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "app/batch_runner.hpp"
+#include "app/command_support.hpp"
+#include "app/iso_time.hpp"
+#include "platform/json/writer.hpp"
+#include "platform/ui/accessibility.hpp"
+#include "resolution/snapshot_resolution.hpp"
+
+namespace velmoria::app {
+
+namespace {
+
+using widget::PresentationKind;
+
+const char* fileStem(PresentationKind kind) {
+    switch (kind) {
+        case PresentationKind::lockScreen:
+            return "lock-screen";
+        case PresentationKind::compact:
+            return "island-compact";
+        case PresentationKind::compactLeading:
+            return "island-compact-leading";
+        case PresentationKind::compactTrailing:
+            return "island-compact-trailing";
+        case PresentationKind::minimal:
+            return "island-minimal";
+        case PresentationKind::expanded:
+            return "island-expanded";
+    }
+    return "presentation";
+}
+
+double rounded(double v) {
+    return std::round(v * 100) / 100;
+}
+
+std::string styleText(const ui::ShapeStyle& style) {
+    if (const ui::Color* c = style.color()) return c->hex();
+    return "gradient";
+}
+
+bool contains(ui::Rect area, ui::Rect inner) {
+    double x = inner.origin.x + inner.size.width / 2;
+    double y = inner.origin.y + inner.size.height / 2;
+    return x >= area.minX() && x <= area.maxX() && y >= area.minY() && y <= area.maxY();
+}
+
+std::string scaleText(double scale) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.2f", scale);
+    return buffer;
+}
+
+// Texts, accessibility and warnings of the part of a laid-out presentation inside `area` (none: all).
+SectionReport reportSection(const widget::PresentationLayout& layout, const std::optional<ui::Rect>& area,
+                            const ui::View& view, ui::Size viewSize, const ui::EnvironmentValues& env,
+                            bool withImageWarnings) {
+    SectionReport out;
+    auto inside = [&](const ui::TextRecord& t) { return !area || contains(*area, t.frame); };
+    for (const auto& t : layout.records.texts) {
+        if (!inside(t)) continue;
+        out.texts.push_back({t.text, t.shown, t.scale, t.font.size, std::string(ui::toString(t.font.weight)),
+                             std::string(ui::toString(t.font.design)), t.font.monospacedDigits,
+                             styleText(t.style), t.frame});
+    }
+    for (const auto& element : ui::accessibilityElements(view, env, {.geometrySize = viewSize}))
+        out.accessibility.push_back(element.label);
+    for (const auto& t : layout.records.cuts) {
+        if (inside(t)) out.warnings.push_back({"truncated", t.text, "shown as \"" + t.shown + "\""});
+    }
+    for (const auto& t : layout.records.shrinks) {
+        if (inside(t)) {
+            out.warnings.push_back({"shrunk", t.text,
+                                    "drawn at " + scaleText(t.scale) + " of its size (smallest allowed " +
+                                        scaleText(t.minimumScaleFactor) + ")"});
+        }
+    }
+    if (withImageWarnings) {
+        for (const auto& m : layout.records.missingImages)
+            out.warnings.push_back(
+                {"missingImage", m.name, "no image of that name in the asset catalog (" + m.path + ")"});
+        for (const auto& m : layout.records.unknownSymbols)
+            out.warnings.push_back(
+                {"unknownSymbol", m.name, "no system symbol of that name (" + m.path + ")"});
+    }
+    return out;
+}
+
+// The frame of the laid-out node drawn for `view`, if any.
+std::optional<ui::Rect> frameOf(const ui::LayoutNode& node, const ui::View& view) {
+    if (!view.isEmpty() && node.source.sameNode(view)) return node.frame;
+    for (const auto& child : node.children) {
+        if (auto found = frameOf(child, view)) return found;
+    }
+    return std::nullopt;
+}
+
+const char* positionName(widget::DynamicIslandExpandedRegionPosition p) {
+    switch (p) {
+        case widget::DynamicIslandExpandedRegionPosition::leading:
+            return "leading";
+        case widget::DynamicIslandExpandedRegionPosition::trailing:
+            return "trailing";
+        case widget::DynamicIslandExpandedRegionPosition::center:
+            return "center";
+        case widget::DynamicIslandExpandedRegionPosition::bottom:
+            return "bottom";
+    }
+    return "region";
+}
+
+const char* islandKey(PresentationKind kind) {
+    return widget::toString(kind);
+}
+
+void writeRect(json::Writer& w, const char* name, ui::Rect r) {
+    w.key(name).beginArray();
+    for (double v : {r.origin.x, r.origin.y, r.size.width, r.size.height}) w.number(rounded(v));
+    w.endArray();
+}
+
+void writeWarnings(json::Writer& w, const std::vector<RenderWarning>& warnings) {
+    w.key("warnings").beginArray();
+    for (const auto& warning : warnings) {
+        w.beginObject()
+            .member("kind", warning.kind)
+            .member("text", warning.text)
+            .member("detail", warning.detail);
+        w.endObject();
+    }
+    w.endArray();
+}
+
+void writeSection(json::Writer& w, const SectionReport& section) {
+    w.key("texts").beginArray();
+    for (const auto& t : section.texts) {
+        w.beginObject().member("text", t.text).member("shown", t.shown).key("scale").number(rounded(t.scale));
+        w.key("font").beginObject().key("size").number(t.fontSize);
+        w.member("weight", t.weight)
+            .member("design", t.design)
+            .member("monospacedDigit", t.monospacedDigit)
+            .endObject();
+        w.member("color", t.color);
+        writeRect(w, "frame", t.frame);
+        w.endObject();
+    }
+    w.endArray();
+    w.key("accessibility").beginArray();
+    for (const auto& label : section.accessibility) w.string(label);
+    w.endArray();
+    writeWarnings(w, section.warnings);
+}
+
+void beginEntry(json::Writer& w, const PresentationEntry& entry) {
+    w.beginObject();
+    w.key("size")
+        .beginArray()
+        .number(rounded(entry.size.width))
+        .number(rounded(entry.size.height))
+        .endArray();
+    w.member("image", entry.image);
+}
+
+std::size_t countWarnings(const PresentationSet& set) {
+    std::size_t n = set.payload.warnings.size();
+    if (set.lockScreen && set.lockScreen->section) n += set.lockScreen->section->warnings.size();
+    for (const auto& entry : set.island) {
+        if (entry.section) n += entry.section->warnings.size();
+    }
+    for (const auto& region : set.expandedRegions) n += region.section.warnings.size();
+    return n;
+}
+
+}  // namespace
+
+std::string presentationsJson(const PresentationSet& set) {
+    json::Writer w;
+    w.beginObject();
+    w.key("activity").beginObject().member("id", set.id).member("now", formatTime(set.now)).endObject();
+    w.member("device", set.device)
+        .member("scale", static_cast<std::int64_t>(set.scale))
+        .member("locale", set.locale)
+        .member("timeZone", set.timeZone)
+        .member("layoutDirection", set.layoutDirection);
+    w.key("selection").beginObject();
+    writeNullableString(w, "main", set.selection.mainKey);
+    w.member("others", set.selection.otherKeys).endObject();
+
+    w.key("lockScreen");
+    if (!set.lockScreen) {
+        w.null();
+    } else {
+        beginEntry(w, *set.lockScreen);
+        writeNullableString(w, "url", set.lockScreenURL);
+        writeNullableString(w, "tint", set.lockScreenTint);
+        writeNullableString(w, "systemActionForeground", set.systemActionForeground);
+        writeSection(w, *set.lockScreen->section);
+        w.endObject();
+    }
+
+    w.key("dynamicIsland").beginObject();
+    writeNullableString(w, "url", set.dynamicIslandURL);
+    for (const auto& entry : set.island) {
+        w.key(islandKey(entry.kind));
+        beginEntry(w, entry);
+        if (entry.kind == PresentationKind::expanded) {
+            for (const auto& region : set.expandedRegions) {
+                w.key(region.position.c_str()).beginObject();
+                if (region.frame) writeRect(w, "frame", *region.frame);
+                writeSection(w, region.section);
+                w.endObject();
+            }
+        } else if (entry.section) {
+            writeSection(w, *entry.section);
+        }
+        w.endObject();
+    }
+    w.endObject();
+
+    w.key("payload").beginObject().member("contentStateBytes",
+                                          static_cast<std::int64_t>(set.payload.contentStateBytes));
+    std::vector<RenderWarning> payloadWarnings;
+    for (const auto& p : set.payload.warnings) payloadWarnings.push_back({p.kind, "", p.detail});
+    writeWarnings(w, payloadWarnings);
+    w.endObject();
+    w.endObject();
+    return w.take() + "\n";
+}
+
+RenderingService::RenderingService(const widget::ActivityHost& host, foundation::StringTable strings)
+    : host_(&host), strings_(std::move(strings)) {}
+
+std::optional<RenderingService> RenderingService::open(const widget::ActivityHost& host, std::string& error) {
+    try {
+        return RenderingService(host, foundation::StringTable::load(resourceDirectory() / "strings"));
+    } catch (const std::exception& e) {
+        error = e.what();
+        return std::nullopt;
+    }
+}
+
+PresentationSet RenderingService::render(const RenderRequest& request) const {
+    const RenderSettings& settings = request.settings;
+    PresentationSet out;
+    out.name = request.source.name;
+    LoadOutcome loaded =
+        request.texts ? decodeActivity(request.source, *request.texts) : loadActivity(request.source);
+    if (!loaded.activity) {
+        out.errors = std::move(loaded.errors);
+        return out;
+    }
+    LoadedActivity& activity = *loaded.activity;
+    // One instant for every presentation, even on the system clock.
+    const foundation::Date now = clockFor(settings.now, activity).now();
+    activity.platform.clock = foundation::Clock::fixed(now);
+    {
+        foundation::PlatformScope scope(activity.platform);
+        out.selection = summarize(resolveSnapshot(activity.state, activity.id, activity.attributes), now);
+    }
+    out.payload = checkPayload(activity, now);
+
+    auto presented = host_->present(
+        widget::ActivityRequest{activity.attributesJson, activity.stateJson, activity.id}, activity.platform);
+    if (!presented.ok()) {
+        out.failure = presented.error().describe();
+        return out;
+    }
+    const widget::Presentation& presentation = presented.value();
+
+    ui::EnvironmentValues env =
+        ui::EnvironmentValues::device(settings.locale, settings.timeZone, now, &strings_);
+    if (settings.layoutDirection) env.layoutDirection = *settings.layoutDirection;
+    const char* extension = settings.format == ImageFormat::png ? ".png" : ".svg";
+    out.id = activity.id;
+    out.now = now;
+    out.device = settings.device->name;
+    out.scale = settings.scale;
+    out.locale = settings.locale.identifier;
+    out.timeZone = settings.timeZone.identifier;
+    out.layoutDirection = env.layoutDirection == ui::LayoutDirection::rightToLeft ? "rtl" : "ltr";
+
+    // The six presentations are independent: lay out and draw them side by side.
+    struct Drawn {
+        std::optional<widget::PresentationLayout> layout;
+        std::string bytes;
+        std::string error;
+    };
+    const PresentationKind kinds[] = {PresentationKind::lockScreen,     PresentationKind::compact,
+                                      PresentationKind::compactLeading, PresentationKind::compactTrailing,
+                                      PresentationKind::minimal,        PresentationKind::expanded};
+    constexpr std::size_t kindCount = sizeof kinds / sizeof kinds[0];
+    Drawn drawn[kindCount];
+    runBatch(
+        kindCount, settings.presentationThreads,
+        [&](std::size_t i) {
+            Drawn& d = drawn[i];
+            d.layout = widget::layoutPresentation(presentation, kinds[i], *settings.device, env);
+            if (!d.layout) return;
+            if (settings.format == ImageFormat::png) {
+                // The lock screen, the largest, usually finishes last: idle threads help encode it. A few
+                // suffice, and each holds a deflate state.
+                const unsigned encoders = std::min(settings.presentationThreads, 4u);
+                auto image = widget::renderPng(*d.layout, settings.scale, encoders);
+                d.error = std::move(image.error);
+                d.bytes = std::move(image.png);
+            } else {
+                auto image = widget::renderSvg(*d.layout);
+                d.error = std::move(image.error);
+                d.bytes = std::move(image.svg);
+            }
+        },
+        [](std::size_t) {});
+    for (std::size_t i = 0; i < kindCount; ++i) {
+        if (!drawn[i].layout) continue;
+        std::string name = std::string(fileStem(kinds[i])) + extension;
+        if (!drawn[i].error.empty()) {
+            out.failure = name + ": " + drawn[i].error;
+            return out;
+        }
+        out.files.push_back({name, std::move(drawn[i].bytes)});
+    }
+    auto entryFor = [&](std::size_t i) {
+        return PresentationEntry{kinds[i], drawn[i].layout->size, std::string(fileStem(kinds[i])) + extension,
+                                 std::nullopt};
+    };
+
+    if (drawn[0].layout && presentation.lockScreen) {
+        const auto& lock = *presentation.lockScreen;
+        const auto& layout = *drawn[0].layout;
+        out.lockScreen = entryFor(0);
+        out.lockScreen->section = reportSection(layout, std::nullopt, lock.view, layout.size, env, true);
+        if (lock.url) out.lockScreenURL = lock.url->absoluteString();
+        if (lock.backgroundTint) out.lockScreenTint = lock.backgroundTint->hex();
+        if (lock.systemActionForegroundColor)
+            out.systemActionForeground = lock.systemActionForegroundColor->hex();
+    }
+
+    const auto& island = presentation.dynamicIsland;
+    if (island.url) out.dynamicIslandURL = island.url->absoluteString();
+    // The compact pill holds both compact slots; their entries tell its texts.
+    const ui::View* slotViews[] = {nullptr, nullptr, &island.compactLeading, &island.compactTrailing,
+                                   &island.minimal};
+    for (std::size_t i = 1; i < kindCount; ++i) {
+        if (!drawn[i].layout) continue;
+        const auto& layout = *drawn[i].layout;
+        PresentationEntry entry = entryFor(i);
+        if (kinds[i] == PresentationKind::expanded) {
+            bool first = true;
+            for (const auto& region : island.expanded) {
+                auto area = frameOf(layout.root, region.content);
+                // A region that drew nothing reports nothing.
+                auto section = reportSection(
+                    layout, area ? area : std::optional<ui::Rect>(ui::Rect{{-1e9, -1e9}, {0, 0}}),
+                    region.content, area ? area->size : ui::Size{}, env, first);
+                out.expandedRegions.push_back({positionName(region.position), area, std::move(section)});
+                first = false;
+            }
+        } else if (slotViews[i] != nullptr) {
+            entry.section = reportSection(layout, std::nullopt, *slotViews[i], layout.size, env, true);
+        }
+        out.island.push_back(std::move(entry));
+    }
+    out.warnings = countWarnings(out);
+    out.presentationsJson = presentationsJson(out);
+    return out;
+}
+
+}  // namespace velmoria::app

@@ -1,0 +1,123 @@
+#include "app/rendering_service.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "app/iso_time.hpp"
+#include "support/presentations.hpp"
+
+namespace velmoria {
+namespace {
+
+using app::RenderingService;
+using app::RenderRequest;
+
+std::string slurp(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+class RenderingServiceTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        std::string error;
+        auto opened = RenderingService::open(runtime(), error);
+        ASSERT_TRUE(opened) << error;
+        service_ = new RenderingService(std::move(*opened));
+    }
+    static void TearDownTestSuite() {
+        delete service_;
+        service_ = nullptr;
+    }
+    static const widget::ActivityHost& runtime() {
+        static const widget::WidgetRuntime host(VelmoriaActivityWidget{}.body());
+        return host;
+    }
+    static RenderRequest folderRequest(const std::string& example) {
+        std::string problem;
+        auto source = app::ActivitySource::fromFolder(testing::examplesFolder() / example, problem);
+        EXPECT_TRUE(source) << problem;
+        RenderRequest request{*source, std::nullopt, {}};
+        request.settings.scale = 1;
+        return request;
+    }
+    static app::ActivityTexts textsOf(const RenderRequest& request) {
+        return {slurp(request.source.attributesFile), slurp(request.source.stateFile),
+                slurp(*request.source.activityFile)};
+    }
+    static RenderingService* service_;
+};
+
+RenderingService* RenderingServiceTest::service_ = nullptr;
+
+std::vector<std::string> lockTexts(const app::PresentationSet& set) {
+    std::vector<std::string> out;
+    for (const auto& t : set.lockScreen->section->texts) out.push_back(t.text);
+    return out;
+}
+
+TEST_F(RenderingServiceTest, GivenTextsDrawAsTheFolderDoes) {
+    RenderRequest fromFolder = folderRequest("race-and-quest");
+    RenderRequest fromTexts = fromFolder;
+    fromTexts.texts = textsOf(fromFolder);
+    auto a = service_->render(fromFolder);
+    auto b = service_->render(fromTexts);
+    ASSERT_TRUE(a.ok() && b.ok()) << a.failure << b.failure;
+    EXPECT_EQ(a.presentationsJson, b.presentationsJson);
+    ASSERT_EQ(a.files.size(), 6u);
+    ASSERT_EQ(b.files.size(), 6u);
+    for (std::size_t i = 0; i < a.files.size(); ++i) {
+        EXPECT_EQ(a.files[i].name, b.files[i].name);
+        EXPECT_TRUE(a.files[i].bytes == b.files[i].bytes) << a.files[i].name;
+    }
+}
+
+TEST_F(RenderingServiceTest, EditedCountShowsAndTheTimeComesFromActivityJson) {
+    RenderRequest request = folderRequest("race-and-quest");
+    request.texts = textsOf(request);
+    auto& state = request.texts->state;
+    state.replace(state.find("\"value\": 3"), 10, "\"value\": 8");
+    auto set = service_->render(request);
+    ASSERT_TRUE(set.ok()) << set.failure;
+    // activity.json says 09:00Z; the race ends at 1797588309 = 10:05:09Z.
+    EXPECT_EQ(app::formatTime(set.now), "2026-12-18T09:00:00Z");
+    auto texts = lockTexts(set);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "8/10"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "1:05:09"), texts.end());
+    EXPECT_EQ(set.selection.mainKey, "2:12");
+    EXPECT_EQ(set.lockScreenURL, "velmoria-live-activity://open/card/2");
+    EXPECT_EQ(set.island.size(), 5u);
+}
+
+TEST_F(RenderingServiceTest, DecodeFailuresInGivenTextsNameTheFileAndPoint) {
+    struct Case {
+        const char* state;
+        const char* kind;
+        const char* path;
+        std::size_t line, column;
+    };
+    const Case cases[] = {
+        {"{\n  \"items\": [\n    {\"kind\": 2,,}\n  ]\n}", "syntaxError", "", 3, 16},
+        {"{\"items\": [{\"kind\": 2, \"roundId\": 1, \"endsAt\": 5, \"value\": \"3\", \"target\": 1}]}",
+         "typeMismatch", "items[0].value", 0, 0},
+    };
+    for (const auto& c : cases) {
+        RenderRequest request = folderRequest("race-and-quest");
+        request.texts = textsOf(request);
+        request.texts->state = c.state;
+        auto set = service_->render(request);
+        ASSERT_EQ(set.errors.size(), 1u) << c.state;
+        const auto& e = set.errors[0];
+        EXPECT_EQ(e.file, request.source.stateFile.string());
+        EXPECT_EQ(e.kind, c.kind);
+        EXPECT_EQ(e.path, c.path);
+        EXPECT_EQ(e.line, c.line) << e.message;
+        EXPECT_EQ(e.column, c.column) << e.message;
+        EXPECT_TRUE(set.files.empty());
+    }
+}
+
+}  // namespace
+}  // namespace velmoria
