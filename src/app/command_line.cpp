@@ -7,6 +7,7 @@
 
 #include "app/check_command.hpp"
 #include "app/render_command.hpp"
+#include "app/replay_command.hpp"
 #include "app/schema_command.hpp"
 #include "app/timeline_command.hpp"
 #include "platform/foundation/resource_location.hpp"
@@ -26,6 +27,7 @@ constexpr const char* kUsage =
     "  render    draw the lock screen and every Dynamic Island presentation, with warnings\n"
     "  timeline  every instant at which the selection changes, with the deep links\n"
     "  schema    the JSON Schema of the attributes, content state, push or companion file\n"
+    "  replay    a sequence of pushes applied as the phone applies them, event by event\n"
     "\n"
     "Run 'velmoria-live COMMAND --help' for a command's options.\n"
     "\n"
@@ -45,7 +47,8 @@ int run(const widget::ActivityHost& host, int argc, char** argv) {
     std::string command = args[0];
     args.erase(args.begin());
     bool wantsHelp = std::find(args.begin(), args.end(), "--help") != args.end();
-    bool readsResources = command == "check" || command == "render" || command == "timeline";
+    bool readsResources =
+        command == "check" || command == "render" || command == "timeline" || command == "replay";
     if (readsResources && !wantsHelp) {
         if (auto missing = foundation::missingResource()) {
             std::cerr << "velmoria-live: " << *missing << "\n";
@@ -56,6 +59,7 @@ int run(const widget::ActivityHost& host, int argc, char** argv) {
     if (command == "render") return runRender(host, args);
     if (command == "timeline") return runTimeline(host, args);
     if (command == "schema") return runSchema(args);
+    if (command == "replay") return runReplay(host, args);
     std::cerr << "velmoria-live: unknown command '" << command << "'\n\n" << kUsage;
     return 2;
 }

@@ -1,30 +1,58 @@
 #pragma once
 
-#include "app/activity_input.hpp"
-#include "model/activity_snapshot.hpp"
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/activity_attributes.hpp"
+#include "platform/json/result.hpp"
 
 namespace velmoria::app {
 
-// The state inside an APNs payload: {"aps": {"content-state": {...}, "event": ..., ...}}.
-struct PushAps {
-    PushEnvelope envelope;
-    VelmoriaActivitySnapshot state;
+// The attributes type a push-to-start payload must name: the extension's own.
+inline constexpr std::string_view kAttributesType = "VelmoriaActivityAttributes";
 
-    static constexpr const char* schemaName = "aps";
-    static constexpr const char* schemaDescription = "The APNs dictionary of a Live Activity push.";
-    template <class Members>
-    static void members(Members& m, PushAps& out);
-    static bool decode(json::Input& input, PushAps& out) { return json::decodeMembers(input, out); }
+enum class PushEvent { start, update, end };
+
+const char* toString(PushEvent event);
+
+// Something about a push's optional members that the phone would not read as meant.
+struct PushWarning {
+    std::string kind;  // "malformedAlert", "malformedRelevanceScore", "malformedStaleDate", ...
+    std::string detail;
 };
 
+// One Live Activity push, {"aps": {"event": ..., "timestamp": ..., "content-state": {...}, ...}}, read
+// as the phone reads it. The content state and, for a start push, the attributes decode on their
+// own: a push whose content state fails still has its envelope.
 struct PushPayload {
-    PushAps aps;
+    std::optional<std::string> eventName;  // as written
+    std::optional<PushEvent> event;        // absent when missing or none of the three
+    std::optional<std::int64_t> timestamp;
+    std::optional<std::int64_t> staleDate;      // absent also when malformed (see warnings)
+    std::optional<std::int64_t> dismissalDate;  // likewise
+    std::optional<std::string> attributesType;
 
-    static constexpr const char* schemaName = "PushPayload";
-    static constexpr const char* schemaDescription = "An APNs payload that updates the Live Activity.";
-    template <class Members>
-    static void members(Members& m, PushPayload& out);
-    static bool decode(json::Input& input, PushPayload& out) { return json::decodeMembers(input, out); }
+    std::optional<VelmoriaActivitySnapshot> state;
+    std::optional<json::DecodingError> stateError;  // paths begin with "aps.content-state"
+    // Only read for a start push.
+    std::optional<VelmoriaActivityAttributes> attributes;
+    std::optional<json::DecodingError> attributesError;  // paths begin with "aps.attributes"
+
+    std::vector<PushWarning> warnings;
+
+    // Why the push starts nothing, for a start push: no attributes, the wrong attributes type, or
+    // attributes that do not decode.
+    std::optional<json::DecodingError> startError() const;
 };
+
+// Fails only when the text is not JSON, is not an object, has no "aps" object, or its event or
+// timestamp has the wrong type; everything else is kept in the payload.
+json::Result<PushPayload> readPushPayload(std::string_view bytes);
+
+// The JSON Schema of what readPushPayload reads and check accepts: written from its member lists.
+std::string pushPayloadSchema(std::string_view id, std::string_view description);
 
 }  // namespace velmoria::app

@@ -53,7 +53,7 @@ std::optional<std::string> payloadSchema(const std::string& document) {
             describe("The content state of a Velmoria Live Activity; elements of items whose kind names no "
                      "kind are skipped."));
     if (document == "push")
-        return SchemaBuilder::document<PushPayload>(
+        return pushPayloadSchema(
             std::string(kBase) + "push.json",
             describe(
                 "An APNs payload for a Velmoria Live Activity; aps.content-state is the content state."));

@@ -4,7 +4,11 @@
 
 #include "app/activity_renderer.hpp"
 #include "app/command_support.hpp"
+#include "app/interruption.hpp"
 #include "app/iso_time.hpp"
+#include "app/output_plan.hpp"
+#include "app/printable_text.hpp"
+#include "app/staged_folder.hpp"
 #include "app/timeline.hpp"
 #include "platform/json/writer.hpp"
 #include "resolution/snapshot_resolution.hpp"
@@ -114,7 +118,27 @@ int runTimeline(const widget::ActivityHost& host, const std::vector<std::string>
         std::filesystem::path root =
             arguments.value("--out") ? std::filesystem::path(*arguments.value("--out"))
                                      : std::filesystem::path("out") / (sources->front().name + "-timeline");
+        OutputPlan plan = planOutputs(*sources, OutputRequest{root, std::nullopt, false});
+        if (!plan.ok()) {
+            std::cerr << "velmoria-live timeline: " << plan.problem << "\n";
+            return 1;
+        }
+        root = plan.outputs.front().out;
+        // The numbered folders replace an earlier timeline as a whole: none of its instants remain.
+        StagedFolder staged(root);
+        if (staged.path().empty()) {
+            std::cerr << "velmoria-live timeline: " << staged.error() << "\n";
+            return 1;
+        }
+        const Interruption interruption;
         for (std::size_t i = 0; i < instants.size(); ++i) {
+            if (Interruption::requested()) {
+                // The staged folder goes with it: an earlier timeline stays as it was.
+                std::cerr << "velmoria-live timeline: interrupted by " << Interruption::signalName()
+                          << " after " << i << " of " << instants.size() << " instants; nothing written"
+                          << std::endl;
+                return Interruption::exitStatus();
+            }
             RenderSettings at = settings;
             at.now = instants[i].at;
             PresentationSet render = service->render({sources->front(), std::nullopt, at});
@@ -124,12 +148,19 @@ int runTimeline(const widget::ActivityHost& host, const std::vector<std::string>
             for (char& c : stamp)
                 if (c == ':') c = '-';
             folders[i] = (root / (index + stamp)).string();
-            std::optional<std::string> error =
-                render.ok() ? writeRender(render, folders[i]) : std::optional<std::string>(render.failure);
+            std::optional<std::string> error;
+            if (!render.ok())
+                error = render.errors.empty() ? render.failure : render.errors.front().describe();
+            else if (!stageRender(staged, index + stamp, render))
+                error = staged.error().empty() ? "cannot write " + folders[i] : staged.error();
             if (error) {
                 std::cerr << "velmoria-live timeline: " << *error << "\n";
                 return 1;
             }
+        }
+        if (!staged.commit()) {
+            std::cerr << "velmoria-live timeline: " << staged.error() << "\n";
+            return 1;
         }
     }
 
@@ -154,7 +185,7 @@ int runTimeline(const widget::ActivityHost& host, const std::vector<std::string>
         std::cout << w.str() << "\n";
         return 0;
     }
-    std::cout << sources->front().name << ": " << instants.size()
+    std::cout << printable(sources->front().name) << ": " << instants.size()
               << (instants.size() == 1 ? " instant" : " instants") << " from " << formatTime(start) << " to "
               << formatTime(end) << "\n";
     for (const auto& s : instants) {

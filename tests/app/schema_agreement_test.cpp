@@ -27,7 +27,14 @@ std::string decoderVerdict(const std::string& document, const std::string& text)
     if (document == "content-state") return verdictOf<VelmoriaActivitySnapshot>(text);
     if (document == "attributes") return verdictOf<VelmoriaActivityAttributes>(text);
     if (document == "companions") return verdictOf<VelmoriaActivityCompanions::Record>(text);
-    if (document == "push") return verdictOf<app::PushPayload>(text);
+    if (document == "push") {
+        // As check reads a push that carries the state (and for a start push, the attributes).
+        auto push = app::readPushPayload(text);
+        if (!push.ok()) return push.error().kind == json::DecodingErrorKind::syntaxError ? "syntax" : "fails";
+        const auto& p = push.value();
+        if (p.stateError || (p.event == app::PushEvent::start && p.startError())) return "fails";
+        return "ok";
+    }
     ADD_FAILURE() << "no decoder for " << document;
     return "";
 }
@@ -57,6 +64,19 @@ std::vector<Case> exampleCases() {
             if (!fs::exists(file)) continue;
             bool named = run.output.find("\"file\":\"" + file.string() + "\"") != std::string::npos;
             cases.push_back({file.string(), document, slurp(file), named ? "fails" : "ok"});
+        }
+        // A replay's pushes, each checked with the folder's attributes.
+        if (fs::exists(folder / "pushes")) {
+            for (const auto& entry : fs::directory_iterator(folder / "pushes")) {
+                if (entry.path().extension() != ".json" || entry.path().filename() == "schedule.json")
+                    continue;
+                auto check =
+                    fixtures::runProgram("check --attributes '" + (folder / "attributes.json").string() +
+                                         "' --push '" + entry.path().string() + "' --json");
+                bool named =
+                    check.output.find("\"file\":\"" + entry.path().string() + "\"") != std::string::npos;
+                cases.push_back({entry.path().string(), "push", slurp(entry.path()), named ? "fails" : "ok"});
+            }
         }
         if (!fs::exists(folder / "app-groups")) continue;
         for (const auto& entry : fs::recursive_directory_iterator(folder / "app-groups")) {

@@ -9,6 +9,16 @@ void SchemaBuilder::int64(std::string_view description) {
     w.member("minimum", int64Min).member("maximum", int64Max).endObject();
 }
 
+std::string SchemaBuilder::document(std::string_view id, std::string_view title, std::string_view description,
+                                    void (*root)(SchemaBuilder&)) {
+    SchemaBuilder builder;
+    Writer rootSchema;
+    builder.writer_ = &rootSchema;
+    root(builder);
+    builder.writer_ = nullptr;
+    return builder.finish(id, title, description, rootSchema.take());
+}
+
 std::string SchemaBuilder::finish(std::string_view id, std::string_view title, std::string_view description,
                                   const std::string& root) {
     Writer w;

@@ -34,6 +34,9 @@ class SchemaBuilder {
     // The whole document: T's schema at the root, with a title, a description and the $defs.
     template <class T>
     static std::string document(std::string_view id, std::string_view description);
+    // The same with a root of the caller's, which writes one schema through the builder.
+    static std::string document(std::string_view id, std::string_view title, std::string_view description,
+                                void (*root)(SchemaBuilder&));
 
     static constexpr std::int64_t int64Min = INT64_MIN;
     static constexpr std::int64_t int64Max = INT64_MAX;
@@ -160,12 +163,7 @@ void SchemaBuilder::schemaOf() {
 
 template <class T>
 std::string SchemaBuilder::document(std::string_view id, std::string_view description) {
-    SchemaBuilder builder;
-    Writer root;
-    builder.writer_ = &root;
-    builder.schemaOf<T>();
-    builder.writer_ = nullptr;
-    return builder.finish(id, T::schemaName, description, root.take());
+    return document(id, T::schemaName, description, [](SchemaBuilder& builder) { builder.schemaOf<T>(); });
 }
 
 }  // namespace json

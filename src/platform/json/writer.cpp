@@ -90,8 +90,19 @@ Writer& Writer::null() {
 Writer& Writer::string(std::string_view value) {
     separate();
     out_.push_back('"');
-    for (char ch : value) {
-        auto c = static_cast<unsigned char>(ch);
+    // Long texts are mostly plain: copy each run of bytes that need no escape at once.
+    const auto plain = [this](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return c >= 0x20 && c != '"' && c != '\\' && (c != '/' || !escapeSlashes_);
+    };
+    for (std::size_t i = 0; i < value.size();) {
+        std::size_t end = i;
+        while (end < value.size() && plain(value[end])) ++end;
+        out_.append(value.substr(i, end - i));
+        if (end == value.size()) break;
+        i = end + 1;
+        auto c = static_cast<unsigned char>(value[end]);
+        const char ch = value[end];
         switch (c) {
             case '"':
                 out_.append("\\\"");

@@ -1,5 +1,5 @@
-#include "platform/ui/quoted.hpp"
 #include "platform/ui/inspection.hpp"
+#include "platform/ui/quoted.hpp"
 
 #include <cmath>
 #include <cstdio>
@@ -17,10 +17,18 @@ namespace ui {
 namespace {
 
 // The dumps share the geometry names.
-const char* name(HorizontalAlignment a) { return toString(a); }
-const char* name(VerticalAlignment a) { return toString(a); }
-const char* name(TextAlignment a) { return toString(a); }
-const char* name(LayoutDirection d) { return toString(d); }
+const char* name(HorizontalAlignment a) {
+    return toString(a);
+}
+const char* name(VerticalAlignment a) {
+    return toString(a);
+}
+const char* name(TextAlignment a) {
+    return toString(a);
+}
+const char* name(LayoutDirection d) {
+    return toString(d);
+}
 
 // A value of a dump: quoted strings, bare symbols (names, colours, fonts), numbers, booleans, nil.
 struct Value {
@@ -376,6 +384,9 @@ DumpModifier buildModifier(const Modifier& modifier, const EnvironmentValues& en
         m.name = "rotationEffect";
         attrs.push_back({"radians", number(rotation->radians)});
         attrs.push_back({"anchor", symbol(describe(rotation->anchor))});
+    } else if (const auto* priority = modifier.as<LayoutPriorityModifier>()) {
+        m.name = "layoutPriority";
+        attrs.push_back({"", number(priority->priority)});
     } else if (const auto* font = modifier.as<FontModifier>()) {
         m.name = "font";
         attrs.push_back({"", symbol(describe(font->font))});

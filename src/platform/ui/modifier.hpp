@@ -60,6 +60,10 @@ struct RotationEffectModifier {
     double radians = 0;
     UnitPoint anchor = UnitPoint::center();
 };
+// The order in which a stack shares its length: higher first; 0 unless set.
+struct LayoutPriorityModifier {
+    double priority = 0;
+};
 
 struct FontModifier {
     Font font;
@@ -106,7 +110,7 @@ struct ActivitySystemActionForegroundColorModifier {
 using ModifierData = std::variant<
     FrameModifier, FlexibleFrameModifier, PaddingModifier, AspectRatioModifier, BackgroundModifier,
     OverlayModifier, ShapeBackgroundModifier, ClippedModifier, ClipShapeModifier, MaskModifier,
-    RotationEffectModifier, FontModifier, ForegroundStyleModifier, LineLimitModifier,
+    RotationEffectModifier, LayoutPriorityModifier, FontModifier, ForegroundStyleModifier, LineLimitModifier,
     MinimumScaleFactorModifier, MultilineTextAlignmentModifier, LocaleModifier, LayoutDirectionModifier,
     AccessibilityLabelModifier, AccessibilityHiddenModifier, AccessibilityElementModifier, WidgetURLModifier,
     ActivityBackgroundTintModifier, ActivitySystemActionForegroundColorModifier>;

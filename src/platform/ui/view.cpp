@@ -88,6 +88,9 @@ View View::clipShape(const Shape& shape, bool antialiased) const {
 View View::mask(const View& mask, Alignment alignment) const {
     return modifier(MaskModifier{mask, alignment});
 }
+View View::layoutPriority(double priority) const {
+    return modifier(LayoutPriorityModifier{priority});
+}
 View View::rotationEffect(double radians, UnitPoint anchor) const {
     return modifier(RotationEffectModifier{radians, anchor});
 }

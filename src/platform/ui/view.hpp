@@ -68,6 +68,7 @@ class View {
     View padding(Edges edges, double length) const;
     View aspectRatio(ContentMode contentMode) const;
     View aspectRatio(double ratio, ContentMode contentMode) const;
+    View layoutPriority(double priority) const;
 
     // Decoration, sized to this view.
     View background(const View& content, Alignment alignment = Alignment::center()) const;

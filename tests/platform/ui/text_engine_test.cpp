@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace ui {
@@ -175,6 +177,53 @@ TEST(TextEngine, WrapsAndCutsTheLastAllowedLine) {
     EXPECT_EQ(two.lines[0].text, all.lines[0].text);
     EXPECT_EQ(two.lines[1].text.substr(two.lines[1].text.size() - 3), "\xE2\x80\xA6");
     EXPECT_LE(two.size.width, 80 + kTol);
+}
+
+// A text with no break points takes as much work to fit, shrink and cut as what can be drawn of it,
+// whatever its length: ten times the text, the same bytes shaped and the same result.
+TEST(TextEngine, LongTextCostsWhatCanBeDrawn) {
+    struct Row {
+        std::optional<double> maxWidth;
+        int lineLimit;
+        double minimumScale;
+    };
+    const Row rows[] = {
+        {std::nullopt, 1, 0.65},  // offered no width: one line as long as anyone could see
+        {220, 1, 0.65},           // the next step of a construction: shrinks, then is cut
+        {90, 2, 1},               // two lines: the first wraps, the second is cut
+    };
+    for (const Row& r : rows) {
+        TextStyle s = style(Font::system(11, Font::Weight::bold));
+        s.maxWidth = r.maxWidth;
+        s.lineLimit = r.lineLimit;
+        s.minimumScaleFactor = r.minimumScale;
+        auto shaped = [&](std::size_t length, TextLayout& out) {
+            const std::size_t before = TextEngine::shapedBytesOnThisThread();
+            out = engine().layout(std::string(length, 'x'), s);
+            return TextEngine::shapedBytesOnThisThread() - before;
+        };
+        TextLayout shorter, longer;
+        const std::size_t work = shaped(10'000, shorter);
+        ASSERT_LT(work, 10'000u) << r.lineLimit;
+        EXPECT_EQ(shaped(100'000, longer), work) << r.lineLimit;
+        EXPECT_EQ(longer.shownText, shorter.shownText);
+        EXPECT_EQ(longer.runs, shorter.runs);
+        if (!r.maxWidth) {
+            EXPECT_TRUE(longer.partial);
+            EXPECT_GT(longer.size.width, 8192);
+            continue;
+        }
+        // Cut as a short text is cut: at the least scale, the longest head with "…" that fits.
+        ASSERT_TRUE(longer.truncated);
+        EXPECT_EQ(longer.lines.size(), static_cast<std::size_t>(r.lineLimit));
+        EXPECT_NEAR(longer.scale, r.minimumScale, 1e-9);
+        EXPECT_LE(longer.size.width, *r.maxWidth + kTol);
+        const std::string head = longer.shownText.substr(0, longer.shownText.size() - 3);
+        EXPECT_EQ(head, std::string(head.size(), 'x'));
+        TextStyle free = style(Font::system(11 * r.minimumScale, Font::Weight::bold));
+        const std::string lastLine = longer.lines.back().text;
+        EXPECT_GT(engine().measure("x" + lastLine, free).size.width, *r.maxWidth);
+    }
 }
 
 TEST(TextEngine, AlignsLinesByDirection) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <optional>
@@ -55,7 +56,8 @@ struct Element {
     const EnvironmentValues* env = nullptr;
     View view;  // the base view, or the modified view
     const Modifier* modifier = nullptr;
-    std::optional<StackAxis> axis;  // the enclosing stack's, for spacers
+    std::optional<StackAxis> axis;   // the enclosing stack's, for spacers
+    std::optional<double> priority;  // set by layoutPriority on this element
     std::vector<Element*> children;
 
     std::string string;  // resolved text
@@ -187,6 +189,37 @@ bool isEmpty(const Element* e) {
     return e->kind == ElementKind::empty;
 }
 
+bool isSpacer(const Element* e) {
+    while (e->kind == ElementKind::component) e = e->children.front();
+    return e->kind == ElementKind::spacer;
+}
+
+// What a stack child is ranked by: its own layoutPriority, else that of the view it modifies; a spacer
+// ranks below everything, so it only gets what the others leave.
+double layoutPriority(const Element* e) {
+    for (;;) {
+        if (e->priority) return *e->priority;
+        switch (e->kind) {
+            case ElementKind::spacer:
+                return -std::numeric_limits<double>::infinity();
+            case ElementKind::component:
+            case ElementKind::frame:
+            case ElementKind::flexibleFrame:
+            case ElementKind::padding:
+            case ElementKind::aspectRatio:
+            case ElementKind::background:
+            case ElementKind::overlay:
+            case ElementKind::clip:
+            case ElementKind::mask:
+            case ElementKind::rotation:
+                e = e->children.front();
+                break;
+            default:
+                return 0;
+        }
+    }
+}
+
 Element* Engine::build(const View& view, const EnvironmentValues* env, std::optional<StackAxis> axis) {
     const PeeledView peeled = peel(view);
     // The outer modifiers set the environment first; each wrapper sees what reaches it.
@@ -240,6 +273,9 @@ Element* Engine::build(const View& view, const EnvironmentValues* env, std::opti
             attached = build(mk->mask, menv, std::nullopt);
         } else if (m.as<RotationEffectModifier>()) {
             kind = ElementKind::rotation;
+        } else if (const auto* lp = m.as<LayoutPriorityModifier>()) {
+            inner->priority = lp->priority;  // the outermost setting wins
+            continue;
         } else {
             continue;  // environment, accessibility and presentation settings take no place
         }
@@ -350,7 +386,7 @@ const TextLayout& Engine::ellipsisText(const TextStyle& style) {
 const TextLayout& Engine::measuredText(Element* e, ProposedSize p) {
     // Offered at least its natural width, a text is laid out exactly as if offered no limit.
     const TextLayout& natural = naturalText(e);
-    if (!p.width.isFinite() || *p.width.value() >= natural.size.width) return natural;
+    if (!p.width.isFinite() || (*p.width.value() >= natural.size.width && !natural.partial)) return natural;
     for (const auto& [width, layout] : e->measured) {
         if (width == p.width) return layout;
     }
@@ -430,8 +466,17 @@ Arrangement Engine::arrangeStack(Element* e, ProposedSize p) {
     }
 
     const bool horizontal = axis == StackAxis::horizontal;
-    const double spacing = stack && stack->spacing ? *stack->spacing : kDefaultStackSpacing;
-    const double totalSpacing = n > 1 ? spacing * static_cast<double>(n - 1) : 0;
+    // Between two children: the stack's spacing when it has one; by default 8, but nothing on either
+    // side of a spacer, whose least length stands for the gap.
+    std::vector<double> gaps(n, 0);
+    for (std::size_t i = 1; i < n; ++i) {
+        if (stack && stack->spacing) {
+            gaps[i] = *stack->spacing;
+        } else if (!isSpacer(e->children[i - 1]) && !isSpacer(e->children[i])) {
+            gaps[i] = kDefaultStackSpacing;
+        }
+    }
+    const double totalSpacing = std::accumulate(gaps.begin(), gaps.end(), 0.0);
     const ProposedDimension along = horizontal ? p.width : p.height;
     const ProposedDimension across = horizontal ? p.height : p.width;
     auto proposal = [&](ProposedDimension a1) {
@@ -445,25 +490,37 @@ Arrangement Engine::arrangeStack(Element* e, ProposedSize p) {
             sizes[i] = size(e->children[i], a.proposals[i]);
         }
     } else {
-        // Least flexible first: what a child can grow by between a zero and an infinite offer.
+        // Highest priority first, and within one priority least flexible first (what a child can grow
+        // by between a zero and an infinite offer). Each is offered an equal part of what is left once
+        // the least lengths of all lower-priority children are set aside.
+        std::vector<double> least(n);
         std::vector<double> flexibility(n);
+        std::vector<double> priority(n);
         for (std::size_t i = 0; i < n; ++i) {
-            const double least = lengthAlong(size(e->children[i], proposal(ProposedDimension::zero())));
+            least[i] = lengthAlong(size(e->children[i], proposal(ProposedDimension::zero())));
             const double most = lengthAlong(size(e->children[i], proposal(ProposedDimension::infinity())));
-            flexibility[i] = most - least;
+            flexibility[i] = most - least[i];
+            priority[i] = layoutPriority(e->children[i]);
         }
         std::vector<std::size_t> order(n);
         std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::size_t l, std::size_t r) { return flexibility[l] < flexibility[r]; });
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t l, std::size_t r) {
+            if (priority[l] != priority[r]) return priority[l] > priority[r];
+            return flexibility[l] < flexibility[r];
+        });
         double remaining = *along.value() - totalSpacing;
-        std::size_t left = n;
-        for (std::size_t i : order) {
-            const double share = std::max(0.0, remaining / static_cast<double>(left));
-            a.proposals[i] = proposal(ProposedDimension::length(share));
-            sizes[i] = size(e->children[i], a.proposals[i]);
-            remaining -= lengthAlong(sizes[i]);
-            --left;
+        double reserved = std::accumulate(least.begin(), least.end(), 0.0);
+        for (std::size_t g = 0; g < n;) {
+            std::size_t end = g;
+            while (end < n && priority[order[end]] == priority[order[g]]) reserved -= least[order[end++]];
+            for (std::size_t k = g; k < end; ++k) {
+                const std::size_t i = order[k];
+                const double share = std::max(0.0, (remaining - reserved) / static_cast<double>(end - k));
+                a.proposals[i] = proposal(ProposedDimension::length(share));
+                sizes[i] = size(e->children[i], a.proposals[i]);
+                remaining -= lengthAlong(sizes[i]);
+            }
+            g = end;
         }
     }
 
@@ -494,8 +551,9 @@ Arrangement Engine::arrangeStack(Element* e, ProposedSize p) {
         for (std::size_t k = 0; k < n; ++k) {
             const std::size_t i = rtl(e) ? n - 1 - k : k;
             const double y = baselines ? above - base[i] : alignY(v, height, sizes[i].height);
+            if (k > 0) x += rtl(e) ? gaps[i + 1] : gaps[i];
             a.offsets[i] = Point{x, y};
-            x += sizes[i].width + spacing;
+            x += sizes[i].width;
         }
     } else {
         double width = 0;
@@ -503,8 +561,9 @@ Arrangement Engine::arrangeStack(Element* e, ProposedSize p) {
         a.size = Size{width, sum};
         double y = 0;
         for (std::size_t i = 0; i < n; ++i) {
+            y += gaps[i];
             a.offsets[i] = Point{alignX(alignment.horizontal, rtl(e), width, sizes[i].width), y};
-            y += sizes[i].height + spacing;
+            y += sizes[i].height;
         }
     }
     return a;
@@ -812,9 +871,10 @@ LayoutNode Engine::place(Element* e, ProposedSize p, Point origin, ChildRole rol
 
     if (e->kind == ElementKind::text) {
         const TextLayout& natural = naturalText(e);
-        TextLayout layout = !p.width.isFinite() || *p.width.value() >= natural.size.width
-                                ? natural
-                                : context_.textEngine->layout(e->string, textStyle(e, p));
+        TextLayout layout =
+            !p.width.isFinite() || (*p.width.value() >= natural.size.width && !natural.partial)
+                ? natural
+                : context_.textEngine->layout(e->string, textStyle(e, p));
         node.frame = Rect{origin, layout.size};
         const TextRecord record = textRecord(e, layout, node.frame);
         records.texts.push_back(record);

@@ -36,7 +36,7 @@ Size sizeThatFits(const View& view, ProposedSize proposal, const EnvironmentValu
                   const LayoutContext& context = LayoutContext::standard());
 
 // SwiftUI's spacing between two views of a stack when it is given none, and a Spacer's least length.
-// The spacing is the same next to a Spacer: nothing documented says otherwise, so no pair is special.
+// A stack given no spacing puts none beside a Spacer: its least length is the gap (docs/layout.md).
 inline constexpr double kDefaultStackSpacing = 8;
 inline constexpr double kDefaultSpacerMinLength = 8;
 // The length shapes, colours, gradients and geometry readers take along an axis proposed nothing.

@@ -15,6 +15,9 @@ namespace {
 
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // U+2026
 
+// Bytes of text this thread has handed to pango to shape: where the cost of long texts lies.
+thread_local std::size_t shapedBytes = 0;
+
 double points(int pangoUnits) {
     return static_cast<double>(pangoUnits) / PANGO_SCALE;
 }
@@ -75,6 +78,7 @@ class Shaper {
         }
         pango_font_description_free(desc);
         pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+        shapedBytes += text.size();
         return Layout(layout);
     }
 
@@ -192,6 +196,42 @@ std::string cutAt(std::string_view text, std::size_t offset) {
     return shown;
 }
 
+// Heads shorter than this are never taken: short texts are laid out whole.
+constexpr std::size_t kFirstHead = 64;
+// Wider than any presentation by far: a line longer than this, offered no width, is shaped only so far.
+constexpr double kWidestNaturalLine = 8192;
+
+std::size_t characterStart(std::string_view text, std::size_t offset) {
+    while (offset > 0 && (static_cast<unsigned char>(text[offset]) & 0xC0) == 0x80) --offset;
+    return offset;
+}
+
+struct Head {
+    std::string_view text;
+    bool beyondNaturalLine = false;  // offered no width, it reaches past kWidestNaturalLine
+};
+
+// The shortest head of `text`, among ever longer ones, that takes more lines than allowed at the
+// least scale. Lines break greedily, so the allowed lines of the head are those of the whole text and
+// all that can be drawn of it lies inside the head. Pango rewraps the rest of a paragraph for every
+// line, which is quadratic in a long word, and shaping is dear; the head keeps both to what can be
+// drawn. Offered no width, a head that already reaches past the widest line anyone could see stops too.
+Head drawableHead(const Shaper& shaper, std::string_view text, const TextStyle& style) {
+    const int lineLimit = std::max(1, *style.lineLimit);
+    const double minScale = std::clamp(style.minimumScaleFactor, 0.01, 1.0);
+    for (std::size_t length = kFirstHead; length < text.size(); length *= 2) {
+        const std::string_view head = text.substr(0, characterStart(text, length));
+        const Layout layout = shaper.make(head, style.maxWidth ? minScale : 1);
+        if (pango_layout_get_line_count(layout.get()) > lineLimit) return Head{head};
+        if (!style.maxWidth) {
+            int width = 0;
+            pango_layout_get_size(layout.get(), &width, nullptr);
+            if (points(width) > kWidestNaturalLine) return Head{head, true};
+        }
+    }
+    return Head{text};
+}
+
 double alignedX(TextAlignment alignment, LayoutDirection direction, double boxWidth, double lineWidth) {
     const bool rtl = direction == LayoutDirection::rightToLeft;
     switch (alignment) {
@@ -224,10 +264,31 @@ TextEngine::Metrics TextEngine::metrics(const Font& font) const {
     return Metrics{probe.ascent, probe.descent, probe.lineHeight};
 }
 
-TextLayout TextEngine::run(std::string_view text, const TextStyle& style, bool glyphs) const {
-    TextLayout result;
-    if (text.empty()) return result;
+std::size_t TextEngine::shapedBytesOnThisThread() {
+    return shapedBytes;
+}
 
+TextLayout TextEngine::run(std::string_view text, const TextStyle& style, bool glyphs) const {
+    if (text.empty()) return {};
+    if (style.lineLimit) {
+        PangoContext* context = detail::threadContext(*library_);
+        const FontFaceInfo& face = library_->face(style.font.design, style.font.weight);
+        const Head head = drawableHead(Shaper(context, style, face), text, style);
+        if (head.text.size() < text.size()) {
+            TextLayout result = fit(head.text, style, glyphs);
+            if (head.beyondNaturalLine && !result.truncated) {
+                result.partial = true;
+                return result;
+            }
+            // A head that takes too many lines is always cut; should it fit after all, take no chances.
+            if (result.truncated) return result;
+        }
+    }
+    return fit(text, style, glyphs);
+}
+
+TextLayout TextEngine::fit(std::string_view text, const TextStyle& style, bool glyphs) const {
+    TextLayout result;
     PangoContext* context = detail::threadContext(*library_);
     const FontFaceInfo& face = library_->face(style.font.design, style.font.weight);
     Shaper shaper(context, style, face);

@@ -39,8 +39,11 @@ struct TextLayout {
     double ascent = 0;  // of the first line, at the scale used
     double descent = 0;
     double lineHeight = 0;
-    double scale = 1;         // the factor the font size was multiplied by (below 1: it shrank)
-    bool truncated = false;   // cut at the tail with "…"
+    double scale = 1;        // the factor the font size was multiplied by (below 1: it shrank)
+    bool truncated = false;  // cut at the tail with "…"
+    // Offered no width, a line so long that only its head, already far wider than any presentation,
+    // was shaped: the size is that head's, and no finite width holds the text.
+    bool partial = false;
     std::string shownText{};  // what is drawn: the text, or its cut form
     std::vector<TextLine> lines{};
     std::vector<GlyphRun> runs{};  // filled by TextEngine::layout only; positions from the top-left
@@ -68,8 +71,13 @@ class TextEngine {
 
     const FontLibrary& library() const { return *library_; }
 
+    // How many bytes of text this thread has handed to the shaper so far: the work that grows with
+    // long texts, for tests and benchmarks.
+    static std::size_t shapedBytesOnThisThread();
+
   private:
     TextLayout run(std::string_view text, const TextStyle& style, bool glyphs) const;
+    TextLayout fit(std::string_view text, const TextStyle& style, bool glyphs) const;
     std::shared_ptr<const FontLibrary> library_{};
 };
 

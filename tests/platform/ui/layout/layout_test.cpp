@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "../../../support/golden.hpp"
@@ -55,21 +56,149 @@ TEST(ProposedDimension, NamedKinds) {
 }
 
 // HStack(spacing: 10) in 300 x 40 of: a 50-wide frame, a colour, Spacer(minLength: 20), a colour
-// framed to maxWidth 30. Flexibility (size at infinity minus size at zero): 0, inf, inf, 30, so the
-// order is frame, maxWidth frame, colour, spacer. 300 - 3 * 10 = 270 to share:
-//   frame: 270 / 4 -> takes 50, 220 left; maxWidth frame: 220 / 3 -> takes 30, 190 left;
-//   colour: 190 / 2 = 95, 95 left; spacer: 95.
-// x: 0, 50 + 10 = 60, 60 + 95 + 10 = 165, 165 + 95 + 10 = 270. The spacer is 0 high, centred at 20.
+// framed to maxWidth 30. The spacer ranks below everything (docs/layout.md), so the other three share
+// 300 - 3 * 10 - 20 = 250, least flexible first (flexibility 0, 30, inf):
+//   frame: 250 / 3 -> takes 50, 200 left; maxWidth frame: 200 / 2 -> takes 30, 170 left; colour: 170.
+// The spacer gets what is left: its 20. x: 0, 60, 60 + 170 + 10 = 240, 240 + 20 + 10 = 270.
 TEST(LayoutGolden, StackDistribution) {
     const View view = HStack({.spacing = 10}, View(Rectangle()).frame({.width = 50}), Color::white,
                              Spacer(20.0), View(Color::black).frame(FlexibleFrameModifier{.maxWidth = 30}));
     const LayoutResult r = lay(view, 300, 40);
     expectFrame(r.root, {{0, 0}, {300, 40}});
     expectFrame(at(r.root, {0}), {{0, 0}, {50, 40}});
-    expectFrame(at(r.root, {1}), {{60, 0}, {95, 40}});
-    expectFrame(at(r.root, {2}), {{165, 20}, {95, 0}});
+    expectFrame(at(r.root, {1}), {{60, 0}, {170, 40}});
+    expectFrame(at(r.root, {2}), {{240, 20}, {20, 0}});
     expectFrame(at(r.root, {3}), {{270, 0}, {30, 40}});
     expectGolden("layout/stack_distribution.txt", dumpLayout(r.root));
+}
+
+// The cases below follow the published descriptions of SwiftUI's stacks cited in docs/layout.md; the
+// text widths come from the text engine alone, the sharing from those sources.
+double textWidth(const std::string& text, std::optional<double> maxWidth = std::nullopt,
+                 std::optional<int> lineLimit = std::nullopt, double minimumScaleFactor = 1) {
+    TextStyle style;
+    style.maxWidth = maxWidth;
+    style.lineLimit = lineLimit;
+    style.minimumScaleFactor = minimumScaleFactor;
+    return LayoutContext::standard().textEngine->measure(text, style).size.width;
+}
+
+// SwiftUI Field Guide, HStack: HStack { Color; Text("Hello, world"); Color } gives the least flexible
+// text a third of the width (here (240 - 2 * 8) / 3), so it wraps; the colours share the rest.
+TEST(LayoutGolden, TextBetweenTwoColoursGetsAThird) {
+    const std::string hello = "Hello, world";
+    const double third = (240 - 16) / 3.0;
+    const double t = textWidth(hello, third);
+    ASSERT_LT(third, textWidth(hello));  // so it must wrap
+    const LayoutResult r = lay(HStack(Color::black, Text::verbatim(hello), Color::white), 240, 100);
+    const double colour = (240 - 16 - t) / 2;
+    EXPECT_NEAR(at(r.root, {1}).frame.size.width, t, 0.005);
+    EXPECT_GT(at(r.root, {1}).text->layout.lines.size(), 1u);
+    expectFrame(at(r.root, {0}), {{0, 0}, {colour, 100}});
+    EXPECT_NEAR(at(r.root, {1}).frame.minX(), colour + 8, 0.005);
+    expectFrame(at(r.root, {2}), {{colour + 8 + t + 8, 0}, {colour, 100}});
+    expectGolden("layout/text_between_colours.txt", dumpLayout(r.root));
+}
+
+// The same with .layoutPriority(1) on the text: it is offered everything but the colours' least
+// widths (0), so it keeps its one line; the colours split what remains.
+TEST(Layout, LayoutPriorityGoesFirst) {
+    const std::string hello = "Hello, world";
+    const double t = textWidth(hello);
+    const LayoutResult r =
+        lay(HStack(Color::black, Text::verbatim(hello).layoutPriority(1), Color::white), 240, 100);
+    const double colour = (240 - 16 - t) / 2;
+    EXPECT_EQ(at(r.root, {1}).text->layout.lines.size(), 1u);
+    expectFrame(at(r.root, {0}), {{0, 0}, {colour, 100}});
+    EXPECT_NEAR(at(r.root, {1}).frame.minX(), colour + 8, 0.005);
+    EXPECT_NEAR(at(r.root, {1}).frame.size.width, t, 0.005);
+
+    // Apple's layoutPriority example: Text, Spacer(), Text.layoutPriority(1) in 300. The second text is
+    // offered all but the least widths of the lower ones (the first text's at a zero offer, the spacer's
+    // 8); the first text gets what it leaves minus the spacer's 8; no spacing beside a spacer.
+    const std::string low = "This is a moderately long string.";
+    const std::string high = "This is a higher priority string.";
+    const LayoutResult d =
+        lay(HStack(Text::verbatim(low), Spacer(), Text::verbatim(high).layoutPriority(1)), 300, 200);
+    const double h = textWidth(high, 300 - textWidth(low, 0.0) - 8);
+    const double l = textWidth(low, 300 - h - 8);
+    EXPECT_NEAR(at(d.root, {2}).frame.size.width, h, 0.005);
+    EXPECT_NEAR(at(d.root, {0}).frame.size.width, l, 0.005);
+    EXPECT_LT(l, h);  // the low-priority text shrinks dramatically
+    expectFrame(at(d.root, {1}), {{l, at(d.root, {1}).frame.minY()}, {300 - l - h, 0}});
+    EXPECT_NEAR(at(d.root, {2}).frame.minX(), 300 - h, 0.005);
+}
+
+// A label, Spacer(minLength: 1) and a value in HStack(spacing: 4), as a neighbour row is built. When
+// both fit, both are whole and the spacer takes the rest; with default spacing nothing sits beside the
+// spacer, so the value ends flush with the row either way.
+TEST(LayoutGolden, LabelSpacerValueThatFits) {
+    const std::string label = "Above #6";
+    const std::string value = "1,236,400";
+    const double l = textWidth(label);
+    const double v = textWidth(value);
+    const double width = l + v + 9 + 30;
+    const View row = HStack({.spacing = 4}, Text::verbatim(label), Spacer(1.0), Text::verbatim(value))
+                         .lineLimit(1)
+                         .minimumScaleFactor(0.65);
+    const LayoutResult r = lay(row, width, 40);
+    EXPECT_TRUE(r.records.shrinks.empty());
+    EXPECT_TRUE(r.records.cuts.empty());
+    EXPECT_NEAR(at(r.root, {0}).frame.size.width, l, 0.005);
+    expectFrame(at(r.root, {1}), {{l + 4, at(r.root, {1}).frame.minY()}, {width - l - v - 8, 0}});
+    EXPECT_NEAR(at(r.root, {2}).frame.minX(), width - v, 0.005);
+    EXPECT_NEAR(at(r.root, {2}).frame.size.width, v, 0.005);
+
+    const LayoutResult plain = lay(HStack(Text::verbatim(label), Spacer(), Text::verbatim(value)), 200, 40);
+    expectFrame(at(plain.root, {1}), {{l, at(plain.root, {1}).frame.minY()}, {200 - l - v, 0}});
+    EXPECT_NEAR(at(plain.root, {2}).frame.minX(), 200 - v, 0.005);
+    expectGolden("layout/label_spacer_value.txt", dumpLayout(r.root) + dumpLayout(plain.root));
+}
+
+// The same row in less than the texts need: the spacer keeps only its 1, and the texts share the
+// rest, the less flexible (shorter) one offered half, the other what it leaves; both shrink.
+TEST(Layout, LabelSpacerValueThatDoesNotFit) {
+    const std::string label = "Above #6";
+    const std::string value = "1,236,400";
+    const double width = 0.7 * (textWidth(label) + textWidth(value)) + 9;
+    const View row = HStack({.spacing = 4}, Text::verbatim(label), Spacer(1.0), Text::verbatim(value))
+                         .lineLimit(1)
+                         .minimumScaleFactor(0.65);
+    const LayoutResult r = lay(row, width, 40);
+    const double shared = width - 9;
+    const bool labelFirst = textWidth(label) <= textWidth(value);
+    const std::string& first = labelFirst ? label : value;
+    const std::string& second = labelFirst ? value : label;
+    const double a = textWidth(first, shared / 2, 1, 0.65);
+    const double b = textWidth(second, shared - a, 1, 0.65);
+    const double l = labelFirst ? a : b;
+    const double v = labelFirst ? b : a;
+    EXPECT_NEAR(at(r.root, {0}).frame.size.width, l, 0.005);
+    // The spacer: its 1, and the crumbs a shrunk text leaves below what it was offered.
+    const double spacer = width - l - v - 8;
+    EXPECT_NEAR(spacer, 1, 0.05);
+    EXPECT_NEAR(at(r.root, {1}).frame.size.width, spacer, 0.005);
+    EXPECT_NEAR(at(r.root, {1}).frame.minX(), l + 4, 0.005);
+    EXPECT_NEAR(at(r.root, {2}).frame.minX(), l + 4 + spacer + 4, 0.005);
+    EXPECT_NEAR(at(r.root, {2}).frame.size.width, v, 0.005);
+    EXPECT_EQ(r.records.shrinks.size(), 2u);
+}
+
+// Apple's Spacer example: HStack { Spacer(); Text("Megan"); Spacer() } centres the text, the two
+// spacers splitting what it leaves. A VStack given no spacing puts none beside a spacer either.
+TEST(LayoutGolden, TwoSpacers) {
+    const double t = textWidth("Megan");
+    const LayoutResult r = lay(HStack(Spacer(), Text::verbatim("Megan"), Spacer()), 200, 40);
+    const double side = (200 - t) / 2;
+    EXPECT_NEAR(at(r.root, {0}).frame.size.width, side, 0.005);
+    EXPECT_NEAR(at(r.root, {1}).frame.minX(), side, 0.005);
+    EXPECT_NEAR(at(r.root, {1}).frame.size.width, t, 0.005);
+    expectFrame(at(r.root, {2}), {{side + t, at(r.root, {2}).frame.minY()}, {side, 0}});
+
+    const LayoutResult v = lay(VStack(box(10, 10), Spacer(), box(10, 10)), 100, 100);
+    expectFrame(at(v.root, {1}), {{5, 10}, {0, 80}});
+    expectFrame(at(v.root, {2}), {{0, 90}, {10, 10}});
+    expectGolden("layout/two_spacers.txt", dumpLayout(r.root) + dumpLayout(v.root));
 }
 
 // Offered nothing along the axis, a stack adds ideal sizes: 10 + 8 (default spacing) + 20 = 38 high;
