@@ -29,7 +29,7 @@ struct Input {
 std::vector<Input> inputsOf(const ActivitySource& source) {
     std::vector<Input> inputs;
     auto add = [&](const fs::path& path, bool tree) {
-        inputs.push_back({resolvedPath(path), tidyPath(path).string(), tree});
+        if (!path.empty()) inputs.push_back({resolvedPath(path), tidyPath(path).string(), tree});
     };
     // New folders inside an activity's folder are fine (render . writes ./out/...); the folder
     // itself and its files are not.

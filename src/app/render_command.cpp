@@ -39,7 +39,10 @@ constexpr const char* kUsage =
     "  --layout-direction D    ltr or rtl (default: the locale's)\n"
     "  --format F              png (default) or svg\n"
     "  --out DIR               where to write (default ./out/<activity>; with several activities,\n"
-    "                          DIR/<activity>)\n"
+    "                          DIR/<activity>; activities of one folder name go to <activity>,\n"
+    "                          <activity>-2, ...). A folder there is replaced only when this program\n"
+    "                          wrote it (it holds a .velmoria-live file); anything else, and any folder\n"
+    "                          that is or holds an input, is refused before anything is drawn\n"
     "  --compare DIR           compare the images with DIR/<activity>/ and write a .diff.png beside each\n"
     "                          image that differs; exit 1 on any difference\n"
     "  --tolerance N           per-channel difference allowed by --compare (0 to 255, default 0)\n"
@@ -47,8 +50,10 @@ constexpr const char* kUsage =
     "  --id, --app-groups, --bundle-info   as for check\n"
     "  --json                  one JSON line per activity instead of text\n"
     "\n"
-    "Several folders render in parallel on all cores. Exit status: 0 ok, 1 an input fails, a write fails\n"
-    "or an image differs, 2 usage.\n";
+    "Several folders render in parallel on all cores. On SIGINT or SIGTERM no further activity starts;\n"
+    "those drawing finish, and a summary says how many were not started.\n"
+    "Exit status: 0 ok, 1 an input fails, a folder is refused, a write fails or an image differs, 2 usage,\n"
+    "130 or 143 stopped by SIGINT or SIGTERM.\n";
 
 struct Outcome {
     PresentationSet render;
@@ -191,7 +196,10 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
         }
         warnings += o.render.warnings;
         const ActivitySource& source = (*sources)[i];
-        const std::string input = (source.folder ? *source.folder : source.attributesFile).string();
+        const std::string input =
+            (source.folder ? *source.folder
+                           : (source.attributesFile.empty() ? source.stateFile : source.attributesFile))
+                .string();
         if (asJson) {
             json::Writer w;
             w.beginObject().member("activity", o.render.name).member("input", input).member("ok", !bad);

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <system_error>
 
 namespace velmoria::app {
@@ -92,22 +94,36 @@ bool onlyOurFiles(const fs::path& folder, bool nested) {
     return !error;
 }
 
-bool hiddenFolderOf(const std::string& entry, const std::string& name) {
+// ".NAME.partial-PID-N" or ".NAME.old-PID-N", as we name the folders we stage and set aside.
+bool ourHiddenName(const std::string& entry) {
+    if (entry.size() < 2 || entry[0] != '.') return false;
     for (const char* kind : {".partial-", ".old-"}) {
-        std::string prefix = "." + name + kind;
-        if (entry.size() > prefix.size() && entry.compare(0, prefix.size(), prefix) == 0) return true;
+        auto at = entry.rfind(kind);
+        if (at == std::string::npos || at == 0) continue;
+        std::string tail = entry.substr(at + std::strlen(kind));
+        auto dash = tail.find('-');
+        auto digits = [](const std::string& t) {
+            return !t.empty() && t.find_first_not_of("0123456789") == std::string::npos;
+        };
+        if (dash != std::string::npos && digits(tail.substr(0, dash)) && digits(tail.substr(dash + 1)))
+            return true;
     }
     return false;
 }
 
-// Hidden folders that runs before this one left beside `destination` when they were cut short.
-// A folder still being written is locked by its writer and is left alone.
-void removeStaleFolders(const fs::path& destination) {
+// Hidden folders that runs before this one left in `parent` when they were cut short. A folder
+// still being written is locked by its writer and is left alone. Each parent is looked through
+// once per process: a batch of many activities into one folder does not read it again for each.
+void removeStaleFolders(const fs::path& parent) {
+    static std::mutex mutex;
+    static std::set<fs::path> done;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!done.insert(parent).second) return;
+    }
     std::error_code error;
-    const std::string name = destination.filename().string();
-    for (fs::directory_iterator it(destination.parent_path(), error), end; !error && it != end;
-         it.increment(error)) {
-        if (!hiddenFolderOf(it->path().filename().string(), name)) continue;
+    for (fs::directory_iterator it(parent, error), end; !error && it != end; it.increment(error)) {
+        if (!ourHiddenName(it->path().filename().string())) continue;
         std::error_code ignored;
         if (it->symlink_status(ignored).type() != fs::file_type::directory) continue;
         FolderLock lock;
@@ -182,7 +198,7 @@ StagedFolder::StagedFolder(fs::path destination)
         error_ = *problem;
         return;
     }
-    removeStaleFolders(destination_);
+    removeStaleFolders(parent);
     fs::path staging;
     for (int attempt = 0; attempt < 100 && staging.empty(); ++attempt) {
         fs::path candidate = parent / ("." + destination_.filename().string() + ".partial-" + uniqueSuffix());

@@ -105,6 +105,17 @@ TEST_F(OutputPlanTest, NewFoldersInsideAnActivityAndComparingWithoutUpdateAreFin
     EXPECT_TRUE(planOutputs(list, {fs::path(at("o")), fs::path(at("")), false}).ok());
 }
 
+TEST_F(OutputPlanTest, SingleFilesGuardOnlyTheFilesGiven) {
+    // A start push alone: no attributes file, and no folder to guard.
+    ActivitySource push;
+    push.name = "start";
+    push.stateIsPush = true;
+    push.stateFile = root_ / "solo" / "state.json";
+    EXPECT_TRUE(planOutputs({push}, {fs::path(at("o")), std::nullopt, false}).ok());
+    EXPECT_TRUE(planOutputs({push}, {fs::path("out/start"), std::nullopt, false}).ok());
+    EXPECT_FALSE(planOutputs({push}, {fs::path(at("solo")), std::nullopt, false}).ok());
+}
+
 TEST_F(OutputPlanTest, RefusesAFolderOfTheUsersBeforeAnythingIsDrawn) {
     fs::create_directories(root_ / "o" / "act-2");
     std::ofstream(root_ / "o" / "act-2" / "thesis.tex") << "t";

@@ -178,8 +178,10 @@ TEST(StagedFolder, RemovesHiddenFoldersThatEarlierRunsLeftButNoOthers) {
     put(root / ".race.partial-999999-0" / "lock-screen.png", "half");
     put(root / ".race.old-999999-3" / "presentations.json", "{}");  // cut short while replacing
     put(root / ".race.old-999999-3" / "lock-screen.png", "old");
+    put(root / ".other.partial-999999-1" / kOutputMarker, "");        // another folder's, as stale
     put(root / ".race.partial-999999-7" / "thesis.tex", "not ours");  // kept: not ours
-    put(root / ".other.partial-999999-1" / kOutputMarker, "");        // kept: another folder's
+    put(root / ".config.old-1-2" / "settings.ini", "the user's");     // kept: not ours
+    put(root / ".race.partial-old" / kOutputMarker, "");              // kept: not our naming
     put(root / ".race.partial-999999-9" / kOutputMarker, "");         // kept: still being written
     int held = ::open((root / ".race.partial-999999-9").c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(held, 0);
@@ -190,8 +192,8 @@ TEST(StagedFolder, RemovesHiddenFoldersThatEarlierRunsLeftButNoOthers) {
         ASSERT_TRUE(folder.commit()) << folder.error();
     }
     ::close(held);
-    EXPECT_EQ(entries(root), (std::set<std::string>{"race", ".race.partial-999999-7",
-                                                    ".other.partial-999999-1", ".race.partial-999999-9"}));
+    EXPECT_EQ(entries(root), (std::set<std::string>{"race", ".race.partial-999999-7", ".config.old-1-2",
+                                                    ".race.partial-old", ".race.partial-999999-9"}));
     fs::remove_all(root);
 }
 

@@ -48,7 +48,7 @@ done
 
 # The man page holds every option of every command's --help.
 man=$(gzip -dc "$work/root/usr/share/man/man1/velmoria-live.1.gz" | sed 's/\\-/-/g')
-for command in check render timeline schema; do
+for command in check render timeline schema replay; do
   for option in $("$program" "$command" --help | grep -oE -- '--[a-z][a-z0-9-]*' | sort -u); do
     [[ "$man" == *"$option"* ]] || fail "man page lacks $command's $option"
   done

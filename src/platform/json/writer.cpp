@@ -42,12 +42,6 @@ Writer& Writer::endArray() {
     return *this;
 }
 
-Writer& Writer::raw(std::string_view json) {
-    separate();
-    out_.append(json);
-    return *this;
-}
-
 Writer& Writer::key(std::string_view name) {
     string(name);
     out_.push_back(':');
@@ -78,6 +72,12 @@ Writer& Writer::number(double value) {
 Writer& Writer::boolean(bool value) {
     separate();
     out_.append(value ? "true" : "false");
+    return *this;
+}
+
+Writer& Writer::raw(std::string_view encoded) {
+    separate();
+    out_.append(encoded);
     return *this;
 }
 
