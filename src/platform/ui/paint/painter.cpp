@@ -17,6 +17,17 @@
 #include <thread>
 #include <unordered_map>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMORIA_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMORIA_LSAN 1
+#endif
+#endif
+#ifdef VELMORIA_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace ui {
 
 namespace {
@@ -230,7 +241,7 @@ void drawImage(cairo_t* cr, const cmd::DrawImage& c) {
 // Plays commands onto a context; the list must already be validated.
 class Player {
   public:
-    explicit Player(cairo_t* cr) : cr_(cr) {}
+    Player(cairo_t* cr, bool svg) : cr_(cr), svg_(svg) {}
     ~Player() {
         for (cairo_pattern_t* p : contents_) cairo_pattern_destroy(p);
     }
@@ -298,11 +309,27 @@ class Player {
         contents_.pop_back();
         cairo_set_source(cr_, content);
         cairo_mask(cr_, mask);
+        releaseGroups(mask, content);
+    }
+
+    // Cairo 1.16's SVG surface records a snapshot of each group it is given as a source; when the
+    // group goes, it is copied into that snapshot, and cairo never frees the copy (472 bytes a group).
+    // We drop every reference we hold, the context's source first, so the groups go here, and
+    // LeakSanitizer overlooks only what cairo allocates in this step: any other leak is still reported.
+    void releaseGroups(cairo_pattern_t* mask, cairo_pattern_t* content) {
+#ifdef VELMORIA_LSAN
+        if (svg_) __lsan_disable();
+#endif
+        cairo_set_source_rgba(cr_, 0, 0, 0, 0);
         cairo_pattern_destroy(mask);
         cairo_pattern_destroy(content);
+#ifdef VELMORIA_LSAN
+        if (svg_) __lsan_enable();
+#endif
     }
 
     cairo_t* cr_;
+    bool svg_;
     std::vector<cairo_pattern_t*> contents_;
     std::vector<double> opacities_;
 };
@@ -316,9 +343,9 @@ void setupContext(cairo_t* cr) {
     cairo_font_options_destroy(options);
 }
 
-std::string play(cairo_t* cr, const DisplayList& list) {
+std::string play(cairo_t* cr, const DisplayList& list, bool svg) {
     setupContext(cr);
-    Player player(cr);
+    Player player(cr, svg);
     player.play(list);
     if (cairo_status(cr) != CAIRO_STATUS_SUCCESS)
         return std::string("cairo: ") + cairo_status_to_string(cairo_status(cr));
@@ -407,7 +434,7 @@ RasterResult renderRaster(const DisplayList& list, Size size, const RenderOption
         cairo_set_source_rgba(cr, bg.red, bg.green, bg.blue, bg.opacity);
         cairo_paint(cr);
     }
-    result.error = play(cr, list);
+    result.error = play(cr, list, false);
     cairo_destroy(cr);
     cairo_surface_finish(surface);
     cairo_surface_destroy(surface);
@@ -424,7 +451,7 @@ SvgResult renderSvg(const DisplayList& list, Size size) {
         cairo_svg_surface_create_for_stream(appendToString, &result.svg, size.width, size.height);
     cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
     cairo_t* cr = cairo_create(surface);
-    result.error = play(cr, list);
+    result.error = play(cr, list, true);
     cairo_destroy(cr);
     cairo_surface_finish(surface);
     if (result.error.empty() && cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
