@@ -56,10 +56,37 @@ std::string scaleText(double scale) {
     return buffer;
 }
 
+std::string pointsText(double points) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.1f pt", points);
+    return buffer;
+}
+
+// One warning for each place where content is cut off, however many elements it holds.
+RenderWarning cutOffWarning(const widget::CutOffContent& c) {
+    std::string text;
+    for (std::size_t i = 0; i < c.texts.size() && i < 3; ++i) text += (i ? ", " : "") + c.texts[i];
+    if (c.texts.size() > 3) text += ", \xE2\x80\xA6";
+    const std::string at = "at the " + c.edge + (c.edge.find("corner") == std::string::npos ? " edge" : "");
+    std::string detail;
+    if (c.elements == 1) {
+        detail = c.whollyOutside ? "not shown at all: it lies " + pointsText(c.points) + " past the " +
+                                       c.edge + (c.edge.find("corner") == std::string::npos ? " edge" : "")
+                                 : "cut off by " + pointsText(c.points) + " " + at;
+    } else {
+        detail =
+            std::to_string(c.elements) + " elements cut off " + at + ", by up to " + pointsText(c.points);
+        if (c.whollyOutside) detail += "; " + std::to_string(c.whollyOutside) + " of them not shown at all";
+    }
+    if (!c.path.empty()) detail += " (" + c.path + ")";
+    return {"cutOff", text, detail};
+}
+
 // Texts, accessibility and warnings of the part of a laid-out presentation inside `area` (none: all).
+// Cut-off content that lies in none of `strays` is reported here too.
 SectionReport reportSection(const widget::PresentationLayout& layout, const std::optional<ui::Rect>& area,
                             const ui::View& view, ui::Size viewSize, const ui::EnvironmentValues& env,
-                            bool withImageWarnings) {
+                            bool withImageWarnings, const std::vector<ui::Rect>* strays = nullptr) {
     SectionReport out;
     auto inside = [&](const ui::TextRecord& t) { return !area || contains(*area, t.frame); };
     for (const auto& t : layout.records.texts) {
@@ -79,6 +106,14 @@ SectionReport reportSection(const widget::PresentationLayout& layout, const std:
                                     "drawn at " + scaleText(t.scale) + " of its size (smallest allowed " +
                                         scaleText(t.minimumScaleFactor) + ")"});
         }
+    }
+    for (const auto& c : layout.cutOff) {
+        bool mine = !area || contains(*area, c.frame);
+        if (!mine && strays) {
+            mine = std::none_of(strays->begin(), strays->end(),
+                                [&](ui::Rect r) { return contains(r, c.frame); });
+        }
+        if (mine) out.warnings.push_back(cutOffWarning(c));
     }
     if (withImageWarnings) {
         for (const auto& m : layout.records.missingImages)
@@ -351,12 +386,16 @@ PresentationSet RenderingService::render(const RenderRequest& request) const {
         PresentationEntry entry = entryFor(i);
         if (kinds[i] == PresentationKind::expanded) {
             bool first = true;
+            std::vector<ui::Rect> areas;
+            for (const auto& region : island.expanded) {
+                if (auto area = frameOf(layout.root, region.content)) areas.push_back(*area);
+            }
             for (const auto& region : island.expanded) {
                 auto area = frameOf(layout.root, region.content);
                 // A region that drew nothing reports nothing.
                 auto section = reportSection(
                     layout, area ? area : std::optional<ui::Rect>(ui::Rect{{-1e9, -1e9}, {0, 0}}),
-                    region.content, area ? area->size : ui::Size{}, env, first);
+                    region.content, area ? area->size : ui::Size{}, env, first, first ? &areas : nullptr);
                 out.expandedRegions.push_back({positionName(region.position), area, std::move(section)});
                 first = false;
             }

@@ -36,7 +36,8 @@ struct DrawnText {
 };
 
 struct RenderWarning {
-    std::string kind;  // "truncated", "shrunk", "missingImage", "unknownSymbol", or a payload check's kind
+    // "truncated", "shrunk", "cutOff", "missingImage", "unknownSymbol", or a payload check's kind
+    std::string kind;
     std::string text;  // the text or image name it concerns
     std::string detail;
 };

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "../support/golden.hpp"
 #include "../support/png_golden.hpp"
 #include "../support/presentations.hpp"
@@ -72,6 +74,12 @@ std::string dumpExample(const Example& example) {
         out += ", tint " + (layout->backgroundTint ? layout->backgroundTint->hex() : std::string("none"));
         out += ", url " + (layout->url ? layout->url->absoluteString() : std::string("none")) + "\n";
         out += describeRecords(layout->records);
+        for (const auto& c : layout->cutOff) {
+            out += "cut off: " + c.path + ": " + std::to_string(c.elements) + " at the " + c.edge + " by " +
+                   ui::formatNumber(std::round(c.points * 10) / 10);
+            for (const auto& t : c.texts) out += " \"" + t + "\"";
+            out += "\n";
+        }
         out += ui::dumpLayout(layout->root);
     }
     return out;
@@ -80,7 +88,8 @@ std::string dumpExample(const Example& example) {
 TEST(Examples, EveryFolderLaysOutAsRecorded) {
     int folders = 0;
     for (const auto& entry : std::filesystem::directory_iterator(testing::examplesFolder())) {
-        if (!entry.is_directory()) continue;
+        // A folder with pushes/ is a replay's; its filmstrip golden covers it.
+        if (!entry.is_directory() || std::filesystem::exists(entry.path() / "pushes")) continue;
         ++folders;
         const std::string name = entry.path().filename().string();
         SCOPED_TRACE(name);

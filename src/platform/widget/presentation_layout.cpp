@@ -25,6 +25,20 @@ ui::EnvironmentValues islandEnvironment(const ui::EnvironmentValues& environment
     return env;
 }
 
+// Notes what the presentation cuts off; a text of which nothing is shown is not among the drawn ones.
+void noteCutOff(PresentationLayout& out) {
+    CutOffReport report = findCutOffContent(out.root, out.size);
+    out.cutOff = std::move(report.cutOff);
+    if (report.hiddenTexts.empty()) return;
+    auto hidden = [&](const ui::TextRecord& t) {
+        return std::find(report.hiddenTexts.begin(), report.hiddenTexts.end(), t.frame) !=
+               report.hiddenTexts.end();
+    };
+    for (auto* list : {&out.records.texts, &out.records.shrinks, &out.records.cuts}) {
+        list->erase(std::remove_if(list->begin(), list->end(), hidden), list->end());
+    }
+}
+
 // Lays out a view whose height follows its content between the device's bounds: it is measured at
 // the width with no height, then laid out at the height chosen; one measurement of each text serves both.
 PresentationLayout finishSizedByContent(PresentationKind kind, const View& view, double width,
@@ -41,6 +55,7 @@ PresentationLayout finishSizedByContent(PresentationKind kind, const View& view,
         env, context);
     out.root = std::move(result.root);
     out.records = std::move(result.records);
+    noteCutOff(out);
     return out;
 }
 
@@ -62,6 +77,7 @@ PresentationLayout finish(PresentationKind kind, const View& view, ui::Size size
     ui::LayoutResult result = ui::layoutView(view, ProposedSize::exactly(size), env, context);
     out.root = std::move(result.root);
     out.records = std::move(result.records);
+    noteCutOff(out);
     return out;
 }
 

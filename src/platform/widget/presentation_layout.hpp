@@ -10,6 +10,7 @@
 #include "platform/ui/environment.hpp"
 #include "platform/ui/layout/layout_engine.hpp"
 #include "platform/ui/render/paint_tree.hpp"
+#include "platform/widget/cut_off_content.hpp"
 #include "platform/widget/device_profile.hpp"
 #include "platform/widget/presentation.hpp"
 
@@ -25,9 +26,10 @@ const std::vector<PresentationKind>& allPresentationKinds();
 // island's black shape or over the lock screen's tint.
 struct PresentationLayout {
     PresentationKind kind = PresentationKind::lockScreen;
-    ui::Size size;        // of the whole presentation, chrome included
-    ui::LayoutNode root;  // frames from the presentation's top-left corner
-    ui::LayoutRecords records;
+    ui::Size size;              // of the whole presentation, chrome included
+    ui::LayoutNode root;        // frames from the presentation's top-left corner
+    ui::LayoutRecords records;  // texts wholly outside the presentation left out
+    std::vector<CutOffContent> cutOff;
     // What the presentation was given.
     std::optional<ui::Color> backgroundTint;
     std::optional<ui::Color> systemActionForegroundColor;

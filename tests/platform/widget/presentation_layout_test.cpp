@@ -201,5 +201,114 @@ TEST(PresentationLayout, EveryKindRendersTheSameBytesTwice) {
     }
 }
 
+// The minimal presentation is a circle of radius 36.67 / 2. A 30-point square centred in it reaches
+// 15 * sqrt(2) = 21.21 from the centre at its corners: 2.88 past the curve. A 20-point square (corners
+// at 14.14) and a 30-point circle stay inside; a colour filling the slot runs into every corner and
+// takes the island's shape.
+TEST(CutOffContent, RoundedClipCutsCornersUnlessTheElementFillsThem) {
+    const DeviceProfile& device = DeviceProfile::iphone61();
+    const double radius = 55.0 / 3;
+    struct Case {
+        const char* name;
+        View view;
+        double points;  // 0: not cut
+    };
+    const Case cases[] = {
+        {"square 30", box(30, 30), 15 * std::sqrt(2.0) - radius},
+        {"square 20", box(20, 20), 0},
+        {"circle 30", View(ui::Circle()).frame({.width = 30, .height = 30}), 0},
+        {"fills the slot", View(Color::white), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Presentation p = presentation(View(), View(), View(), c.view, {});
+        const PresentationLayout layout =
+            layoutIsland(p.dynamicIsland, PresentationKind::minimal, device, {});
+        if (c.points == 0) {
+            EXPECT_TRUE(layout.cutOff.empty());
+            continue;
+        }
+        ASSERT_EQ(layout.cutOff.size(), 1u);
+        EXPECT_EQ(layout.cutOff[0].edge, "top-left corner");
+        EXPECT_EQ(layout.cutOff[0].elements, 1u);
+        EXPECT_EQ(layout.cutOff[0].whollyOutside, 0u);
+        EXPECT_NEAR(layout.cutOff[0].points, c.points, 0.05);
+    }
+}
+
+struct Column {
+    static constexpr std::string_view name = "Column";
+    View body() const {
+        std::vector<View> rows{ui::Text::verbatim("Top").frame({.width = 300, .height = 20})};
+        for (int i = 0; i < 8; ++i) rows.push_back(box(300, 20));
+        rows.push_back(ui::Text::verbatim("Bottom").frame({.width = 300, .height = 20}));
+        return ui::VStack({.spacing = 0}, ui::ForEach(
+                                              rows, [](const View&) { return std::string(); },
+                                              [](const View& v) { return v; }));
+    }
+};
+
+// Ten 20-point rows (200) in a lock screen of at most 160, centred: the first row lies in [-20, 0] and
+// the last in [160, 180], each wholly outside; the texts in them, h high and centred in their rows, are
+// 10 + h / 2 past the edges. Neither is listed among the drawn texts.
+TEST(CutOffContent, RowsOutsideTheHeightLimit) {
+    const Presentation p = presentation(View(Column{}), View(), View(), View(), {});
+    const auto layout = layoutPresentation(p, PresentationKind::lockScreen, DeviceProfile::iphone61(), {});
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->size.height, 160);
+    ui::TextStyle style;
+    const double h = ui::LayoutContext::standard().textEngine->measure("Top", style).size.height;
+    ASSERT_EQ(layout->cutOff.size(), 2u);
+    const struct {
+        const char* edge;
+        const char* text;
+    } expected[] = {{"top", "Top"}, {"bottom", "Bottom"}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const CutOffContent& c = layout->cutOff[i];
+        EXPECT_EQ(c.path, "Column");
+        EXPECT_EQ(c.edge, expected[i].edge);
+        EXPECT_EQ(c.texts, std::vector<std::string>{expected[i].text});
+        EXPECT_EQ(c.elements, 1u);
+        EXPECT_EQ(c.whollyOutside, 1u);
+        EXPECT_NEAR(c.points, 10 + h / 2, 0.01);
+    }
+    EXPECT_TRUE(layout->records.texts.empty());
+}
+
+struct LongList {
+    static constexpr std::string_view name = "LongList";
+    View body() const {
+        std::vector<int> items(900);
+        for (int i = 0; i < 900; ++i) items[static_cast<std::size_t>(i)] = i;
+        return ui::VStack({.spacing = 0},
+                          ui::ForEach(
+                              items, [](int i) { return std::to_string(i); },
+                              [](int i) { return View(ui::Text::verbatim("Item " + std::to_string(i))); }));
+    }
+};
+
+// 900 rows in the expanded island's bottom region: the few that fit are drawn, the rest make one entry
+// with their count; the ones wholly outside are not among the drawn texts.
+TEST(CutOffContent, ManyCutOffTogetherMakeOneEntry) {
+    using Position = DynamicIslandExpandedRegionPosition;
+    const Presentation p =
+        presentation(View(), View(), View(), View(), {{Position::bottom, View(LongList{})}});
+    const PresentationLayout layout =
+        layoutIsland(p.dynamicIsland, PresentationKind::expanded, DeviceProfile::iphone61(), {});
+    EXPECT_EQ(layout.size.height, 160);
+    ASSERT_EQ(layout.cutOff.size(), 1u);
+    const CutOffContent& c = layout.cutOff[0];
+    EXPECT_EQ(c.path, "LongList");
+    EXPECT_EQ(c.edge, "bottom");
+    const std::size_t drawn = layout.records.texts.size();
+    ASSERT_GT(drawn, 2u);
+    ASSERT_LT(drawn, 10u);
+    EXPECT_EQ(c.whollyOutside, 900 - drawn);
+    EXPECT_GE(c.elements, c.whollyOutside);
+    EXPECT_LE(c.elements, c.whollyOutside + 1);
+    EXPECT_EQ(c.texts.size(), c.elements);
+    EXPECT_EQ(c.texts.back(), "Item 899");
+    for (const auto& t : layout.records.texts) EXPECT_LT(t.frame.minY(), 160);
+}
 }  // namespace
 }  // namespace widget
