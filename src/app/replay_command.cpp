@@ -4,10 +4,13 @@
 #include <iostream>
 #include <system_error>
 
-#include "app/activity_renderer.hpp"
 #include "app/command_support.hpp"
+#include "app/filmstrip.hpp"
+#include "app/interruption.hpp"
 #include "app/iso_time.hpp"
+#include "app/output_plan.hpp"
 #include "app/push_sequence.hpp"
+#include "app/render_settings.hpp"
 #include "app/replay.hpp"
 #include "platform/json/writer.hpp"
 #include "resolution/snapshot_resolution.hpp"
@@ -34,13 +37,21 @@ constexpr const char* kUsage =
     "  --attributes FILE, --state FILE   the running activity, without a folder\n"
     "  --from TIME        the start (default: --now, else activity.json's now, else the first arrival)\n"
     "  --to TIME          stop there (default: when the activity is dismissed and every push arrived)\n"
+    "  --out DIR          also draw the filmstrip into DIR: filmstrip-lock-screen.png and one sheet per\n"
+    "                     Dynamic Island presentation (a row per frame, labelled with its time and\n"
+    "                     event), each frame's presentations in DIR/01-<time>-<event>/ as render writes\n"
+    "                     them (with frame.json), replay.json, and replay.html, a page that steps\n"
+    "                     through the frames; only a DIR this program wrote is replaced, never an\n"
+    "                     input folder\n"
+    "  --device, --scale (default 2), --locale, --time-zone, --layout-direction   as for render\n"
     "  --id, --app-groups, --bundle-info   as for check\n"
     "  --json             machine-readable output: the events, and the frames with their selection,\n"
     "                     main item, deep links and warnings\n"
     "\n"
     "A push that cannot be read is reported with its file and line, and the replay goes on.\n"
     "TIME is ISO 8601 with a zone (2026-12-18T09:00:00Z) or seconds since 1970.\n"
-    "Exit status: 0 the replay ran, 1 an input fails (attributes, state, schedule), 2 usage.\n";
+    "Exit status: 0 the replay ran, 1 an input fails (attributes, state, schedule) or DIR is refused,\n"
+    "2 usage, 130 or 143 stopped by SIGINT or SIGTERM while drawing (nothing written).\n";
 
 std::string phaseName(push_rules::Phase phase) {
     switch (phase) {
@@ -70,7 +81,8 @@ std::string frameSummary(const ReplayFrame& f, std::size_t index) {
 }
 
 void printText(const std::string& name, const std::string& id, const ReplayResult& result,
-               foundation::Date from, const std::vector<InputError>& unplaced) {
+               foundation::Date from, const std::vector<InputError>& unplaced,
+               const std::optional<std::filesystem::path>& out) {
     for (const auto& e : unplaced) std::cout << e.describe() << " (not replayed)\n";
     std::cout << name << " (id " << id << "): " << result.events.size() << " events, " << result.frames.size()
               << (result.frames.size() == 1 ? " frame" : " frames") << " from " << formatTime(from) << " to "
@@ -84,10 +96,11 @@ void printText(const std::string& name, const std::string& id, const ReplayResul
         if (e.frame) std::cout << "  [" << frameSummary(result.frames[*e.frame], *e.frame) << "]";
         std::cout << "\n";
     }
+    if (out) std::cout << "filmstrip: " << (*out / "replay.html").string() << "\n";
 }
 
-void writeJson(const std::string& id, const ReplayResult& result, foundation::Date from,
-               const std::vector<InputError>& unplaced) {
+std::string replayJson(const std::string& id, const ReplayResult& result, foundation::Date from,
+                       const std::vector<InputError>& unplaced, const std::vector<std::string>& folders) {
     json::Writer w;
     w.beginObject()
         .member("ok", true)
@@ -132,10 +145,11 @@ void writeJson(const std::string& id, const ReplayResult& result, foundation::Da
         writeNullableString(w, "dynamicIslandURL",
                             f.showsIsland() ? f.selection.dynamicIslandURL : std::nullopt);
         w.member("warnings", f.warnings);
+        if (i < folders.size()) w.member("folder", folders[i]);
         w.endObject();
     }
     w.endArray().endObject();
-    std::cout << w.str() << "\n";
+    return w.take() + "\n";
 }
 
 bool isThere(const std::filesystem::path& path) {
@@ -145,10 +159,13 @@ bool isThere(const std::filesystem::path& path) {
 
 }  // namespace
 
-int runReplay(const widget::ActivityHost&, const std::vector<std::string>& args) {
-    Arguments arguments({"--pushes", "--from", "--to", "--now", "--id", "--attributes", "--state",
-                         "--app-groups", "--bundle-info"},
-                        {"--json", "--help"});
+int runReplay(const widget::ActivityHost& host, const std::vector<std::string>& args) {
+    std::set<std::string> options = {"--pushes",     "--from",  "--to",         "--now",         "--id",
+                                     "--attributes", "--state", "--app-groups", "--bundle-info", "--out"};
+    for (const auto& o : kRenderOptions) {
+        if (o != "--format") options.insert(o);
+    }
+    Arguments arguments(options, {"--json", "--help"});
     auto usage = [](const std::string& problem) {
         std::cerr << "velmoria-live replay: " << problem << "\n";
         return 2;
@@ -171,6 +188,11 @@ int runReplay(const widget::ActivityHost&, const std::vector<std::string>& args)
     }
     if (arguments.value("--from") && arguments.value("--now"))
         return usage("--now is the same as --from: give one");
+    RenderSettings settings;
+    settings.scale = 2;
+    if (auto bad = readRenderSettings(arguments, settings)) return usage(*bad);
+    std::optional<std::filesystem::path> out;
+    if (auto dir = arguments.value("--out")) out = std::filesystem::path(*dir);
 
     // The running activity's files, the environment, and where the pushes are.
     ActivitySource source;
@@ -214,6 +236,16 @@ int runReplay(const widget::ActivityHost&, const std::vector<std::string>& args)
     }
     if (pushFolder && !isThere(*pushFolder)) {
         return usage(where + ": no pushes/ folder; give one, or --pushes FILE.jsonl");
+    }
+
+    if (out) {
+        // Never into or over an input, and only over a folder of ours.
+        OutputPlan plan = planOutputs({source}, OutputRequest{out, std::nullopt, false});
+        if (!plan.ok()) {
+            std::cout << "velmoria-live replay: " << plan.problem << "\n";
+            return 1;
+        }
+        out = plan.outputs.front().out;
     }
 
     LoadOutcome outcome = loadActivity(source);
@@ -263,10 +295,29 @@ int runReplay(const widget::ActivityHost&, const std::vector<std::string>& args)
         result = replay(input);
     }
 
+    std::vector<std::string> folders;
+    if (out) {
+        std::string error;
+        auto service = RenderingService::open(host, error);
+        if (!service) {
+            std::cerr << "velmoria-live replay: " << error << "\n";
+            return 1;
+        }
+        ActivitySource frames = source;
+        frames.id = activity.id;
+        // The frame folders are known before they are written: replay.json names them.
+        if (auto failed = writeFilmstrip(
+                *service, frames, result, settings,
+                replayJson(activity.id, result, *start, sequence->unplaced, filmstripFolders(result, *out)),
+                *out, folders)) {
+            std::cout << "velmoria-live replay: " << *failed << "\n";
+            return Interruption::requested() ? Interruption::exitStatus() : 1;
+        }
+    }
     if (arguments.has("--json"))
-        writeJson(activity.id, result, *start, sequence->unplaced);
+        std::cout << replayJson(activity.id, result, *start, sequence->unplaced, folders);
     else
-        printText(source.name, activity.id, result, *start, sequence->unplaced);
+        printText(source.name, activity.id, result, *start, sequence->unplaced, out);
     return 0;
 }
 
