@@ -652,7 +652,7 @@ void straightRow(const std::uint8_t* row, int width, std::uint8_t* o) {
 struct DeflateScratch {
     libdeflate_compressor* compressor = nullptr;
     int level = -1;
-    std::vector<std::uint8_t> raw, rows[2];
+    std::vector<std::uint8_t> raw, rows[2], deflated;
     ~DeflateScratch() {
         if (compressor != nullptr) libdeflate_free_compressor(compressor);
     }
@@ -696,25 +696,23 @@ PngResult encodeWithLibdeflate(const RasterImage& image, const PngOptions& optio
 
     PngResult result;
     std::string& out = result.bytes;
+    // Deflated into the thread's buffer first, so that the file holds only its own size: a batch keeps many.
     const std::size_t bound = libdeflate_zlib_compress_bound(scratch.compressor, raw.size());
-    out.reserve(8 + 25 + 12 + bound + 12);
+    scratch.deflated.resize(bound);
+    const std::size_t written =
+        libdeflate_zlib_compress(scratch.compressor, raw.data(), raw.size(), scratch.deflated.data(), bound);
+    if (written == 0) return {"", "png: deflate failed"};
+    out.reserve(8 + 25 + 12 + written + 12);
     out.assign("\x89PNG\r\n\x1a\n", 8);
     std::string header;
     appendBigEndian(header, static_cast<std::uint32_t>(image.width));
     appendBigEndian(header, static_cast<std::uint32_t>(image.height));
     header.append({8, 6, 0, 0, 0});  // 8-bit RGBA, deflate, adaptive filtering, not interlaced
     appendChunk(out, "IHDR", header);
-    // The IDAT chunk's length goes in once the stream is written straight after its type.
-    const std::size_t lengthAt = out.size();
-    appendBigEndian(out, 0);
+    appendBigEndian(out, static_cast<std::uint32_t>(written));
     const std::size_t typeAt = out.size();
     out.append("IDAT", 4);
-    out.resize(typeAt + 4 + bound);
-    const std::size_t written =
-        libdeflate_zlib_compress(scratch.compressor, raw.data(), raw.size(), out.data() + typeAt + 4, bound);
-    if (written == 0) return {"", "png: deflate failed"};
-    out.resize(typeAt + 4 + written);
-    for (int i = 0; i < 4; ++i) out[lengthAt + i] = static_cast<char>((written >> (24 - 8 * i)) & 0xff);
+    out.append(reinterpret_cast<const char*>(scratch.deflated.data()), written);
     appendChunkCrc(out, typeAt);
     appendChunk(out, "IEND", {});
     return result;
