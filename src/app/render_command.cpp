@@ -96,6 +96,10 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
     if ((update || arguments.value("--tolerance")) && !compare)
         return usage("--update and --tolerance go with --compare");
     bool asJson = arguments.has("--json");
+    for (const char* option : {"--out", "--compare"}) {
+        if (auto value = arguments.value(option); value && value->empty())
+            return usage(std::string(option) + ": give a folder");
+    }
 
     auto sources = activitySources(arguments, true, problem);
     if (!sources) return usage(problem);
@@ -109,7 +113,7 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
 
     const bool many = sources->size() > 1;
     // One activity uses the cores for its presentations; many use them for the activities.
-    settings.presentationThreads = many ? 1 : std::max(1u, std::thread::hardware_concurrency());
+    settings.presentationThreads = many ? 1 : usableCores();
     OutputRequest request;
     if (auto out = arguments.value("--out")) request.out = *out;
     if (compare) request.compare = *compare;
@@ -239,8 +243,7 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
         std::cout.flush();
     };
     const Interruption interruption;
-    runBatch(sources->size(), std::max(1u, std::thread::hardware_concurrency()), job, done,
-             [] { return Interruption::requested(); });
+    runBatch(sources->size(), usableCores(), job, done, [] { return Interruption::requested(); });
     progress.finish();
     if (Interruption::requested()) {
         std::string summary = std::string("interrupted by ") + Interruption::signalName() + ": rendered " +
