@@ -148,8 +148,11 @@ class PreviewPage(unittest.TestCase):
         with open(path + ".new", "w") as out:
             out.write(text)
         os.replace(path + ".new", path)
+        saved = time.monotonic()
         self.wait.until(lambda b: '"value": 7' in self.state_editor().get_attribute("value"))
         self.wait.until(lambda b: "Levels cleared, 7/10" in self.readout())
+        print(f"saved on disk to drawn on the page: {(time.monotonic() - saved) * 1000:.0f} ms",
+              file=sys.stderr)
         self.shot("5-changed-on-disk")
 
 
