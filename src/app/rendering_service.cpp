@@ -100,6 +100,12 @@ SectionReport reportSection(const widget::PresentationLayout& layout, const std:
     for (const auto& t : layout.records.cuts) {
         if (inside(t)) out.warnings.push_back({"truncated", t.text, "shown as \"" + t.shown + "\""});
     }
+    for (const auto& t : layout.records.controls) {
+        if (inside(t)) {
+            out.warnings.push_back({"controlCharacters", t.text,
+                                    "control characters are not drawn; shown as \"" + t.shown + "\""});
+        }
+    }
     for (const auto& t : layout.records.shrinks) {
         if (inside(t)) {
             out.warnings.push_back({"shrunk", t.text,

@@ -880,6 +880,7 @@ LayoutNode Engine::place(Element* e, ProposedSize p, Point origin, ChildRole rol
         records.texts.push_back(record);
         if (layout.shrank()) records.shrinks.push_back(record);
         if (layout.truncated) records.cuts.push_back(record);
+        if (layout.droppedControls) records.controls.push_back(record);
         node.text =
             LaidOutText{e->string,         std::move(layout),         e->env->font, e->env->foregroundStyle,
                         e->env->lineLimit, e->env->minimumScaleFactor};
