@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/iso_time.hpp"
+#include "app/push_payload.hpp"
 #include "platform/foundation/file_contents.hpp"
 
 namespace velmoria::app {
@@ -21,42 +22,17 @@ std::optional<std::string> readInput(const ActivitySource& source, const std::fi
                                      std::vector<InputError>& errors) {
     auto contents = foundation::readFileContents(file, kInputLimit);
     if (!contents.ok()) {
-        errors.push_back(fileError(displayName(source, file), contents.error()));
+        std::string message = contents.error();
+        // Name where a link leads, so that a dangling or looping one is found.
+        std::error_code error;
+        if (std::filesystem::is_symlink(file, error)) {
+            auto target = std::filesystem::read_symlink(file, error);
+            if (!error) message += " (a symbolic link to " + target.string() + ")";
+        }
+        errors.push_back(fileError(displayName(source, file), message));
         return std::nullopt;
     }
     return contents.bytes;
-}
-
-// The state inside an APNs payload: {"aps": {"content-state": {...}, "event": ..., ...}}.
-struct PushAps {
-    PushEnvelope envelope;
-    VelmoriaActivitySnapshot state;
-
-    static bool decode(json::Input& input, PushAps& out) {
-        json::ObjectReader object(input);
-        object.optional("event", out.envelope.event);
-        object.optional("timestamp", out.envelope.timestamp);
-        object.optional("stale-date", out.envelope.staleDate);
-        object.optional("dismissal-date", out.envelope.dismissalDate);
-        object.required("content-state", out.state);
-        return object.read();
-    }
-};
-
-struct PushPayload {
-    PushAps aps;
-
-    static bool decode(json::Input& input, PushPayload& out) {
-        json::ObjectReader object(input);
-        object.required("aps", out.aps);
-        return object.read();
-    }
-};
-
-json::Result<VelmoriaActivitySnapshot> decodePush(std::string_view bytes, PushEnvelope& envelope) {
-    JSON_TRY(payload, json::decode<PushPayload>(bytes));
-    envelope = std::move(payload.aps.envelope);
-    return std::move(payload.aps.state);
 }
 
 // "2026-12-18T09:00:00Z" or whole seconds since 1970.
@@ -145,19 +121,29 @@ std::optional<ActivitySource> ActivitySource::fromFolder(const std::filesystem::
     }
     ActivitySource source;
     source.folder = folder;
-    source.name =
-        folder.filename().empty() ? folder.parent_path().filename().string() : folder.filename().string();
+    // Named by the folder itself, so that ".", "act/" and "../act" are all "act".
+    std::filesystem::path absolute = std::filesystem::absolute(folder, error).lexically_normal();
+    std::filesystem::path real = std::filesystem::weakly_canonical(absolute, error);
+    if (error) real = absolute;
+    while (real.filename().empty() && real.has_parent_path() && real != real.root_path())
+        real = real.parent_path();
+    source.name = real.filename().empty() ? std::string("activity") : real.filename().string();
     source.attributesFile = folder / "attributes.json";
-    bool hasState = std::filesystem::exists(folder / "state.json", error);
-    bool hasPush = std::filesystem::exists(folder / "push.json", error);
+    // A link counts as there even when it leads nowhere: reading it then says what is wrong.
+    auto present = [&](const char* name) {
+        std::error_code ignored;
+        return std::filesystem::symlink_status(folder / name, ignored).type() !=
+               std::filesystem::file_type::not_found;
+    };
+    bool hasState = present("state.json");
+    bool hasPush = present("push.json");
     if (hasState && hasPush) {
         problem = folder.string() + ": holds both state.json and push.json; keep one";
         return std::nullopt;
     }
     source.stateIsPush = hasPush;
     source.stateFile = folder / (hasPush ? "push.json" : "state.json");
-    if (std::filesystem::exists(folder / "activity.json", error))
-        source.activityFile = folder / "activity.json";
+    if (present("activity.json")) source.activityFile = folder / "activity.json";
     return source;
 }
 
@@ -190,6 +176,8 @@ LoadOutcome decodeInputs(const ActivitySource& source, const InputText& attribut
         activity.platform.bundle = bundle.value();
     }
 
+    // Without attributes, a start push carries them.
+    const bool attributesFromPush = source.stateIsPush && !attributesText.text && !attributesText.readError;
     if (attributesText.readError) outcome.errors.push_back(*attributesText.readError);
     if (const auto& bytes = attributesText.text) {
         auto attributes = json::decode<VelmoriaActivityAttributes>(*bytes);
@@ -201,17 +189,51 @@ LoadOutcome decodeInputs(const ActivitySource& source, const InputText& attribut
                 decodingError(displayName(source, source.attributesFile), attributes.error()));
     }
     if (stateText.readError) outcome.errors.push_back(*stateText.readError);
-    if (const auto& bytes = stateText.text) {
-        PushEnvelope envelope;
-        auto state = source.stateIsPush ? decodePush(*bytes, envelope)
-                                        : json::decode<VelmoriaActivitySnapshot>(*bytes);
+    if (!stateText.text) {
+        // No state (or only the environment was asked for).
+    } else if (!source.stateIsPush) {
+        auto state = json::decode<VelmoriaActivitySnapshot>(*stateText.text);
         if (state.ok()) {
             activity.state = std::move(state).value();
-            // The state decoded, so its encoding decodes to the same state.
-            activity.stateJson = source.stateIsPush ? json::encode(activity.state) : *bytes;
-            if (source.stateIsPush) activity.push = envelope;
+            activity.stateJson = *stateText.text;
         } else {
             outcome.errors.push_back(decodingError(displayName(source, source.stateFile), state.error()));
+        }
+    } else {
+        const std::string file = displayName(source, source.stateFile);
+        auto push = readPushPayload(*stateText.text);
+        if (!push.ok()) {
+            outcome.errors.push_back(decodingError(file, push.error()));
+        } else {
+            PushPayload& payload = push.value();
+            if (attributesFromPush) {
+                if (payload.event != PushEvent::start && source.attributesFile.empty()) {
+                    outcome.errors.push_back(
+                        InputError{file, "keyNotFound", "aps.attributes",
+                                   "only a start push carries the activity's attributes; "
+                                   "give --attributes FILE",
+                                   0, 0});
+                } else if (payload.event != PushEvent::start) {
+                    outcome.errors.push_back(fileError(source.attributesFile,
+                                                       "missing: only a start push (aps.event \"start\") "
+                                                       "carries the activity's attributes"));
+                } else if (auto error = payload.startError()) {
+                    outcome.errors.push_back(decodingError(file, *error));
+                } else {
+                    activity.attributes = std::move(*payload.attributes);
+                    // The attributes decoded, so their encoding decodes to the same attributes.
+                    activity.attributesJson = json::encode(activity.attributes);
+                }
+            }
+            if (payload.stateError) {
+                outcome.errors.push_back(decodingError(file, *payload.stateError));
+            } else {
+                activity.state = std::move(*payload.state);
+                // The state decoded, so its encoding decodes to the same state.
+                activity.stateJson = json::encode(activity.state);
+                activity.push = PushEnvelope{payload.eventName, payload.timestamp, payload.staleDate,
+                                             payload.dismissalDate, std::move(payload.warnings)};
+            }
         }
     }
     activity.id = source.name;
@@ -249,15 +271,24 @@ LoadOutcome decodeInputs(const ActivitySource& source, const InputText& attribut
 LoadOutcome loadActivity(const ActivitySource& source) {
     std::optional<InputText> activityText;
     if (source.activityFile) activityText = readText(source, *source.activityFile);
-    return decodeInputs(source, readText(source, source.attributesFile), readText(source, source.stateFile),
-                        activityText);
+    // A push with no attributes file beside it may be a start push, which carries them.
+    std::error_code missing;
+    const bool noAttributes = source.attributesFile.empty() ||
+                              (source.stateIsPush && !std::filesystem::exists(std::filesystem::symlink_status(
+                                                         source.attributesFile, missing)));
+    InputText attributes = noAttributes ? InputText{} : readText(source, source.attributesFile);
+    InputText state = source.stateFile.empty() ? InputText{} : readText(source, source.stateFile);
+    return decodeInputs(source, attributes, state, activityText);
 }
 
 LoadOutcome decodeActivity(const ActivitySource& source, const ActivityTexts& texts) {
     std::optional<InputText> activityText;
     if (texts.activity) activityText = InputText{texts.activity, std::nullopt};
-    return decodeInputs(source, InputText{texts.attributes, std::nullopt},
-                        InputText{texts.state, std::nullopt}, activityText);
+    // Empty attributes beside a push: a start push carries them.
+    InputText attributes = texts.attributes.empty() && source.stateIsPush
+                               ? InputText{}
+                               : InputText{texts.attributes, std::nullopt};
+    return decodeInputs(source, attributes, InputText{texts.state, std::nullopt}, activityText);
 }
 
 }  // namespace velmoria::app

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/push_payload.hpp"
 #include "model/activity_attributes.hpp"
 #include "platform/foundation/platform.hpp"
 
@@ -27,9 +28,9 @@ struct InputError {
 struct ActivitySource {
     std::string name;  // shown in messages; the folder's name by default
     std::optional<std::filesystem::path> folder;
-    std::filesystem::path attributesFile;
-    std::filesystem::path stateFile;
-    bool stateIsPush = false;  // an APNs payload whose aps.content-state is the state
+    std::filesystem::path attributesFile;  // empty: none to read
+    std::filesystem::path stateFile;       // empty: none to read (only the environment is loaded)
+    bool stateIsPush = false;              // an APNs payload whose aps.content-state is the state
     std::optional<std::filesystem::path> activityFile;
     std::optional<std::string> id;
     std::optional<std::filesystem::path> appGroups;  // overrides the environment and the folder
@@ -46,6 +47,7 @@ struct PushEnvelope {
     std::optional<std::int64_t> timestamp;
     std::optional<std::int64_t> staleDate;
     std::optional<std::int64_t> dismissalDate;
+    std::vector<PushWarning> shapeWarnings;  // optional members of the wrong shape
 };
 
 struct LoadedActivity {

@@ -13,11 +13,14 @@
 namespace velmoria::app {
 
 void runBatch(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& job,
-              const std::function<void(std::size_t)>& done) {
+              const std::function<void(std::size_t)>& done, const std::function<bool()>& stop) {
     std::atomic<std::size_t> next{0};
     std::mutex doneMutex;
     auto worker = [&] {
-        for (std::size_t i = next++; i < count; i = next++) {
+        while (true) {
+            if (stop && stop()) return;
+            std::size_t i = next++;
+            if (i >= count) return;
             job(i);
             std::lock_guard<std::mutex> lock(doneMutex);
             done(i);

@@ -6,9 +6,10 @@
 namespace velmoria::app {
 
 // Runs job(i) for i in [0, count) on up to `threads` threads; done(i) is called after each job,
-// one call at a time, in the order jobs finish.
+// one call at a time, in the order jobs finish. Once stop() returns true no further job starts;
+// those running finish.
 void runBatch(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& job,
-              const std::function<void(std::size_t)>& done);
+              const std::function<void(std::size_t)>& done, const std::function<bool()>& stop = {});
 
 // Draws "[#####.....] 12/200" on standard error when it is a terminal, and nothing otherwise.
 class ProgressBar {

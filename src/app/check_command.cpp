@@ -5,6 +5,7 @@
 
 #include "app/command_support.hpp"
 #include "app/iso_time.hpp"
+#include "app/printable_text.hpp"
 #include "app/selection_summary.hpp"
 #include "platform/foundation/file_contents.hpp"
 #include "platform/json/writer.hpp"
@@ -20,13 +21,15 @@ constexpr const char* kUsage =
     "       velmoria-live check --example [--now TIME] [--json]   (the activity shipped with the program)\n"
     "       velmoria-live check --attributes FILE (--state FILE | --push FILE) [--id ID] [--now TIME] "
     "[--json]\n"
+    "       velmoria-live check --push FILE [--now TIME] [--json]   (a start push carries its attributes)\n"
     "       velmoria-live check --companions FILE [--json]\n"
     "\n"
     "Decodes an activity's attributes and content state as the phone would, names the file and the\n"
     "point of any failure, and prints the resolved and selected items with both deep links.\n"
     "\n"
     "  ACTIVITY_DIR       a folder with attributes.json, state.json or push.json, and optionally\n"
-    "                     activity.json ({\"id\": ..., \"now\": ...}) and app-groups/\n"
+    "                     activity.json ({\"id\": ..., \"now\": ...}) and app-groups/; a push.json whose\n"
+    "                     aps.event is \"start\" needs no attributes.json: its aps.attributes are read\n"
     "  --now TIME         ISO 8601 with a zone (2026-12-18T09:00:00Z) or seconds since 1970;\n"
     "                     default: activity.json's now, else the clock\n"
     "  --id ID            the activity identifier (default: activity.json's id, else the folder's name)\n"
@@ -82,7 +85,7 @@ int checkCompanions(const std::filesystem::path& file, bool asJson) {
         w.endObject();
         std::cout << w.str() << "\n";
     } else if (errors.empty()) {
-        std::cout << file.string() << ": ok\n  id " << record->id << "\n";
+        std::cout << file.string() << ": ok\n  id " << printable(record->id) << "\n";
         for (const auto& l : lines(record->items))
             std::cout << "  " << l.key << "  " << l.kind << "  ends " << l.ends << "\n";
     } else {
@@ -165,7 +168,8 @@ int runCheck(const std::vector<std::string>& args) {
         for (const auto& e : outcome.errors) std::cout << e.describe() << "\n";
         return 1;
     }
-    std::cout << source.name << ": ok (id " << outcome.activity->id << ", now " << formatTime(at) << ")\n";
+    std::cout << printable(source.name) << ": ok (id " << printable(outcome.activity->id) << ", now "
+              << formatTime(at) << ")\n";
     auto print = [](const char* title, const std::vector<ItemLine>& items) {
         std::cout << title << (items.empty() ? " none\n" : "\n");
         for (const auto& l : items) {

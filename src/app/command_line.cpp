@@ -6,6 +6,7 @@
 
 #include "app/check_command.hpp"
 #include "app/render_command.hpp"
+#include "app/replay_command.hpp"
 #include "app/timeline_command.hpp"
 #include "platform/widget/widget_main.hpp"
 
@@ -22,6 +23,7 @@ constexpr const char* kUsage =
     "  check     decode an activity's payloads, say where they fail, show what it selects\n"
     "  render    draw the lock screen and every Dynamic Island presentation, with warnings\n"
     "  timeline  every instant at which the selection changes, with the deep links\n"
+    "  replay    a sequence of pushes applied as the phone applies them, event by event\n"
     "\n"
     "Run 'velmoria-live COMMAND --help' for a command's options.\n";
 
@@ -36,6 +38,7 @@ int run(const widget::ActivityHost& host, int argc, char** argv) {
     if (command == "check") return runCheck(args);
     if (command == "render") return runRender(host, args);
     if (command == "timeline") return runTimeline(host, args);
+    if (command == "replay") return runReplay(host, args);
     std::cerr << "velmoria-live: unknown command '" << command << "'\n\n" << kUsage;
     return 2;
 }

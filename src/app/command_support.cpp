@@ -32,17 +32,19 @@ std::optional<std::vector<ActivitySource>> activitySources(const Arguments& argu
             if (!source) return std::nullopt;
             sources.push_back(*source);
         }
-    } else if (arguments.value("--attributes") &&
+    } else if ((arguments.value("--attributes") || arguments.value("--push")) &&
                arguments.value("--state").has_value() != arguments.value("--push").has_value()) {
+        // A start push alone carries its own attributes.
         ActivitySource source;
-        source.attributesFile = *arguments.value("--attributes");
+        if (auto attributes = arguments.value("--attributes")) source.attributesFile = *attributes;
         source.stateIsPush = arguments.value("--push").has_value();
         source.stateFile = source.stateIsPush ? *arguments.value("--push") : *arguments.value("--state");
         source.name = source.stateFile.stem().string();
         sources.push_back(source);
     } else {
-        problem = allowMany ? "give activity folders, or --attributes with --state or --push"
-                            : "give one activity folder, or --attributes with --state or --push";
+        problem = allowMany
+                      ? "give activity folders, or --attributes with --state or --push, or a start --push"
+                      : "give one activity folder, or --attributes with --state or --push, or a start --push";
         return std::nullopt;
     }
     for (auto& source : sources) {

@@ -35,6 +35,7 @@ PayloadReport checkPayload(const LoadedActivity& activity, foundation::Date now)
                                                  " has passed at " + formatTime(now)});
         }
     };
+    for (const auto& warning : push.shapeWarnings) report.warnings.push_back({warning.kind, warning.detail});
     passed("stale-date", push.staleDate, "staleDatePassed");
     passed("dismissal-date", push.dismissalDate, "dismissalDatePassed");
     return report;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/activity_input.hpp"
+#include "app/push_rules.hpp"
 
 namespace velmoria::app {
 
@@ -14,8 +15,7 @@ struct PayloadWarning {
     std::string detail;
 };
 
-// The phone refuses a content state whose encoded form exceeds this many bytes.
-inline constexpr std::size_t kContentStateLimit = 4096;
+using push_rules::kContentStateLimit;
 
 struct PayloadReport {
     std::size_t contentStateBytes = 0;

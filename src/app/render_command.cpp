@@ -2,13 +2,16 @@
 
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <thread>
 
 #include "app/activity_renderer.hpp"
 #include "app/batch_runner.hpp"
 #include "app/command_support.hpp"
 #include "app/image_comparison.hpp"
-#include "platform/foundation/file_contents.hpp"
+#include "app/interruption.hpp"
+#include "app/output_plan.hpp"
+#include "app/printable_text.hpp"
 
 namespace velmoria::app {
 
@@ -18,6 +21,7 @@ constexpr const char* kUsage =
     "usage: velmoria-live render ACTIVITY_DIR... [options]\n"
     "       velmoria-live render --example [options]     (the activity shipped with the program)\n"
     "       velmoria-live render --attributes FILE (--state FILE | --push FILE) [--id ID] [options]\n"
+    "       velmoria-live render --push FILE [options]   (a start push, which carries its attributes)\n"
     "\n"
     "Draws every presentation of each activity as the phone would: lock-screen.png (when the lock\n"
     "screen shows anything), island-compact.png, island-compact-leading.png, island-compact-trailing.png,\n"
@@ -36,7 +40,10 @@ constexpr const char* kUsage =
     "  --layout-direction D    ltr or rtl (default: the locale's)\n"
     "  --format F              png (default) or svg\n"
     "  --out DIR               where to write (default ./out/<activity>; with several activities,\n"
-    "                          DIR/<activity>)\n"
+    "                          DIR/<activity>; activities of one folder name go to <activity>,\n"
+    "                          <activity>-2, ...). A folder there is replaced only when this program\n"
+    "                          wrote it (it holds a .velmoria-live file); anything else, and any folder\n"
+    "                          that is or holds an input, is refused before anything is drawn\n"
     "  --compare DIR           compare the images with DIR/<activity>/ and write a .diff.png beside each\n"
     "                          image that differs; exit 1 on any difference\n"
     "  --tolerance N           per-channel difference allowed by --compare (0 to 255, default 0)\n"
@@ -44,8 +51,10 @@ constexpr const char* kUsage =
     "  --id, --app-groups, --bundle-info   as for check\n"
     "  --json                  one JSON line per activity instead of text\n"
     "\n"
-    "Several folders render in parallel on all cores. Exit status: 0 ok, 1 an input fails, a write fails\n"
-    "or an image differs, 2 usage.\n";
+    "Several folders render in parallel on all cores. On SIGINT or SIGTERM no further activity starts;\n"
+    "those drawing finish, and a summary says how many were not started.\n"
+    "Exit status: 0 ok, 1 an input fails, a folder is refused, a write fails or an image differs, 2 usage,\n"
+    "130 or 143 stopped by SIGINT or SIGTERM.\n";
 
 struct Outcome {
     PresentationSet render;
@@ -54,13 +63,6 @@ struct Outcome {
     std::vector<std::string> differences;
     std::size_t images = 0;
 };
-
-bool readWhole(const std::filesystem::path& file, std::string& bytes) {
-    auto contents = foundation::readFileContents(file, std::size_t{256} << 20);
-    if (!contents.ok()) return false;
-    bytes = contents.bytes;
-    return true;
-}
 
 }  // namespace
 
@@ -109,31 +111,39 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
     const bool many = sources->size() > 1;
     // One activity uses the cores for its presentations; many use them for the activities.
     settings.presentationThreads = many ? 1 : std::max(1u, std::thread::hardware_concurrency());
-    auto outDirFor = [&](const ActivitySource& source) {
-        if (auto out = arguments.value("--out"))
-            return many ? std::filesystem::path(*out) / source.name : std::filesystem::path(*out);
-        return std::filesystem::path("out") / source.name;
-    };
+    OutputRequest request;
+    if (auto out = arguments.value("--out")) request.out = *out;
+    if (compare) request.compare = *compare;
+    request.update = update;
+    // Every folder is settled before anything is drawn: a refused run writes nothing.
+    const OutputPlan plan = planOutputs(*sources, request);
+    if (!plan.ok()) {
+        std::cerr << "velmoria-live render: " << plan.problem << "\n";
+        return 1;
+    }
 
     std::vector<Outcome> outcomes(sources->size());
     ProgressBar progress(sources->size(), !asJson && many);
     std::size_t failed = 0, warnings = 0;
     int status = 0;
 
-    auto job = [&](std::size_t i) {
+    auto draw = [&](std::size_t i) {
         Outcome& o = outcomes[i];
+        const PlannedOutput& planned = plan.outputs[i];
         o.render = service->render({(*sources)[i], std::nullopt, settings});
+        o.render.name = planned.name;
         if (!o.render.ok()) return;
-        o.outDir = outDirFor((*sources)[i]).string();
+        o.outDir = planned.out.string();
         std::vector<RenderedFile> diffs;
-        if (compare) {
-            std::filesystem::path golden = std::filesystem::path(*compare) / o.render.name;
+        if (planned.golden) {
+            const std::filesystem::path& golden = *planned.golden;
             for (const auto& file : o.render.files) {
-                std::string earlier;
-                if (!readWhole(golden / file.name, earlier)) {
-                    o.differences.push_back(file.name + ": no earlier image in " + golden.string());
+                auto read = readEarlierImage(golden / file.name, file.bytes);
+                if (!read.bytes) {
+                    o.differences.push_back(file.name + ": " + read.problem);
                     continue;
                 }
+                const std::string& earlier = *read.bytes;
                 if (settings.format == ImageFormat::svg) {
                     if (earlier != file.bytes) o.differences.push_back(file.name + ": differs");
                     continue;
@@ -163,8 +173,21 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
         o.render.files = {};
         o.render.presentationsJson = {};
     };
+    auto job = [&](std::size_t i) {
+        try {
+            draw(i);
+        } catch (const std::bad_alloc&) {
+            // One activity too large for memory fails alone; the batch goes on.
+            Outcome& o = outcomes[i];
+            o = Outcome{};
+            o.render.name = plan.outputs[i].name;
+            o.render.failure = "out of memory while rendering; nothing written for it";
+        }
+    };
+    std::size_t finished = 0;
     // runBatch calls this one job at a time, so printing and the counters need no lock of their own.
-    auto done = [&](std::size_t i) {
+    auto report = [&](std::size_t i) {
+        ++finished;
         progress.advance();
         const Outcome& o = outcomes[i];
         bool bad = !o.render.ok() || !o.writeError.empty() || !o.differences.empty();
@@ -173,9 +196,14 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
             status = 1;
         }
         warnings += o.render.warnings;
+        const ActivitySource& source = (*sources)[i];
+        const std::string input =
+            (source.folder ? *source.folder
+                           : (source.attributesFile.empty() ? source.stateFile : source.attributesFile))
+                .string();
         if (asJson) {
             json::Writer w;
-            w.beginObject().member("activity", o.render.name).member("ok", !bad);
+            w.beginObject().member("activity", o.render.name).member("input", input).member("ok", !bad);
             writeErrors(w, o.render.errors);
             writeNullableString(w, "failure",
                                 o.render.failure.empty()
@@ -189,22 +217,39 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
             std::cout << w.str() << "\n";
             return;
         }
+        // An activity that had to take another name says where it came from.
+        std::string label = printable(o.render.name);
+        if (o.render.name != source.name) label += " (" + printable(input) + ")";
         if (!o.render.errors.empty()) {
             for (const auto& e : o.render.errors) std::cout << e.describe() << "\n";
         } else if (!o.render.failure.empty()) {
-            std::cout << o.render.name << ": " << o.render.failure << "\n";
+            std::cout << label << ": " << o.render.failure << "\n";
         } else if (!o.writeError.empty()) {
-            std::cout << o.render.name << ": " << o.writeError << "\n";
+            std::cout << label << ": " << o.writeError << "\n";
         } else {
-            std::cout << o.render.name << ": " << o.outDir << " (" << o.images << " images";
+            std::cout << label << ": " << printable(o.outDir) << " (" << o.images << " images";
             if (o.render.warnings)
                 std::cout << ", " << o.render.warnings << (o.render.warnings == 1 ? " warning" : " warnings");
             std::cout << ")\n";
         }
         for (const auto& d : o.differences) std::cout << "  " << d << "\n";
     };
-    runBatch(sources->size(), std::max(1u, std::thread::hardware_concurrency()), job, done);
+    auto done = [&](std::size_t i) {
+        report(i);
+        // Each result as it comes, whole, even into a pipe.
+        std::cout.flush();
+    };
+    const Interruption interruption;
+    runBatch(sources->size(), std::max(1u, std::thread::hardware_concurrency()), job, done,
+             [] { return Interruption::requested(); });
     progress.finish();
+    if (Interruption::requested()) {
+        std::string summary = std::string("interrupted by ") + Interruption::signalName() + ": rendered " +
+                              std::to_string(finished - failed) + ", failed " + std::to_string(failed) +
+                              ", not started " + std::to_string(sources->size() - finished);
+        (asJson ? std::cerr : std::cout) << summary << std::endl;
+        return Interruption::exitStatus();
+    }
     if (!asJson && (many || failed)) {
         std::cout << "rendered " << sources->size() - failed << ", failed " << failed << ", warnings "
                   << warnings << "\n";

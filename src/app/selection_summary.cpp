@@ -6,9 +6,13 @@
 namespace velmoria::app {
 
 SelectionSummary summarize(const VelmoriaActivitySnapshot& resolved, foundation::Date at) {
+    return summarizeSelection(at, selectVisible(at, primaryKey(resolved), resolved).items);
+}
+
+SelectionSummary summarizeSelection(foundation::Date at, std::vector<VelmoriaActivityItem> selected) {
     SelectionSummary out;
     out.at = at;
-    out.selected = selectVisible(at, primaryKey(resolved), resolved).items;
+    out.selected = std::move(selected);
     if (!out.selected.empty()) {
         const auto& main = out.selected.front();
         out.mainKey = main.itemKey();

@@ -23,4 +23,7 @@ struct SelectionSummary {
 
 SelectionSummary summarize(const VelmoriaActivitySnapshot& resolved, foundation::Date at);
 
+// The summary of items already selected at `at`, in display order.
+SelectionSummary summarizeSelection(foundation::Date at, std::vector<VelmoriaActivityItem> selected);
+
 }  // namespace velmoria::app

@@ -1,12 +1,17 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace velmoria::app {
 
-// Files are written into a hidden sibling folder and moved into place only when all of them are
-// written, so a folder that exists is always complete. Dropped without commit(), nothing remains.
+// The one way the commands write an output folder. Files are written into a hidden sibling folder
+// and moved into place only when all of them are written, so a folder that exists is always
+// complete; dropped without commit(), nothing remains. Only a folder that this program wrote is
+// ever replaced: each carries a marker file, and anything else at the destination is refused.
+// Replacing holds an exclusive lock on the parent folder, so renders into one place at once take
+// turns instead of failing; hidden folders of earlier runs that were cut short are removed.
 class StagedFolder {
   public:
     explicit StagedFolder(std::filesystem::path destination);
@@ -14,19 +19,37 @@ class StagedFolder {
     StagedFolder(const StagedFolder&) = delete;
     StagedFolder& operator=(const StagedFolder&) = delete;
 
-    // Where to write; empty when the staging folder could not be made (see error()).
+    // Where to write; empty when the destination is refused or the staging folder could not be
+    // made (see error()).
     const std::filesystem::path& path() const { return staging_; }
     const std::string& error() const { return error_; }
 
+    // `name` may hold subfolders ("01-2026-12-18T09-00-00Z/lock-screen.png").
     bool write(const std::string& name, const std::string& bytes);
     // Replaces the destination with the staged folder.
     bool commit();
 
   private:
-    std::filesystem::path destination_;
+    std::filesystem::path shown_;        // as given, for messages
+    std::filesystem::path destination_;  // absolute and normal
     std::filesystem::path staging_;
+    int stagingLock_ = -1;  // held while staging, so other runs know the folder is in use
     std::string error_;
     bool committed_ = false;
 };
+
+// The marker that makes a folder ours.
+inline constexpr const char* kOutputMarker = ".velmoria-live";
+
+// A path as given, without a trailing separator or "." parts ("newdir/" is "newdir").
+std::filesystem::path tidyPath(const std::filesystem::path& path);
+
+// Absolute, with "." and ".." and symbolic links of the folders that exist resolved.
+std::filesystem::path resolvedPath(const std::filesystem::path& path);
+
+// Why an output folder may not be written at `destination`, if it may not: something is there that
+// this program did not write (a file, a link, a folder without our marker). A folder from before
+// the marker counts as ours when it holds presentations.json and nothing but our images.
+std::optional<std::string> replaceProblem(const std::filesystem::path& destination);
 
 }  // namespace velmoria::app

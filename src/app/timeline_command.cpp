@@ -1,13 +1,20 @@
 #include "app/timeline_command.hpp"
 
+#include <cstdio>
+#include <functional>
 #include <iostream>
 
 #include "app/activity_renderer.hpp"
 #include "app/command_support.hpp"
+#include "app/interruption.hpp"
 #include "app/iso_time.hpp"
+#include "app/output_plan.hpp"
+#include "app/printable_text.hpp"
+#include "app/staged_folder.hpp"
 #include "app/timeline.hpp"
 #include "platform/json/writer.hpp"
 #include "resolution/snapshot_resolution.hpp"
+#include "surfaces/surface_pipeline.hpp"
 
 namespace velmoria::app {
 
@@ -28,12 +35,14 @@ constexpr const char* kUsage =
     "                     DIR/01-<time>/, DIR/02-<time>/, ... (DIR: --out, default "
     "./out/<activity>-timeline);\n"
     "                     --device, --scale, --locale, --time-zone, --layout-direction, --format as for "
-    "render\n"
+    "render;\n"
+    "                     an earlier timeline at DIR is replaced whole, and only when this program wrote it\n"
     "  --id, --app-groups, --bundle-info   as for check\n"
     "  --json             machine-readable output\n"
     "\n"
     "TIME is ISO 8601 with a zone (2026-12-18T09:00:00Z) or seconds since 1970.\n"
-    "Exit status: 0 ok, 1 an input fails, 2 usage.\n";
+    "Exit status: 0 ok, 1 an input fails or DIR is refused, 2 usage, 130 or 143 stopped by SIGINT or\n"
+    "SIGTERM (nothing written).\n";
 
 }  // namespace
 
@@ -106,67 +115,145 @@ int runTimeline(const widget::ActivityHost& host, const std::vector<std::string>
         std::cerr << "velmoria-live timeline: --to lies before the start of the window\n";
         return 2;
     }
-    auto instants = selectionTimeline(resolved, start, end);
-
-    // Each instant drawn as render would draw it at that time.
-    std::vector<std::string> folders(instants.size());
-    if (arguments.has("--render")) {
-        std::filesystem::path root =
-            arguments.value("--out") ? std::filesystem::path(*arguments.value("--out"))
+    // The instants are found again for each pass instead of kept: each is cheap to find, and a
+    // long timeline's selections together grow as the square of its items.
+    auto eachInstant = [&](const std::function<void(const TimelineInstant&)>& visit) {
+        forEachInstant(resolved, start, end, visit);
+    };
+    const bool render = arguments.has("--render");
+    std::filesystem::path root = arguments.value("--out")
+                                     ? std::filesystem::path(*arguments.value("--out"))
                                      : std::filesystem::path("out") / (sources->front().name + "-timeline");
-        for (std::size_t i = 0; i < instants.size(); ++i) {
-            RenderSettings at = settings;
-            at.now = instants[i].at;
-            PresentationSet render = service->render({sources->front(), std::nullopt, at});
-            char index[32];
-            std::snprintf(index, sizeof index, "%02zu-", i + 1);
-            std::string stamp = formatTime(instants[i].at);
-            for (char& c : stamp)
-                if (c == ':') c = '-';
-            folders[i] = (root / (index + stamp)).string();
-            std::optional<std::string> error =
-                render.ok() ? writeRender(render, folders[i]) : std::optional<std::string>(render.failure);
-            if (error) {
-                std::cerr << "velmoria-live timeline: " << *error << "\n";
-                return 1;
+    auto folderName = [](std::size_t index, foundation::Date at) {
+        char prefix[32];
+        std::snprintf(prefix, sizeof prefix, "%02zu-", index + 1);
+        std::string stamp = formatTime(at);
+        for (char& c : stamp)
+            if (c == ':') c = '-';
+        return prefix + stamp;
+    };
+    auto folderOf = [&](std::size_t index, foundation::Date at) {
+        return (root / folderName(index, at)).string();
+    };
+
+    // Each instant drawn as render would draw it at that time, all before anything is printed.
+    std::size_t count = 0;
+    if (!render) {
+        eachInstant([&](const TimelineInstant&) { ++count; });
+    } else {
+        OutputPlan plan = planOutputs(*sources, OutputRequest{root, std::nullopt, false});
+        if (!plan.ok()) {
+            std::cerr << "velmoria-live timeline: " << plan.problem << "\n";
+            return 1;
+        }
+        root = plan.outputs.front().out;
+        // The numbered folders replace an earlier timeline as a whole: none of its instants remain.
+        StagedFolder staged(root);
+        if (staged.path().empty()) {
+            std::cerr << "velmoria-live timeline: " << staged.error() << "\n";
+            return 1;
+        }
+        const Interruption interruption;
+        std::optional<std::size_t> interruptedAt;
+        std::optional<std::string> error;
+        eachInstant([&](const TimelineInstant& instant) {
+            std::size_t i = count++;
+            if (interruptedAt || error) return;
+            if (Interruption::requested()) {
+                interruptedAt = i;
+                return;
             }
+            RenderSettings at = settings;
+            at.now = instant.at;
+            PresentationSet drawn = service->render({sources->front(), std::nullopt, at});
+            if (!drawn.ok())
+                error = drawn.errors.empty() ? drawn.failure : drawn.errors.front().describe();
+            else if (!stageRender(staged, folderName(i, instant.at), drawn))
+                error = staged.error().empty() ? "cannot write " + folderOf(i, instant.at) : staged.error();
+        });
+        if (interruptedAt) {
+            // The staged folder goes with it: an earlier timeline stays as it was.
+            std::cerr << "velmoria-live timeline: interrupted by " << Interruption::signalName() << " after "
+                      << *interruptedAt << " of " << count << " instants; nothing written" << std::endl;
+            return Interruption::exitStatus();
+        }
+        if (error) {
+            std::cerr << "velmoria-live timeline: " << *error << "\n";
+            return 1;
+        }
+        if (!staged.commit()) {
+            std::cerr << "velmoria-live timeline: " << staged.error() << "\n";
+            return 1;
         }
     }
 
+    // Every key is printed many times over in a long timeline: build each once, as text and as JSON.
+    std::vector<std::string> keys, encodedKeys;
+    keys.reserve(resolved.items.size());
+    for (const auto& item : resolved.items) {
+        keys.push_back(item.itemKey());
+        if (asJson) encodedKeys.push_back(json::encode(keys.back()));
+    }
+    auto indexOf = [&](const VelmoriaActivityItem& item) {
+        return static_cast<std::size_t>(&item - resolved.items.data());
+    };
+    auto keyOf = [&](const VelmoriaActivityItem& item) -> const std::string& { return keys[indexOf(item)]; };
+    auto mainKey = [&](const TimelineInstant& instant) -> std::optional<std::string> {
+        if (const auto* main = instant.main()) return keyOf(*main);
+        return std::nullopt;
+    };
+    auto link = [](const TimelineInstant& instant, std::string_view surface) -> std::optional<std::string> {
+        const auto* main = instant.main();
+        if (!main) return std::nullopt;
+        if (auto url = deepLink(*main, surface)) return url->absoluteString();
+        return std::nullopt;
+    };
+    std::size_t index = 0;
     if (asJson) {
-        json::Writer w;
-        w.beginObject()
+        // One document, written an instant at a time.
+        json::Writer head;
+        head.beginObject()
             .member("ok", true)
             .member("id", activity.id)
             .member("from", formatTime(start))
             .member("to", formatTime(end));
-        w.key("instants").beginArray();
-        for (const auto& s : instants) {
-            w.beginObject().member("at", formatTime(s.at));
-            writeNullableString(w, "main", s.mainKey);
-            w.member("others", s.otherKeys);
-            writeNullableString(w, "lockScreenURL", s.lockScreenURL);
-            writeNullableString(w, "dynamicIslandURL", s.dynamicIslandURL);
-            if (arguments.has("--render")) w.member("folder", folders[&s - instants.data()]);
+        head.key("instants").beginArray();
+        std::cout << head.str();
+        eachInstant([&](const TimelineInstant& instant) {
+            json::Writer w;
+            w.beginObject().member("at", formatTime(instant.at));
+            writeNullableString(w, "main", mainKey(instant));
+            w.key("others").beginArray();
+            instant.forEachOther(
+                [&](const VelmoriaActivityItem& item) { w.raw(encodedKeys[indexOf(item)]); });
+            w.endArray();
+            writeNullableString(w, "lockScreenURL", link(instant, kCardSurface));
+            writeNullableString(w, "dynamicIslandURL", link(instant, kDynamicIslandSurface));
+            if (render) w.member("folder", folderOf(index, instant.at));
             w.endObject();
-        }
-        w.endArray().endObject();
-        std::cout << w.str() << "\n";
+            std::cout << (index++ == 0 ? "" : ",") << w.str();
+        });
+        std::cout << "]}\n";
         return 0;
     }
-    std::cout << sources->front().name << ": " << instants.size()
-              << (instants.size() == 1 ? " instant" : " instants") << " from " << formatTime(start) << " to "
-              << formatTime(end) << "\n";
-    for (const auto& s : instants) {
-        std::cout << formatTime(s.at) << "  main " << s.mainKey.value_or("none");
-        if (!s.otherKeys.empty()) {
-            std::cout << "  others";
-            for (const auto& k : s.otherKeys) std::cout << " " << k;
+    std::cout << printable(sources->front().name) << ": " << count << (count == 1 ? " instant" : " instants")
+              << " from " << formatTime(start) << " to " << formatTime(end) << "\n";
+    std::string line;  // one instant, written at once
+    eachInstant([&](const TimelineInstant& instant) {
+        line = formatTime(instant.at) + "  main " + mainKey(instant).value_or("none");
+        if (instant.size() > 1) {
+            line += "  others";
+            instant.forEachOther([&](const VelmoriaActivityItem& item) {
+                line += ' ';
+                line += keyOf(item);
+            });
         }
-        std::cout << "\n    " << s.lockScreenURL.value_or("no lock screen") << "\n    "
-                  << s.dynamicIslandURL.value_or("no island link") << "\n";
-        if (arguments.has("--render")) std::cout << "    drawn in " << folders[&s - instants.data()] << "\n";
-    }
+        line += "\n    " + link(instant, kCardSurface).value_or("no lock screen") + "\n    " +
+                link(instant, kDynamicIslandSurface).value_or("no island link") + "\n";
+        if (render) line += "    drawn in " + folderOf(index, instant.at) + "\n";
+        std::cout << line;
+        ++index;
+    });
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "app/check_command.hpp"
+#include "app/printable_text.hpp"
 #include "support/run_program.hpp"
 
 namespace velmoria {
@@ -70,6 +72,33 @@ TEST(CheckCommand, UsageAndFileErrors) {
         {"frobnicate", 2},
     };
     for (const auto& c : cases) EXPECT_EQ(runProgram(c.args).status, c.status) << c.args;
+}
+
+TEST(PrintableText, ControlCharactersAreEscaped) {
+    struct {
+        std::string text, shown;
+    } cases[] = {
+        {"act-race", "act-race"},
+        {"a\nb\tc\rd", "a\\nb\\tc\\rd"},
+        {"\x1b[2J\x07", "\\x1b[2J\\x07"},
+        {std::string("a\0b", 3), "a\\x00b"},
+        {"del\x7f", "del\\x7f"},
+        {"back\\slash", "back\\\\slash"},
+        {"next\xc2\x85line", "next\\u0085line"},                                     // U+0085, a C1 control
+        {"caf\xc3\xa9 \xe2\x80\x94 \xc2\xa0", "caf\xc3\xa9 \xe2\x80\x94 \xc2\xa0"},  // kept
+        {"\xff\xc2", "\xff\xc2"},  // not UTF-8: kept as it is
+    };
+    for (const auto& c : cases) EXPECT_EQ(app::printable(c.text), c.shown) << c.shown;
+}
+
+TEST(CheckCommand, AnIdIsPrintedWithItsControlCharactersEscaped) {
+    ::testing::internal::CaptureStdout();
+    int status = app::runCheck({"examples/race-alone", "--id", "evil\x1b[2J\nrace-alone: ok"});
+    std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(
+        output.rfind("race-alone: ok (id evil\\x1b[2J\\nrace-alone: ok, now 2026-12-18T09:00:00Z)\n", 0), 0u)
+        << output;
 }
 
 }  // namespace

@@ -36,11 +36,11 @@ TEST(PayloadChecks, PushEnvelope) {
         PushEnvelope push;
         std::vector<std::string> expected;
     } cases[] = {
-        {{"update", 90, std::nullopt, std::nullopt}, {}},
-        {{std::nullopt, 90, std::nullopt, std::nullopt}, {"missingEvent"}},
-        {{"refresh", std::nullopt, std::nullopt, std::nullopt}, {"unknownEvent", "missingTimestamp"}},
-        {{"end", 90, 100, 101}, {"staleDatePassed"}},
-        {{"end", 90, 101, 99}, {"dismissalDatePassed"}},
+        {{"update", 90, std::nullopt, std::nullopt, {}}, {}},
+        {{std::nullopt, 90, std::nullopt, std::nullopt, {}}, {"missingEvent"}},
+        {{"refresh", std::nullopt, std::nullopt, std::nullopt, {}}, {"unknownEvent", "missingTimestamp"}},
+        {{"end", 90, 100, 101, {}}, {"staleDatePassed"}},
+        {{"end", 90, 101, 99, {}}, {"dismissalDatePassed"}},
     };
     for (const auto& c : cases) {
         LoadedActivity activity;

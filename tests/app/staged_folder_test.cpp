@@ -2,26 +2,58 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
+#include <map>
 #include <set>
+#include <thread>
 
 #include "app/batch_runner.hpp"
 
 namespace velmoria::app {
 namespace {
 
-std::filesystem::path scratch(const char* name) {
-    auto dir =
-        std::filesystem::temp_directory_path() / ("velmoria-staged-" + std::to_string(::getpid()) + name);
-    std::filesystem::remove_all(dir);
+namespace fs = std::filesystem;
+
+fs::path scratch(const std::string& name) {
+    auto dir = fs::temp_directory_path() / ("velmoria-staged-" + std::to_string(::getpid()) + name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
     return dir;
 }
 
-std::set<std::string> entries(const std::filesystem::path& dir) {
+std::set<std::string> entries(const fs::path& dir) {
     std::set<std::string> out;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) out.insert(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
+    return out;
+}
+
+void put(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+std::string slurp(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// Every path under `root` with its contents, links as their targets: what a refusal must leave alone.
+std::map<std::string, std::string> tree(const fs::path& root) {
+    std::map<std::string, std::string> out;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        auto rel = fs::relative(it->path(), root).string();
+        if (it->is_symlink())
+            out[rel] = "-> " + fs::read_symlink(it->path()).string();
+        else if (it->is_regular_file())
+            out[rel] = slurp(it->path());
+        else
+            out[rel] = "/";
+    }
     return out;
 }
 
@@ -45,11 +77,151 @@ TEST(StagedFolder, NothingRemainsWithoutCommitAndCommitReplaces) {
         ASSERT_TRUE(folder.commit());
     }
     EXPECT_EQ(entries(root / "out"), std::set<std::string>{"race"});
-    EXPECT_EQ(entries(target), std::set<std::string>{"lock-screen.png"});
-    std::ifstream in(target / "lock-screen.png");
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(text, "two");
-    std::filesystem::remove_all(root);
+    EXPECT_EQ(entries(target), (std::set<std::string>{kOutputMarker, "lock-screen.png"}));
+    EXPECT_EQ(slurp(target / "lock-screen.png"), "two");
+    fs::remove_all(root);
+}
+
+TEST(StagedFolder, RefusesToReplaceWhatItDidNotWriteAndTouchesNothing) {
+    struct {
+        const char* what;
+        std::function<void(const fs::path&)> make;  // builds what is at the destination
+    } cases[] = {
+        {"a folder of the user's", [](const fs::path& at) { put(at / "thesis.tex", "t"); }},
+        {"a file", [](const fs::path& at) { put(at, "the user's file"); }},
+        {"an empty folder", [](const fs::path& at) { fs::create_directories(at); }},
+        {"our images beside a file of the user's",
+         [](const fs::path& at) {
+             put(at / "presentations.json", "{}");
+             put(at / "lock-screen.png", "png");
+             put(at / "notes.txt", "mine");
+         }},
+        {"images without presentations.json", [](const fs::path& at) { put(at / "lock-screen.png", "png"); }},
+        {"our file as a link",
+         [](const fs::path& at) {
+             put(at / "presentations.json", "{}");
+             fs::create_symlink("/etc/hostname", at / "lock-screen.png");
+         }},
+        {"a link to a folder of ours",
+         [](const fs::path& at) {
+             put(at.parent_path() / "elsewhere" / kOutputMarker, "");
+             fs::create_directory_symlink("elsewhere", at);
+         }},
+    };
+    for (const auto& c : cases) {
+        auto root = scratch("refuse");
+        c.make(root / "race");
+        auto before = tree(root);
+        {
+            StagedFolder folder(root / "race");
+            EXPECT_TRUE(folder.path().empty()) << c.what;
+            EXPECT_NE(folder.error().find("refusing to replace it"), std::string::npos)
+                << c.what << ": " << folder.error();
+            EXPECT_FALSE(folder.write("lock-screen.png", "new")) << c.what;
+            EXPECT_FALSE(folder.commit()) << c.what;
+        }
+        EXPECT_EQ(tree(root), before) << c.what;
+        fs::remove_all(root);
+    }
+}
+
+TEST(StagedFolder, ReplacesFoldersOfOursWithOrWithoutTheMarker) {
+    struct {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+    } cases[] = {
+        {"nothing there", [](const fs::path&) {}},
+        {"marked, with a folder inside",
+         [](const fs::path& at) {
+             put(at / kOutputMarker, "");
+             put(at / "01-2026-12-18T09-00-00Z" / "lock-screen.png", "old");
+         }},
+        // As written before folders carried the marker, like the committed goldens.
+        {"presentations.json and images",
+         [](const fs::path& at) {
+             put(at / "presentations.json", "{}");
+             put(at / "lock-screen.png", "old");
+             put(at / "island-minimal.svg", "old");
+             put(at / "lock-screen.diff.png", "old");
+         }},
+    };
+    for (const auto& c : cases) {
+        auto root = scratch("ours");
+        c.make(root / "race");
+        StagedFolder folder(root / "race");
+        ASSERT_FALSE(folder.path().empty()) << c.what << ": " << folder.error();
+        ASSERT_TRUE(folder.write("02-2026-12-18T10-00-00Z/lock-screen.png", "new")) << c.what;
+        ASSERT_TRUE(folder.commit()) << c.what << ": " << folder.error();
+        EXPECT_EQ(entries(root), std::set<std::string>{"race"}) << c.what;
+        EXPECT_EQ(entries(root / "race"), (std::set<std::string>{kOutputMarker, "02-2026-12-18T10-00-00Z"}))
+            << c.what;
+        EXPECT_EQ(slurp(root / "race" / "02-2026-12-18T10-00-00Z" / "lock-screen.png"), "new");
+        fs::remove_all(root);
+    }
+}
+
+TEST(StagedFolder, TrailingSeparatorsAndDotsNameTheFolderItself) {
+    auto root = scratch("slash");
+    for (const std::string given : {"newdir/", "newdir//", "./newdir/.", "sub/../newdir/"}) {
+        StagedFolder folder(root.string() + "/" + given);
+        ASSERT_TRUE(folder.write("lock-screen.png", given)) << given << ": " << folder.error();
+        ASSERT_TRUE(folder.commit()) << given << ": " << folder.error();
+        EXPECT_EQ(slurp(root / "newdir" / "lock-screen.png"), given);
+        EXPECT_EQ(entries(root), std::set<std::string>{"newdir"}) << given;
+    }
+    fs::remove_all(root);
+}
+
+TEST(StagedFolder, RemovesHiddenFoldersThatEarlierRunsLeftButNoOthers) {
+    auto root = scratch("stale");
+    put(root / ".race.partial-999999-0" / kOutputMarker, "");  // cut short while staging
+    put(root / ".race.partial-999999-0" / "lock-screen.png", "half");
+    put(root / ".race.old-999999-3" / "presentations.json", "{}");  // cut short while replacing
+    put(root / ".race.old-999999-3" / "lock-screen.png", "old");
+    put(root / ".other.partial-999999-1" / kOutputMarker, "");        // another folder's, as stale
+    put(root / ".race.partial-999999-7" / "thesis.tex", "not ours");  // kept: not ours
+    put(root / ".config.old-1-2" / "settings.ini", "the user's");     // kept: not ours
+    put(root / ".race.partial-old" / kOutputMarker, "");              // kept: not our naming
+    put(root / ".race.partial-999999-9" / kOutputMarker, "");         // kept: still being written
+    int held = ::open((root / ".race.partial-999999-9").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    {
+        StagedFolder folder(root / "race");
+        ASSERT_TRUE(folder.write("lock-screen.png", "new"));
+        ASSERT_TRUE(folder.commit()) << folder.error();
+    }
+    ::close(held);
+    EXPECT_EQ(entries(root), (std::set<std::string>{"race", ".race.partial-999999-7", ".config.old-1-2",
+                                                    ".race.partial-old", ".race.partial-999999-9"}));
+    fs::remove_all(root);
+}
+
+TEST(StagedFolder, RunsReplacingOneFolderAtOnceTakeTurns) {
+    auto root = scratch("race");
+    auto target = root / "out";
+    constexpr int writers = 8, rounds = 25;
+    std::vector<int> failures(writers, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < writers; ++t) {
+        threads.emplace_back([&, t] {
+            for (int r = 0; r < rounds; ++r) {
+                StagedFolder folder(target);
+                bool ok = folder.write("presentations.json", std::to_string(t)) &&
+                          folder.write("lock-screen.png", std::to_string(t)) && folder.commit();
+                if (!ok) {
+                    ++failures[t];
+                    ADD_FAILURE() << folder.error();
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(failures, std::vector<int>(writers, 0));
+    // One complete result, and no hidden folder beside it.
+    EXPECT_EQ(entries(root), std::set<std::string>{"out"});
+    EXPECT_EQ(slurp(target / "presentations.json"), slurp(target / "lock-screen.png"));
+    fs::remove_all(root);
 }
 
 TEST(BatchRunner, EveryJobRunsOnceAndDoneIsSerial) {

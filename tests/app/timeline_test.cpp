@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <set>
 
 #include "support/items.hpp"
 #include "support/run_program.hpp"
@@ -65,6 +67,31 @@ TEST(TimelineCommand, RendersEachInstantIntoANumberedFolder) {
     EXPECT_TRUE(std::filesystem::exists(out / "02-2026-12-18T10-05-09Z" / "lock-screen.png"));
     EXPECT_FALSE(std::filesystem::exists(out / "03-2026-12-18T13-00-00Z" / "lock-screen.png"));
     std::filesystem::remove_all(out);
+}
+
+TEST(TimelineCommand, RenderingAgainReplacesTheEarlierTimelineWhole) {
+    namespace fs = std::filesystem;
+    auto out = fs::temp_directory_path() / ("velmoria-timeline-again-" + std::to_string(::getpid()));
+    fs::remove_all(out);
+    std::string args = "timeline examples/race-and-quest --render --scale 1 --out '" + out.string() + "'";
+    // An earlier timeline with other instants, then a later one: only the later one's folders remain.
+    ASSERT_EQ(fixtures::runProgram(args + " --to 2026-12-18T09:30:00Z").status, 0);
+    ASSERT_TRUE(fs::exists(out / "01-2026-12-18T09-00-00Z"));
+    fs::create_directories(out / "04-2026-12-18T14-00-00Z");
+    ASSERT_EQ(fixtures::runProgram(args + " --from 2026-12-18T10:00:00Z").status, 0);
+    std::set<std::string> folders;
+    for (const auto& e : fs::directory_iterator(out)) folders.insert(e.path().filename().string());
+    EXPECT_EQ(folders, (std::set<std::string>{".velmoria-live", "01-2026-12-18T10-00-00Z",
+                                              "02-2026-12-18T10-05-09Z", "03-2026-12-18T13-00-00Z"}));
+
+    // A folder of the user's is never replaced.
+    fs::remove_all(out);
+    fs::create_directories(out);
+    std::ofstream(out / "notes.txt") << "mine";
+    EXPECT_EQ(fixtures::runProgram(args).status, 1);
+    EXPECT_TRUE(fs::exists(out / "notes.txt"));
+    EXPECT_FALSE(fs::exists(out / "01-2026-12-18T09-00-00Z"));
+    fs::remove_all(out);
 }
 
 }  // namespace

@@ -88,7 +88,8 @@ std::string dumpExample(const Example& example) {
 TEST(Examples, EveryFolderLaysOutAsRecorded) {
     int folders = 0;
     for (const auto& entry : std::filesystem::directory_iterator(testing::examplesFolder())) {
-        if (!entry.is_directory()) continue;
+        // A folder with pushes/ is a replay's; its filmstrip golden covers it.
+        if (!entry.is_directory() || std::filesystem::exists(entry.path() / "pushes")) continue;
         ++folders;
         const std::string name = entry.path().filename().string();
         SCOPED_TRACE(name);

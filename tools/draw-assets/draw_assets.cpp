@@ -206,11 +206,75 @@ struct Canvas {
         cairo_destroy(cr);
         cairo_surface_destroy(surface);
     }
-    bool save(const std::filesystem::path& path) const {
-        cairo_surface_flush(surface);
-        return cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    bool save(const std::filesystem::path& path) const { return write_png(surface, path); }
+
+    // Writes the image as <name>.png and, for every size in points the views draw it at, a copy scaled to
+    // that size at 1x, 2x and 3x as <name>@<W>x<H>.png, so that drawing it is a copy, not a downscale.
+    bool save_with_copies(const std::filesystem::path& dir, const std::string& name) const;
+
+    static bool write_png(cairo_surface_t* s, const std::filesystem::path& path) {
+        cairo_surface_flush(s);
+        // Written beside and renamed, so that a failed run leaves the earlier file whole.
+        const std::filesystem::path temporary = path.string() + ".tmp";
+        if (cairo_surface_write_to_png(s, temporary.c_str()) != CAIRO_STATUS_SUCCESS) {
+            std::fprintf(stderr, "draw-assets: cannot write %s\n", temporary.c_str());
+            return false;
+        }
+        std::error_code ec;
+        std::filesystem::rename(temporary, path, ec);
+        if (ec)
+            std::fprintf(stderr, "draw-assets: cannot rename to %s: %s\n", path.c_str(),
+                         ec.message().c_str());
+        return !ec;
     }
 };
+
+struct PointSize {
+    double width, height;
+};
+
+// The sizes, in points, at which the views draw each asset (on both devices), read off the renders of the
+// examples. A size not listed still draws, filtered down from the nearest larger copy.
+std::vector<PointSize> drawn_sizes(const std::string& name) {
+    if (name == "SkiingRaceArt") return {{312, 156}, {222.6, 111.3}, {244.8, 122.4}};
+    if (name == "IslandQuestArt") return {{204.05, 153.0375}, {100, 75}, {208, 156}};
+    if (name == "SkiingRaceIcon" || name == "IslandQuestIcon") return {{19, 19}, {21, 21}, {24, 24}};
+    if (name == "VelmoriaAppIcon") return {{19, 19}, {25, 25}, {27, 27}, {30, 30}};
+    if (name == "Construction146Art" || name == "Construction157Art")
+        return {{77, 77}, {215.18, 215.18}, {236.64, 236.64}};
+    return {};
+}
+
+bool Canvas::save_with_copies(const std::filesystem::path& dir, const std::string& name) const {
+    bool ok = save(dir / (name + ".png"));
+    const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    std::vector<std::pair<int, int>> written;
+    for (const PointSize& size : drawn_sizes(name)) {
+        for (int scale = 1; scale <= 3; ++scale) {
+            const int cw = static_cast<int>(std::lround(size.width * scale));
+            const int ch = static_cast<int>(std::lround(size.height * scale));
+            if (cw >= w || std::find(written.begin(), written.end(), std::make_pair(cw, ch)) != written.end())
+                continue;
+            written.emplace_back(cw, ch);
+            // The same filter the painter used to scale the original down, so that copies look as before.
+            cairo_surface_t* copy =
+                cairo_image_surface_create(cairo_image_surface_get_format(surface), cw, ch);
+            cairo_t* cr = cairo_create(copy);
+            cairo_scale(cr, static_cast<double>(cw) / w, static_cast<double>(ch) / h);
+            cairo_set_source_surface(cr, surface, 0, 0);
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+            cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+            cairo_paint(cr);
+            cairo_destroy(cr);
+            ok = write_png(copy,
+                           dir / (name + "@" + std::to_string(cw) + "x" + std::to_string(ch) + ".png")) &&
+                 ok;
+            cairo_surface_destroy(copy);
+        }
+    }
+    return ok;
+}
 
 // Seeded so that regenerating gives byte-identical files.
 struct Random {
@@ -483,7 +547,7 @@ void gate_flag(cairo_t* cr, double x, double base, double h, Rgb c) {
     cairo_fill(cr);
 }
 
-void skiing_art(const std::filesystem::path& out) {
+bool skiing_art(const std::filesystem::path& out) {
     const int W = 1200, H = 600;
     Canvas c(W, H, true);
     cairo_t* cr = c.cr;
@@ -635,7 +699,7 @@ void skiing_art(const std::filesystem::path& out) {
         cairo_fill(cr);
     }
 
-    c.save(out / "SkiingRaceArt.png");
+    return c.save_with_copies(out, "SkiingRaceArt");
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -833,7 +897,7 @@ std::vector<Pt> blob(double cx, double cy, double rx, double ry, int n, double w
     return pts;
 }
 
-void island_art(const std::filesystem::path& out) {
+bool island_art(const std::filesystem::path& out) {
     const int W = 800, H = 600;
     Canvas c(W, H, false);
     cairo_t* cr = c.cr;
@@ -929,7 +993,7 @@ void island_art(const std::filesystem::path& out) {
         cairo_fill(cr);
     }
 
-    c.save(out / "IslandQuestArt.png");
+    return c.save_with_copies(out, "IslandQuestArt");
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -956,7 +1020,7 @@ void tile(cairo_t* cr, double size, Rgb top, Rgb bottom) {
     cairo_stroke(cr);
 }
 
-void skiing_icon(const std::filesystem::path& out) {
+bool skiing_icon(const std::filesystem::path& out) {
     const int S = 128;
     Canvas c(S, S, false);
     cairo_t* cr = c.cr;
@@ -995,10 +1059,10 @@ void skiing_icon(const std::filesystem::path& out) {
         source(cr, white, 0.9);
         cairo_fill(cr);
     }
-    c.save(out / "SkiingRaceIcon.png");
+    return c.save_with_copies(out, "SkiingRaceIcon");
 }
 
-void island_icon(const std::filesystem::path& out) {
+bool island_icon(const std::filesystem::path& out) {
     const int S = 128;
     Canvas c(S, S, false);
     cairo_t* cr = c.cr;
@@ -1066,10 +1130,10 @@ void island_icon(const std::filesystem::path& out) {
     cairo_arc(cr, crown.x + 5, crown.y + 5, 4.5, 0, 2 * kPi);
     source(cr, rgb(120, 72, 40));
     cairo_fill(cr);
-    c.save(out / "IslandQuestIcon.png");
+    return c.save_with_copies(out, "IslandQuestIcon");
 }
 
-void app_icon(const std::filesystem::path& out) {
+bool app_icon(const std::filesystem::path& out) {
     const int S = 256;
     Canvas c(S, S, true);
     cairo_t* cr = c.cr;
@@ -1177,7 +1241,7 @@ void app_icon(const std::filesystem::path& out) {
         source(cr, rgb(255, 255, 240));
         cairo_fill(cr);
     }
-    c.save(out / "VelmoriaAppIcon.png");
+    return c.save_with_copies(out, "VelmoriaAppIcon");
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -1386,7 +1450,7 @@ void ground_shadow(cairo_t* cr, double cx, double cy, double rx) {
     soft(cr, filled([&](cairo_t* m) { ellipse(m, cx, cy, rx, rx * 0.09); }), 24, rgb(12, 40, 44), 0.45);
 }
 
-void construction146(const std::filesystem::path& out) {
+bool construction146(const std::filesystem::path& out) {
     const int W = 800, H = 800;
     Canvas c(W, H, true);
     cairo_t* cr = c.cr;
@@ -1532,10 +1596,10 @@ void construction146(const std::filesystem::path& out) {
         source(cr, rgb(120, 186, 104), 0.6);
         cairo_stroke(cr);
     }
-    c.save(out / "Construction146Art.png");
+    return c.save_with_copies(out, "Construction146Art");
 }
 
-void construction157(const std::filesystem::path& out) {
+bool construction157(const std::filesystem::path& out) {
     const int W = 800, H = 800;
     Canvas c(W, H, true);
     cairo_t* cr = c.cr;
@@ -1713,7 +1777,7 @@ void construction157(const std::filesystem::path& out) {
         }
     }
     bucket(cr, 356, gl + 46, 0.9, rgb(250, 196, 70));
-    c.save(out / "Construction157Art.png");
+    return c.save_with_copies(out, "Construction157Art");
 }
 
 }  // namespace
@@ -1725,12 +1789,13 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path out = argv[1];
     std::filesystem::create_directories(out);
-    skiing_art(out);
-    island_art(out);
-    skiing_icon(out);
-    island_icon(out);
-    app_icon(out);
-    construction146(out);
-    construction157(out);
-    return 0;
+    bool ok = true;
+    ok = skiing_art(out) && ok;
+    ok = island_art(out) && ok;
+    ok = skiing_icon(out) && ok;
+    ok = island_icon(out) && ok;
+    ok = app_icon(out) && ok;
+    ok = construction146(out) && ok;
+    ok = construction157(out) && ok;
+    return ok ? 0 : 1;
 }

@@ -75,6 +75,12 @@ Writer& Writer::boolean(bool value) {
     return *this;
 }
 
+Writer& Writer::raw(std::string_view encoded) {
+    separate();
+    out_.append(encoded);
+    return *this;
+}
+
 Writer& Writer::null() {
     separate();
     out_.append("null");

@@ -28,6 +28,8 @@ class Writer {
     Writer& boolean(bool value);
     Writer& string(std::string_view value);
     Writer& null();
+    // A value already encoded, such as one kept from an earlier encode().
+    Writer& raw(std::string_view encoded);
 
     template <class T>
     Writer& member(std::string_view name, const T& value);

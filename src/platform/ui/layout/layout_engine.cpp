@@ -900,7 +900,7 @@ LayoutNode Engine::place(Element* e, ProposedSize p, Point origin, ChildRole rol
                                       image->name,
                                       image->resizable,
                                       found,
-                                      e->asset ? e->asset->bitmap : nullptr,
+                                      e->asset ? e->asset->asset : nullptr,
                                       e->env->foregroundStyle};
             if (!found) {
                 auto& list = e->kind == ElementKind::image ? records.missingImages : records.unknownSymbols;

@@ -7,7 +7,7 @@
 
 #include "platform/ui/font.hpp"
 #include "platform/ui/geometry.hpp"
-#include "platform/ui/paint/bitmap.hpp"
+#include "platform/ui/paint/image_asset.hpp"
 #include "platform/ui/shape.hpp"
 #include "platform/ui/shape_style.hpp"
 #include "platform/ui/text/text_engine.hpp"
@@ -54,7 +54,7 @@ struct LaidOutImage {
     std::string name;
     bool resizable = false;
     bool found = false;                    // in the catalog, or a known symbol
-    std::shared_ptr<const Bitmap> bitmap;  // the asset's pixels
+    std::shared_ptr<const ImageAsset> asset;  // the asset, its pixels decoded when drawn
     ShapeStyle style = Color::black;       // symbols are painted in the foreground style
 };
 

@@ -38,8 +38,12 @@ void DisplayList::drawGlyphs(std::vector<GlyphRun> runs, Point origin, Paint pai
 void DisplayList::drawText(const TextLayout& text, Point origin, Paint paint) {
     if (!text.runs.empty()) drawGlyphs(text.runs, origin, std::move(paint));
 }
-void DisplayList::drawImage(std::shared_ptr<const Bitmap> image, Rect destination, bool smooth) {
+void DisplayList::drawImage(std::shared_ptr<const ImageAsset> image, Rect destination, bool smooth) {
     commands_.emplace_back(cmd::DrawImage{std::move(image), destination, smooth});
+}
+
+void DisplayList::drawImage(std::shared_ptr<const Bitmap> image, Rect destination, bool smooth) {
+    drawImage(image ? ImageAsset::fromBitmap(std::move(image)) : nullptr, destination, smooth);
 }
 void DisplayList::pushClip(Rect rect, bool antialias) {
     pushClip(Path::rectangle(rect), antialias);

@@ -8,9 +8,10 @@
 #include "platform/ui/color.hpp"
 #include "platform/ui/geometry.hpp"
 #include "platform/ui/paint/bitmap.hpp"
+#include "platform/ui/paint/image_asset.hpp"
 #include "platform/ui/paint/path.hpp"
-#include "platform/ui/text/glyph_run.hpp"
 #include "platform/ui/stroke_style.hpp"
+#include "platform/ui/text/glyph_run.hpp"
 
 namespace ui {
 
@@ -53,9 +54,9 @@ struct DrawGlyphs {
     Point origin{};
     Paint paint{};
 };
-// The whole bitmap scaled into `destination`; fit and fill are the caller's arithmetic.
+// The whole image scaled into `destination`; fit and fill are the caller's arithmetic.
 struct DrawImage {
-    std::shared_ptr<const Bitmap> image{};
+    std::shared_ptr<const ImageAsset> image{};
     Rect destination{};
     bool smooth = true;  // bilinear; false: nearest pixel
 };
@@ -91,6 +92,7 @@ class DisplayList {
     void drawGlyphs(std::vector<GlyphRun> runs, Point origin, Paint paint);
     // The glyph runs of a text laid out by TextEngine::layout, its top-left at `origin`.
     void drawText(const TextLayout& text, Point origin, Paint paint);
+    void drawImage(std::shared_ptr<const ImageAsset> image, Rect destination, bool smooth = true);
     void drawImage(std::shared_ptr<const Bitmap> image, Rect destination, bool smooth = true);
     void pushClip(Rect rect, bool antialias = true);
     void pushClip(Path path, bool antialias = true);

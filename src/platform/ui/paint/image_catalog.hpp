@@ -6,25 +6,28 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ui/geometry.hpp"
-#include "platform/ui/paint/bitmap.hpp"
+#include "platform/ui/paint/image_asset.hpp"
 
 namespace ui {
 
 struct CatalogImage {
     std::string name{};
-    std::shared_ptr<const Bitmap> bitmap{};
-    Size pixelSize{};
+    std::shared_ptr<const ImageAsset> asset{};
+    Size pixelSize{};  // the original's
     Size pointSize{};  // pixels divided by the assets' scale
 };
 
-// PNG assets by name from one directory (<dir>/<Name>.png), decoded once and shared. Thread-safe.
+// PNG assets by name from one directory: <dir>/<Name>.png, the original, and any <Name>@<W>x<H>.png, copies
+// scaled to W x H pixels. A lookup reads only the original's header; pixels are decoded when first drawn,
+// once, and shared. Thread-safe.
 class ImageCatalog {
   public:
     explicit ImageCatalog(std::string directory = VELMORIA_RESOURCE_DIR "/assets", double assetScale = 3);
 
-    // None for an unknown name, a name that is not a plain file name, or a file that does not decode.
+    // None for an unknown name, a name that is not a plain file name, or a file that is not a PNG.
     std::optional<CatalogImage> image(std::string_view name) const;
     // Why the last lookup of `name` found nothing (empty when it was found or never asked for).
     std::string problem(std::string_view name) const;
@@ -34,15 +37,21 @@ class ImageCatalog {
 
   private:
     struct Entry {
-        std::once_flag decoded;
+        std::once_flag read;
         std::optional<CatalogImage> image;
         std::string problem;
     };
-    void decode(std::string_view name, Entry& entry) const;
+    void read(std::string_view name, Entry& entry) const;
+    // The scaled copies in the directory, by original name; listed once.
+    const std::multimap<std::string, std::pair<ImageAsset::Variant, std::string>, std::less<>>& copies()
+        const;
+
     std::string directory_{};
     double assetScale_;
     mutable std::mutex mutex_;
     mutable std::map<std::string, std::unique_ptr<Entry>, std::less<>> cache_;  // entries never move
+    mutable std::once_flag listed_;
+    mutable std::multimap<std::string, std::pair<ImageAsset::Variant, std::string>, std::less<>> copies_;
 };
 
 }  // namespace ui

@@ -222,31 +222,69 @@ void drawGlyphs(cairo_t* cr, const cmd::DrawGlyphs& c) {
     }
 }
 
-void drawImage(cairo_t* cr, const cmd::DrawImage& c) {
-    const Bitmap* bitmap = c.image.get();
-    if (bitmap == nullptr || bitmap->width <= 0 || bitmap->height <= 0) return;
-    if (c.destination.size.width <= 0 || c.destination.size.height <= 0) return;
+// Where a vector target (SVG) is drawn, the original goes in, its PNG file attached so that cairo embeds the
+// file as it is instead of encoding the pixels again. On pixels, a copy made for the destination's size and
+// placed on whole pixels is drawn unfiltered; otherwise the nearest larger copy is filtered into place.
+std::string drawImage(cairo_t* cr, const cmd::DrawImage& c, bool vector) {
+    const ImageAsset* asset = c.image.get();
+    if (asset == nullptr || asset->width() <= 0 || asset->height() <= 0) return {};
+    if (c.destination.size.width <= 0 || c.destination.size.height <= 0) return {};
+    double x = c.destination.minX(), y = c.destination.minY();
+    double width = c.destination.size.width, height = c.destination.size.height;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const bool upright = m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0;
+    std::size_t variant = 0;
+    bool copy = false;
+    if (!vector && upright) {
+        cairo_user_to_device(cr, &x, &y);
+        cairo_user_to_device_distance(cr, &width, &height);
+        variant = asset->choose(width, height);
+        // Only on whole pixels: a copy half a pixel off would move the image's edges by that much.
+        auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1.0 / 64; };
+        copy = c.smooth && asset->matches(variant, width, height) && whole(x) && whole(y);
+    }
+    std::string error;
+    const std::shared_ptr<const Bitmap> bitmap = asset->pixels(variant, &error);
+    if (!bitmap) return "image " + asset->name() + ": " + error;
     // cairo only reads the pixels; the const_cast lends them without a copy.
     auto* pixels = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(bitmap->pixels.data()));
     cairo_surface_t* surface = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, bitmap->width,
                                                                    bitmap->height, bitmap->width * 4);
+    if (vector) {
+        const std::string& png = asset->png(variant);
+        if (!png.empty()) {
+            // The asset outlives the surface: the display list holds it until the drawing is finished.
+            cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_PNG,
+                                        reinterpret_cast<const unsigned char*>(png.data()), png.size(),
+                                        nullptr, nullptr);
+        }
+    }
     cairo_save(cr);
-    cairo_translate(cr, c.destination.minX(), c.destination.minY());
-    cairo_scale(cr, c.destination.size.width / bitmap->width, c.destination.size.height / bitmap->height);
-    cairo_set_source_surface(cr, surface, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), c.smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
-    // Padding keeps the edges of a scaled image from fading into transparency.
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    if (copy) {
+        cairo_identity_matrix(cr);
+        cairo_translate(cr, std::round(x), std::round(y));
+        cairo_set_source_surface(cr, surface, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    } else {
+        cairo_translate(cr, c.destination.minX(), c.destination.minY());
+        cairo_scale(cr, c.destination.size.width / bitmap->width, c.destination.size.height / bitmap->height);
+        cairo_set_source_surface(cr, surface, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), c.smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+        // Padding keeps the edges of a scaled image from fading into transparency.
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    }
     cairo_rectangle(cr, 0, 0, bitmap->width, bitmap->height);
     cairo_fill(cr);
     cairo_restore(cr);
     cairo_surface_destroy(surface);
+    return {};
 }
 
 // Plays commands onto a context; the list must already be validated.
 class Player {
   public:
-    explicit Player(cairo_t* cr) : cr_(cr) {}
+    Player(cairo_t* cr, bool vector) : cr_(cr), vector_(vector) {}
     ~Player() {
         for (cairo_pattern_t* p : contents_) cairo_pattern_destroy(p);
     }
@@ -276,7 +314,10 @@ class Player {
         cairo_stroke(cr_);
     }
     void run(const cmd::DrawGlyphs& c) { drawGlyphs(cr_, c); }
-    void run(const cmd::DrawImage& c) { drawImage(cr_, c); }
+    void run(const cmd::DrawImage& c) {
+        std::string problem = drawImage(cr_, c, vector_);
+        if (error_.empty()) error_ = std::move(problem);
+    }
     void run(const cmd::PushClip& c) {
         cairo_save(cr_);
         addPath(cr_, c.path);
@@ -318,7 +359,13 @@ class Player {
         cairo_pattern_destroy(content);
     }
 
+  public:
+    const std::string& error() const { return error_; }
+
+  private:
     cairo_t* cr_;
+    bool vector_;
+    std::string error_;
     std::vector<cairo_pattern_t*> contents_;
     std::vector<double> opacities_;
 };
@@ -332,10 +379,11 @@ void setupContext(cairo_t* cr) {
     cairo_font_options_destroy(options);
 }
 
-std::string play(cairo_t* cr, const DisplayList& list) {
+std::string play(cairo_t* cr, const DisplayList& list, bool vector) {
     setupContext(cr);
-    Player player(cr);
+    Player player(cr, vector);
     player.play(list);
+    if (!player.error().empty()) return player.error();
     if (cairo_status(cr) != CAIRO_STATUS_SUCCESS)
         return std::string("cairo: ") + cairo_status_to_string(cairo_status(cr));
     return {};
@@ -423,7 +471,7 @@ RasterResult renderRaster(const DisplayList& list, Size size, const RenderOption
         cairo_set_source_rgba(cr, bg.red, bg.green, bg.blue, bg.opacity);
         cairo_paint(cr);
     }
-    result.error = play(cr, list);
+    result.error = play(cr, list, false);
     cairo_destroy(cr);
     cairo_surface_finish(surface);
     cairo_surface_destroy(surface);
@@ -440,7 +488,7 @@ SvgResult renderSvg(const DisplayList& list, Size size) {
         cairo_svg_surface_create_for_stream(appendToString, &result.svg, size.width, size.height);
     cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
     cairo_t* cr = cairo_create(surface);
-    result.error = play(cr, list);
+    result.error = play(cr, list, true);
     cairo_destroy(cr);
     cairo_surface_finish(surface);
     if (result.error.empty() && cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {

@@ -21,7 +21,7 @@ void paint(const LayoutNode& node, DisplayList& list) {
             list.drawText(node.text->layout, r.origin, paintFor(node.text->style, r));
             return;
         case LayoutKind::image:
-            if (node.image->bitmap) list.drawImage(node.image->bitmap, r);
+            if (node.image->asset) list.drawImage(node.image->asset, r);
             return;
         case LayoutKind::symbol:
             if (const SymbolGlyph* symbol = findSymbol(node.image->name)) {

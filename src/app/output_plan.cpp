@@ -1,0 +1,124 @@
+#include "app/output_plan.hpp"
+
+#include <map>
+#include <set>
+
+#include "app/staged_folder.hpp"
+
+namespace velmoria::app {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Whether `inner` is `outer` or lies inside it; both resolved.
+bool within(const fs::path& inner, const fs::path& outer) {
+    auto i = inner.begin();
+    for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
+        if (i == inner.end() || *i != *o) return false;
+    }
+    return true;
+}
+
+struct Input {
+    fs::path resolved;
+    std::string shown;
+    bool tree = false;  // nothing may be written inside it either (app-groups/)
+};
+
+std::vector<Input> inputsOf(const ActivitySource& source) {
+    std::vector<Input> inputs;
+    auto add = [&](const fs::path& path, bool tree) {
+        if (!path.empty()) inputs.push_back({resolvedPath(path), tidyPath(path).string(), tree});
+    };
+    // New folders inside an activity's folder are fine (render . writes ./out/...); the folder
+    // itself and its files are not.
+    if (source.folder) add(*source.folder, false);
+    add(source.attributesFile, true);
+    add(source.stateFile, true);
+    if (source.activityFile) add(*source.activityFile, true);
+    if (source.appGroups)
+        add(*source.appGroups, true);
+    else if (source.folder)
+        add(*source.folder / "app-groups", true);
+    if (source.bundleInfo) add(*source.bundleInfo, true);
+    return inputs;
+}
+
+// Names taken by the first activity of each name keep it; the others get the first free "-2", "-3", ...
+std::vector<std::string> uniqueNames(const std::vector<ActivitySource>& sources) {
+    std::set<std::string> taken;
+    for (const auto& source : sources) taken.insert(source.name);
+    std::set<std::string> used;
+    std::vector<std::string> names;
+    for (const auto& source : sources) {
+        std::string name = source.name;
+        if (used.count(name)) {
+            for (int n = 2;; ++n) {
+                name = source.name + "-" + std::to_string(n);
+                if (!taken.count(name) && !used.count(name)) break;
+            }
+        }
+        used.insert(name);
+        names.push_back(name);
+    }
+    return names;
+}
+
+}  // namespace
+
+OutputPlan planOutputs(const std::vector<ActivitySource>& sources, const OutputRequest& request) {
+    OutputPlan plan;
+    const bool many = sources.size() > 1;
+    auto names = uniqueNames(sources);
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        PlannedOutput output;
+        output.name = names[i];
+        if (request.out)
+            output.out = many ? tidyPath(*request.out) / output.name : tidyPath(*request.out);
+        else
+            output.out = fs::path("out") / output.name;
+        if (request.compare) output.golden = tidyPath(*request.compare) / output.name;
+        plan.outputs.push_back(std::move(output));
+    }
+
+    std::vector<Input> inputs;
+    for (const auto& source : sources) {
+        auto more = inputsOf(source);
+        inputs.insert(inputs.end(), more.begin(), more.end());
+    }
+    // Every folder this run replaces, with what names it.
+    std::vector<std::pair<fs::path, std::string>> written;
+    for (const auto& output : plan.outputs) {
+        written.emplace_back(output.out, "--out " + output.out.string());
+        if (output.golden && request.update)
+            written.emplace_back(*output.golden, "--compare --update " + output.golden->string());
+    }
+    std::map<fs::path, std::string> seen;
+    for (const auto& [folder, what] : written) {
+        fs::path resolved = resolvedPath(folder);
+        for (const auto& input : inputs) {
+            if (within(input.resolved, resolved)) {
+                plan.problem = what + (input.resolved == resolved ? " is the input " : " holds the input ") +
+                               input.shown + "; refusing to write over inputs";
+                return plan;
+            }
+            if (input.tree && within(resolved, input.resolved)) {
+                plan.problem = what + " lies inside the input " + input.shown + "; refusing to write there";
+                return plan;
+            }
+        }
+        auto [it, fresh] = seen.emplace(resolved, what);
+        if (!fresh) {
+            plan.problem = what + " is the same folder as " + it->second + "; give them apart";
+            return plan;
+        }
+        if (auto problem = replaceProblem(folder)) {
+            plan.problem = *problem;
+            return plan;
+        }
+    }
+    return plan;
+}
+
+}  // namespace velmoria::app

@@ -1,0 +1,128 @@
+#include "app/output_plan.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <fstream>
+
+namespace velmoria::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Activity folders a/act, b/act, c/act-2 and solo under a scratch root.
+class OutputPlanTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("velmoria-plan-" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        for (const char* folder : {"a/act", "b/act", "c/act-2", "solo"}) {
+            fs::create_directories(root_ / folder);
+            for (const char* file : {"attributes.json", "state.json"})
+                std::ofstream(root_ / folder / file) << "{}";
+        }
+        fs::create_directories(root_ / "solo" / "app-groups");
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    std::vector<ActivitySource> sources(std::initializer_list<const char*> folders) {
+        std::vector<ActivitySource> out;
+        for (const char* folder : folders) {
+            std::string problem;
+            auto source = ActivitySource::fromFolder(root_ / folder, problem);
+            EXPECT_TRUE(source) << problem;
+            if (source) out.push_back(*source);
+        }
+        return out;
+    }
+    std::string at(const char* path) const { return (root_ / path).string(); }
+
+    fs::path root_;
+};
+
+TEST_F(OutputPlanTest, ActivitiesOfOneNameGetFoldersOfTheirOwn) {
+    struct {
+        std::vector<const char*> folders;
+        std::vector<std::string> names;
+    } cases[] = {
+        {{"a/act", "b/act"}, {"act", "act-2"}},
+        {{"a/act", "a/act"}, {"act", "act-2"}},
+        // "act-2" is a folder's own name: the second "act" takes the next free one.
+        {{"a/act", "b/act", "c/act-2"}, {"act", "act-3", "act-2"}},
+        {{"a/act", "solo", "b/act", "a/act/"}, {"act", "solo", "act-2", "act-3"}},
+        {{"a/act/.", "b/../b/act/"}, {"act", "act-2"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<ActivitySource> list;
+        for (const char* folder : c.folders) list.push_back(sources({folder}).front());
+        auto plan = planOutputs(list, {fs::path(at("o")), fs::path(at("golden")), true});
+        ASSERT_TRUE(plan.ok()) << plan.problem;
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < plan.outputs.size(); ++i) {
+            names.push_back(plan.outputs[i].name);
+            EXPECT_EQ(plan.outputs[i].out, root_ / "o" / c.names[i]);
+            EXPECT_EQ(plan.outputs[i].golden, root_ / "golden" / c.names[i]);
+        }
+        EXPECT_EQ(names, c.names) << c.folders.front();
+    }
+}
+
+TEST_F(OutputPlanTest, NeverWritesOverOrAroundInputs) {
+    struct {
+        std::vector<const char*> folders;
+        std::optional<std::string> out, compare;
+        bool update;
+        const char* problem;  // the start of the refusal
+    } cases[] = {
+        {{"solo"}, at("solo"), {}, false, "--out "},                         // the input folder itself
+        {{"solo"}, at(""), {}, false, "--out "},                             // the folder that holds it
+        {{"a/act", "solo"}, at("a"), {}, false, "--out "},                   // a/act
+        {{"solo"}, at("solo/state.json"), {}, false, "--out "},              // an input file
+        {{"solo"}, at("solo/app-groups/x"), {}, false, "--out "},            // inside the containers
+        {{"a/act", "solo"}, at("o"), at("a"), true, "--compare --update "},  // the goldens are the inputs
+        {{"solo"}, at("o/solo"), at("o"), true, "--compare --update "},      // both at one folder
+        {{"a/act"}, at("a/act/../act/"), {}, false, "--out "},
+    };
+    for (const auto& c : cases) {
+        std::vector<ActivitySource> list;
+        for (const char* folder : c.folders) list.push_back(sources({folder}).front());
+        OutputRequest request;
+        if (c.out) request.out = *c.out;
+        if (c.compare) request.compare = *c.compare;
+        request.update = c.update;
+        auto plan = planOutputs(list, request);
+        EXPECT_EQ(plan.problem.rfind(c.problem, 0), 0u) << c.out.value_or("") << ": " << plan.problem;
+    }
+    // Nothing was made on the way.
+    EXPECT_FALSE(fs::exists(root_ / "o"));
+}
+
+TEST_F(OutputPlanTest, NewFoldersInsideAnActivityAndComparingWithoutUpdateAreFine) {
+    auto list = sources({"solo"});
+    EXPECT_TRUE(planOutputs(list, {fs::path(at("solo/out")), std::nullopt, false}).ok());
+    // Reading the earlier images from the inputs' folder writes nothing there.
+    EXPECT_TRUE(planOutputs(list, {fs::path(at("o")), fs::path(at("")), false}).ok());
+}
+
+TEST_F(OutputPlanTest, SingleFilesGuardOnlyTheFilesGiven) {
+    // A start push alone: no attributes file, and no folder to guard.
+    ActivitySource push;
+    push.name = "start";
+    push.stateIsPush = true;
+    push.stateFile = root_ / "solo" / "state.json";
+    EXPECT_TRUE(planOutputs({push}, {fs::path(at("o")), std::nullopt, false}).ok());
+    EXPECT_TRUE(planOutputs({push}, {fs::path("out/start"), std::nullopt, false}).ok());
+    EXPECT_FALSE(planOutputs({push}, {fs::path(at("solo")), std::nullopt, false}).ok());
+}
+
+TEST_F(OutputPlanTest, RefusesAFolderOfTheUsersBeforeAnythingIsDrawn) {
+    fs::create_directories(root_ / "o" / "act-2");
+    std::ofstream(root_ / "o" / "act-2" / "thesis.tex") << "t";
+    auto plan = planOutputs(sources({"a/act", "b/act"}), {fs::path(at("o")), std::nullopt, false});
+    EXPECT_NE(plan.problem.find("act-2 is a folder velmoria-live did not write"), std::string::npos)
+        << plan.problem;
+}
+
+}  // namespace
+}  // namespace velmoria::app
