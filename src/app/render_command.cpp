@@ -97,6 +97,10 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
     if ((update || arguments.value("--tolerance")) && !compare)
         return usage("--update and --tolerance go with --compare");
     bool asJson = arguments.has("--json");
+    for (const char* option : {"--out", "--compare"}) {
+        if (auto value = arguments.value(option); value && value->empty())
+            return usage(std::string(option) + ": give a folder");
+    }
 
     auto sources = activitySources(arguments, true, problem);
     if (!sources) return usage(problem);

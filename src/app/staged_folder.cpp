@@ -147,14 +147,16 @@ fs::path tidyPath(const fs::path& path) {
 
 fs::path resolvedPath(const fs::path& path) {
     std::error_code error;
-    fs::path absolute = tidyPath(fs::absolute(path, error));
+    fs::path absolute = tidyPath(fs::absolute(path.empty() ? fs::path(".") : path, error));
     fs::path resolved = fs::weakly_canonical(absolute, error);
     return error ? absolute : resolved;
 }
 
-std::optional<std::string> replaceProblem(const fs::path& destination) {
-    const std::string shown = tidyPath(destination).string();
+std::optional<std::string> replaceProblem(const fs::path& given) {
+    const std::string shown = tidyPath(given).string();
+    // Looked at where it is, so that "" or "." is the current folder and not nothing.
     std::error_code error;
+    const fs::path destination = tidyPath(fs::absolute(given.empty() ? fs::path(".") : given, error));
     auto status = fs::symlink_status(destination, error);
     if (status.type() == fs::file_type::not_found) return std::nullopt;
     if (error) return "cannot look at " + shown + ": " + error.message();
@@ -170,10 +172,10 @@ std::optional<std::string> replaceProblem(const fs::path& destination) {
            " file); refusing to replace it";
 }
 
-StagedFolder::StagedFolder(fs::path destination)
-    : shown_(tidyPath(destination)), destination_(fs::absolute(shown_)) {
-    destination_ = tidyPath(destination_);
-    if (destination_.filename().empty()) {
+StagedFolder::StagedFolder(fs::path destination) : shown_(tidyPath(destination)) {
+    std::error_code absent;
+    destination_ = tidyPath(fs::absolute(shown_.empty() ? fs::path(".") : shown_, absent));
+    if (absent || destination_.filename().empty()) {
         error_ = "cannot write over " + shown_.string();
         return;
     }

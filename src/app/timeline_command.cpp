@@ -87,6 +87,10 @@ int runTimeline(const widget::ActivityHost& host, const std::vector<std::string>
             std::cerr << "velmoria-live timeline: " << bad << "\n";
             return 1;
         }
+        if (arguments.value("--out") && arguments.value("--out")->empty()) {
+            std::cerr << "velmoria-live timeline: --out: give a folder\n";
+            return 2;
+        }
     } else if (arguments.value("--out")) {
         std::cerr << "velmoria-live timeline: --out goes with --render\n";
         return 2;

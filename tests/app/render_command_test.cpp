@@ -141,8 +141,9 @@ TEST_F(RenderCommand, ManyFoldersOneBadAndUsage) {
     EXPECT_FALSE(std::filesystem::exists(out_ / "decode-failure"));
     EXPECT_NE(run.output.find("rendered 2, failed 1"), std::string::npos) << run.output;
 
-    for (const char* args : {"--device iphone-9", "--scale 4", "--locale xx_YY", "--time-zone Mars/Olympus",
-                             "--layout-direction up", "--format gif", "--now never", "--update"}) {
+    for (const char* args :
+         {"--device iphone-9", "--scale 4", "--locale xx_YY", "--time-zone Mars/Olympus",
+          "--layout-direction up", "--format gif", "--now never", "--update", "--out ''", "--compare ''"}) {
         EXPECT_EQ(runProgram(std::string("render examples/race-alone ") + args).status, 2) << args;
     }
 }

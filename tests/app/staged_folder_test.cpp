@@ -125,6 +125,21 @@ TEST(StagedFolder, RefusesToReplaceWhatItDidNotWriteAndTouchesNothing) {
     }
 }
 
+TEST(StagedFolder, AnEmptyDestinationIsTheCurrentFolderAndIsRefused) {
+    auto root = scratch("empty");
+    put(root / "user" / "thesis.tex", "t");
+    auto back = fs::current_path();
+    fs::current_path(root / "user");
+    for (const char* given : {"", ".", "./"}) {
+        StagedFolder folder(given);
+        EXPECT_TRUE(folder.path().empty()) << '"' << given << '"';
+        EXPECT_FALSE(folder.commit());
+    }
+    fs::current_path(back);
+    EXPECT_EQ(tree(root), (std::map<std::string, std::string>{{"user", "/"}, {"user/thesis.tex", "t"}}));
+    fs::remove_all(root);
+}
+
 TEST(StagedFolder, ReplacesFoldersOfOursWithOrWithoutTheMarker) {
     struct {
         const char* what;

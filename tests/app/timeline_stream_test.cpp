@@ -144,7 +144,9 @@ TEST(TimelineStream, TenThousandItemsOneInstantEach) {
         std::size_t others = 0;
         s.forEachOther([&](const VelmoriaActivityItem&) { ++others; });
         ASSERT_EQ(others, shown - 1);
-        if (k == 0) ASSERT_EQ(s.runs[1].front()->kind, VelmoriaActivityKind::monthlyRanking);
+        if (k == 0) {
+            ASSERT_EQ(s.runs[1].front()->kind, VelmoriaActivityKind::monthlyRanking);
+        }
     });
     EXPECT_EQ(count, static_cast<std::size_t>(n) + 1);
 }
