@@ -6,6 +6,7 @@
 #include "app/iso_time.hpp"
 #include "app/push_payload.hpp"
 #include "platform/foundation/file_contents.hpp"
+#include "platform/foundation/resource_location.hpp"
 
 namespace velmoria::app {
 
@@ -102,8 +103,7 @@ InputError decodingError(const std::filesystem::path& file, const json::Decoding
 }
 
 std::filesystem::path resourceDirectory() {
-    if (const char* env = std::getenv("VELMORIA_RESOURCES"); env && *env) return env;
-    return VELMORIA_RESOURCE_DIR;
+    return foundation::resourceDirectory();
 }
 
 std::filesystem::path bundleInfoPath(const std::optional<std::filesystem::path>& explicitFile) {

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/command_support.hpp"
+#include "app/github_annotation.hpp"
 #include "app/iso_time.hpp"
 #include "app/printable_text.hpp"
 #include "app/selection_summary.hpp"
@@ -17,7 +18,7 @@ namespace velmoria::app {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: velmoria-live check ACTIVITY_DIR [--now TIME] [--json]\n"
+    "usage: velmoria-live check ACTIVITY_DIR [--now TIME] [--json | --format F]\n"
     "       velmoria-live check --example [--now TIME] [--json]   (the activity shipped with the program)\n"
     "       velmoria-live check --attributes FILE (--state FILE | --push FILE) [--id ID] [--now TIME] "
     "[--json]\n"
@@ -39,6 +40,8 @@ constexpr const char* kUsage =
     "                     the one shipped with the program)\n"
     "  --companions FILE  check a companion file on its own\n"
     "  --json             machine-readable output\n"
+    "  --format F         text (default), or github: each failure as a GitHub Actions annotation\n"
+    "                     (::error file=...,line=...,col=...::message), shown on the pull request\n"
     "\n"
     "Exit status: 0 when everything decodes, 1 when an input fails, 2 for usage errors.\n";
 
@@ -61,7 +64,15 @@ void writeKeys(json::Writer& w, const char* name, const std::vector<ItemLine>& i
     w.endArray();
 }
 
-int checkCompanions(const std::filesystem::path& file, bool asJson) {
+enum class Format { text, json, github };
+
+void printErrors(const std::vector<InputError>& errors, Format format) {
+    for (const auto& e : errors)
+        std::cout << (format == Format::github ? githubAnnotation(e) : e.describe()) << "\n";
+}
+
+int checkCompanions(const std::filesystem::path& file, Format format) {
+    bool asJson = format == Format::json;
     std::vector<InputError> errors;
     std::optional<VelmoriaActivityCompanions::Record> record;
     auto bytes = foundation::readFileContents(file, VelmoriaActivityCompanions::maxFileSize);
@@ -89,7 +100,7 @@ int checkCompanions(const std::filesystem::path& file, bool asJson) {
         for (const auto& l : lines(record->items))
             std::cout << "  " << l.key << "  " << l.kind << "  ends " << l.ends << "\n";
     } else {
-        for (const auto& e : errors) std::cout << e.describe() << "\n";
+        printErrors(errors, format);
     }
     return errors.empty() ? 0 : 1;
 }
@@ -98,7 +109,7 @@ int checkCompanions(const std::filesystem::path& file, bool asJson) {
 
 int runCheck(const std::vector<std::string>& args) {
     auto options = kActivityOptions;
-    options.insert("--companions");
+    options.insert({"--companions", "--format"});
     Arguments arguments(options, {kExampleFlag, "--json", "--help"});
     if (auto problem = arguments.parse(args)) {
         std::cerr << "velmoria-live check: " << *problem << "\n\n" << kUsage;
@@ -108,7 +119,15 @@ int runCheck(const std::vector<std::string>& args) {
         std::cout << kUsage;
         return 0;
     }
-    bool asJson = arguments.has("--json");
+    Format format = arguments.has("--json") ? Format::json : Format::text;
+    if (auto name = arguments.value("--format")) {
+        if (arguments.has("--json") || (*name != "text" && *name != "github")) {
+            std::cerr << "velmoria-live check: --format: give text or github (not with --json)\n";
+            return 2;
+        }
+        if (*name == "github") format = Format::github;
+    }
+    bool asJson = format == Format::json;
     std::string problem;
     auto now = nowOption(arguments, problem);
     if (!problem.empty()) {
@@ -121,7 +140,7 @@ int runCheck(const std::vector<std::string>& args) {
             std::cerr << "velmoria-live check: --companions checks a companion file on its own\n";
             return 2;
         }
-        return checkCompanions(*companions, asJson);
+        return checkCompanions(*companions, format);
     }
     auto sources = activitySources(arguments, false, problem);
     if (!sources) {
@@ -165,7 +184,7 @@ int runCheck(const std::vector<std::string>& args) {
     }
 
     if (!ok) {
-        for (const auto& e : outcome.errors) std::cout << e.describe() << "\n";
+        printErrors(outcome.errors, format);
         return 1;
     }
     std::cout << printable(source.name) << ": ok (id " << printable(outcome.activity->id) << ", now "

@@ -1,5 +1,6 @@
 #include "app/command_line.hpp"
 
+#include <algorithm>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -7,7 +8,9 @@
 #include "app/check_command.hpp"
 #include "app/render_command.hpp"
 #include "app/replay_command.hpp"
+#include "app/schema_command.hpp"
 #include "app/timeline_command.hpp"
+#include "platform/foundation/resource_location.hpp"
 #include "platform/widget/widget_main.hpp"
 
 namespace velmoria::app {
@@ -23,9 +26,17 @@ constexpr const char* kUsage =
     "  check     decode an activity's payloads, say where they fail, show what it selects\n"
     "  render    draw the lock screen and every Dynamic Island presentation, with warnings\n"
     "  timeline  every instant at which the selection changes, with the deep links\n"
+    "  schema    the JSON Schema of the attributes, content state, push or companion file\n"
     "  replay    a sequence of pushes applied as the phone applies them, event by event\n"
     "\n"
-    "Run 'velmoria-live COMMAND --help' for a command's options.\n";
+    "Run 'velmoria-live COMMAND --help' for a command's options.\n"
+    "\n"
+    "environment:\n"
+    "  VELMORIA_RESOURCES    the folder of fonts, assets, string tables and bundle information\n"
+    "                        (default: share/velmoria-live beside the program's bin/ folder)\n"
+    "  VELMORIA_BUNDLE_INFO  the extension's bundle information (default: Info.json there)\n"
+    "  VELMORIA_APP_GROUPS   the application-group containers (default: ACTIVITY_DIR/app-groups)\n"
+    "  VELMORIA_FONT_DIR     a folder searched for fonts before the resource folder's\n";
 
 int run(const widget::ActivityHost& host, int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -35,9 +46,19 @@ int run(const widget::ActivityHost& host, int argc, char** argv) {
     }
     std::string command = args[0];
     args.erase(args.begin());
+    bool wantsHelp = std::find(args.begin(), args.end(), "--help") != args.end();
+    bool readsResources =
+        command == "check" || command == "render" || command == "timeline" || command == "replay";
+    if (readsResources && !wantsHelp) {
+        if (auto missing = foundation::missingResource()) {
+            std::cerr << "velmoria-live: " << *missing << "\n";
+            return 1;
+        }
+    }
     if (command == "check") return runCheck(args);
     if (command == "render") return runRender(host, args);
     if (command == "timeline") return runTimeline(host, args);
+    if (command == "schema") return runSchema(args);
     if (command == "replay") return runReplay(host, args);
     std::cerr << "velmoria-live: unknown command '" << command << "'\n\n" << kUsage;
     return 2;

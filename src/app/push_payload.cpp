@@ -3,6 +3,7 @@
 #include "platform/json/decoder.hpp"
 #include "platform/json/document.hpp"
 #include "platform/json/integer_literal.hpp"
+#include "platform/json/schema.hpp"
 
 namespace velmoria::app {
 
@@ -14,58 +15,74 @@ struct ApsEnvelope {
     std::optional<std::int64_t> timestamp;
     std::optional<std::string> attributesType;
 
-    static bool decode(json::Input& input, ApsEnvelope& out) {
-        json::ObjectReader object(input);
-        object.optional("event", out.event);
-        object.optional("timestamp", out.timestamp);
-        object.optional("attributes-type", out.attributesType);
-        return object.read();
+    static constexpr const char* schemaName = "PushEnvelope.aps";
+    static constexpr const char* schemaDescription = "What decides what the push is.";
+    template <class Members>
+    static void members(Members& m, ApsEnvelope& out) {
+        m.optional("event", out.event, "start, update or end; another event is read but applies nothing.");
+        m.optional("timestamp", out.timestamp,
+                   "When the push was sent, in seconds since 1970; the phone drops pushes without one.");
+        m.optional("attributes-type", out.attributesType,
+                   "A start push names the attributes type, VelmoriaActivityAttributes.");
     }
+    static bool decode(json::Input& input, ApsEnvelope& out) { return json::decodeMembers(input, out); }
 };
 
 struct EnvelopeRoot {
     ApsEnvelope aps;
 
-    static bool decode(json::Input& input, EnvelopeRoot& out) {
-        json::ObjectReader object(input);
-        object.required("aps", out.aps);
-        return object.read();
+    static constexpr const char* schemaName = "PushEnvelope";
+    static constexpr const char* schemaDescription = "A push as far as it must be readable at all.";
+    template <class Members>
+    static void members(Members& m, EnvelopeRoot& out) {
+        m.required("aps", out.aps, "The APNs dictionary.");
     }
+    static bool decode(json::Input& input, EnvelopeRoot& out) { return json::decodeMembers(input, out); }
 };
 
 // {"aps": {"content-state": ...}}, so that errors carry the path the sender sees.
 struct StateRoot {
     struct Aps {
         VelmoriaActivitySnapshot state;
-        static bool decode(json::Input& input, Aps& out) {
-            json::ObjectReader object(input);
-            object.required("content-state", out.state);
-            return object.read();
+
+        static constexpr const char* schemaName = "PushState.aps";
+        static constexpr const char* schemaDescription = "The APNs dictionary's content state.";
+        template <class Members>
+        static void members(Members& m, Aps& out) {
+            m.required("content-state", out.state, "The activity's content state.");
         }
+        static bool decode(json::Input& input, Aps& out) { return json::decodeMembers(input, out); }
     } aps;
 
-    static bool decode(json::Input& input, StateRoot& out) {
-        json::ObjectReader object(input);
-        object.required("aps", out.aps);
-        return object.read();
+    static constexpr const char* schemaName = "PushState";
+    static constexpr const char* schemaDescription = "A push's content state.";
+    template <class Members>
+    static void members(Members& m, StateRoot& out) {
+        m.required("aps", out.aps, "The APNs dictionary.");
     }
+    static bool decode(json::Input& input, StateRoot& out) { return json::decodeMembers(input, out); }
 };
 
 struct AttributesRoot {
     struct Aps {
         VelmoriaActivityAttributes attributes;
-        static bool decode(json::Input& input, Aps& out) {
-            json::ObjectReader object(input);
-            object.required("attributes", out.attributes);
-            return object.read();
+
+        static constexpr const char* schemaName = "PushAttributes.aps";
+        static constexpr const char* schemaDescription = "The APNs dictionary's attributes.";
+        template <class Members>
+        static void members(Members& m, Aps& out) {
+            m.required("attributes", out.attributes, "The attributes of the activity the push starts.");
         }
+        static bool decode(json::Input& input, Aps& out) { return json::decodeMembers(input, out); }
     } aps;
 
-    static bool decode(json::Input& input, AttributesRoot& out) {
-        json::ObjectReader object(input);
-        object.required("aps", out.aps);
-        return object.read();
+    static constexpr const char* schemaName = "PushAttributes";
+    static constexpr const char* schemaDescription = "A start push's attributes.";
+    template <class Members>
+    static void members(Members& m, AttributesRoot& out) {
+        m.required("aps", out.aps, "The APNs dictionary.");
     }
+    static bool decode(json::Input& input, AttributesRoot& out) { return json::decodeMembers(input, out); }
 };
 
 std::optional<PushEvent> eventNamed(const std::string& name) {
@@ -195,6 +212,33 @@ json::Result<PushPayload> readPushPayload(std::string_view bytes) {
             out.attributesError = attributes.error();
     }
     return out;
+}
+
+std::string pushPayloadSchema(std::string_view id, std::string_view description) {
+    // The three readings of readPushPayload; a start push must also name its attributes type.
+    auto root = [](json::SchemaBuilder& schema) {
+        json::Writer& w = schema.writer();
+        w.beginObject().key("allOf").beginArray();
+        schema.schemaOf<EnvelopeRoot>();
+        schema.schemaOf<StateRoot>();
+        w.beginObject().key("if");
+        w.beginObject().key("properties").beginObject().key("aps");
+        w.beginObject().key("properties").beginObject().key("event");
+        w.beginObject().member("const", toString(PushEvent::start)).endObject();
+        w.endObject().key("required").beginArray().string("event").endArray().endObject();
+        w.endObject().endObject();
+        w.key("then").beginObject().key("allOf").beginArray();
+        schema.schemaOf<AttributesRoot>();
+        w.beginObject().key("properties").beginObject().key("aps");
+        w.beginObject().key("properties").beginObject().key("attributes-type");
+        w.beginObject().member("const", kAttributesType).endObject();
+        w.endObject().key("required").beginArray().string("attributes-type").endArray().endObject();
+        w.endObject().endObject();
+        w.endArray().endObject();
+        w.endObject();
+        w.endArray().endObject();
+    };
+    return json::SchemaBuilder::document(id, "PushPayload", description, root);
 }
 
 }  // namespace velmoria::app

@@ -52,4 +52,7 @@ struct PushPayload {
 // timestamp has the wrong type; everything else is kept in the payload.
 json::Result<PushPayload> readPushPayload(std::string_view bytes);
 
+// The JSON Schema of what readPushPayload reads and check accepts: written from its member lists.
+std::string pushPayloadSchema(std::string_view id, std::string_view description);
+
 }  // namespace velmoria::app

@@ -19,7 +19,15 @@ struct VelmoriaActivityAttributes {
     std::optional<VelmoriaRankBinding> rankBinding;
     std::optional<std::vector<VelmoriaActivityItem>> initialCompanions;
 
-    static bool decode(json::Input& input, VelmoriaActivityAttributes& out);
+    static constexpr const char* schemaName = "VelmoriaActivityAttributes";
+    static constexpr const char* schemaDescription =
+        "The activity's static attributes, fixed when it starts.";
+    // The JSON members, in declaration order: they drive both decoding and the schema.
+    template <class Members>
+    static void members(Members& m, VelmoriaActivityAttributes& out);
+    static bool decode(json::Input& input, VelmoriaActivityAttributes& out) {
+        return json::decodeMembers(input, out);
+    }
     void encode(json::Writer& writer) const;
     std::size_t hashValue() const;
     friend bool operator==(const VelmoriaActivityAttributes&, const VelmoriaActivityAttributes&) = default;

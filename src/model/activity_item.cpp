@@ -1,6 +1,7 @@
 #include "model/activity_item.hpp"
 
 #include "platform/foundation/hasher.hpp"
+#include "platform/json/schema.hpp"
 
 namespace velmoria {
 
@@ -8,17 +9,17 @@ std::string VelmoriaActivityItem::itemKey() const {
     return std::to_string(rawValue(kind)) + ":" + std::to_string(roundId);
 }
 
-bool VelmoriaActivityItem::decode(json::Input& input, VelmoriaActivityItem& out) {
-    json::ObjectReader object(input);
-    object.required("kind", out.kind);
-    object.required("roundId", out.roundId);
-    object.required("endsAt", out.endsAt);
-    object.required("value", out.value);
-    object.required("target", out.target);
-    object.optional("monthly", out.monthly);
-    object.optional("construction", out.construction);
-    return object.read();
+template <class Members>
+void VelmoriaActivityItem::members(Members& m, VelmoriaActivityItem& out) {
+    m.required("kind", out.kind, "Which event this is, as its raw value.");
+    m.required("roundId", out.roundId, "The event's round.");
+    m.required("endsAt", out.endsAt, "When the event ends, in whole seconds since 1970-01-01T00:00:00Z.");
+    m.required("value", out.value, "The event's progress count.");
+    m.required("target", out.target, "The count that completes the event.");
+    m.optional("monthly", out.monthly, "The monthly ranking; present for monthly-ranking items.");
+    m.optional("construction", out.construction, "The construction; present for early-construction items.");
 }
+JSON_MEMBERS_INSTANTIATE(VelmoriaActivityItem)
 
 void VelmoriaActivityItem::encode(json::Writer& w) const {
     w.beginObject()

@@ -26,7 +26,14 @@ struct VelmoriaActivityItem {
     // "<raw kind>:<roundId>", e.g. "2:12".
     std::string itemKey() const;
 
-    static bool decode(json::Input& input, VelmoriaActivityItem& out);
+    static constexpr const char* schemaName = "VelmoriaActivityItem";
+    static constexpr const char* schemaDescription = "One running event.";
+    // The JSON members, in declaration order: they drive both decoding and the schema.
+    template <class Members>
+    static void members(Members& m, VelmoriaActivityItem& out);
+    static bool decode(json::Input& input, VelmoriaActivityItem& out) {
+        return json::decodeMembers(input, out);
+    }
     void encode(json::Writer& writer) const;
     std::size_t hashValue() const;
     friend bool operator==(const VelmoriaActivityItem&, const VelmoriaActivityItem&) = default;

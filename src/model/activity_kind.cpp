@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/json/schema.hpp"
+
 namespace velmoria {
 
 const char* toString(VelmoriaActivityKind kind) {
@@ -34,6 +36,17 @@ bool decodeJson(std::type_identity<VelmoriaActivityKind>, json::Input& input, Ve
 
 void encodeJson(json::Writer& writer, VelmoriaActivityKind kind) {
     writer.integer(rawValue(kind));
+}
+
+void describeJson(std::type_identity<VelmoriaActivityKind>, json::SchemaBuilder& schema) {
+    std::string description = "The kind's raw value:";
+    for (VelmoriaActivityKind kind : kAllKinds)
+        description += std::string(" ") + std::to_string(rawValue(kind)) + " " + toString(kind) + ",";
+    description.back() = '.';
+    json::Writer& w = schema.writer();
+    w.beginObject().member("description", description).key("enum").beginArray();
+    for (VelmoriaActivityKind kind : kAllKinds) w.integer(rawValue(kind));
+    w.endArray().endObject();
 }
 
 }  // namespace velmoria

@@ -18,6 +18,13 @@ enum class VelmoriaActivityKind : std::int64_t {
     earlyConstruction = 5,
 };
 
+inline constexpr VelmoriaActivityKind kAllKinds[] = {
+    VelmoriaActivityKind::skiingRace,
+    VelmoriaActivityKind::islandQuest,
+    VelmoriaActivityKind::monthlyRanking,
+    VelmoriaActivityKind::earlyConstruction,
+};
+
 constexpr std::int64_t rawValue(VelmoriaActivityKind kind) {
     return static_cast<std::int64_t>(kind);
 }
@@ -26,13 +33,16 @@ constexpr int declarationOrder(VelmoriaActivityKind kind) {
 }
 
 constexpr std::optional<VelmoriaActivityKind> kindFromRawValue(std::int64_t raw) {
-    if (raw < 2 || raw > 5) return std::nullopt;
-    return static_cast<VelmoriaActivityKind>(raw);
+    for (VelmoriaActivityKind kind : kAllKinds)
+        if (rawValue(kind) == raw) return kind;
+    return std::nullopt;
 }
 
 const char* toString(VelmoriaActivityKind kind);
 
 bool decodeJson(std::type_identity<VelmoriaActivityKind>, json::Input& input, VelmoriaActivityKind& out);
 void encodeJson(json::Writer& writer, VelmoriaActivityKind kind);
+// The raw values of the kinds, each with its name.
+void describeJson(std::type_identity<VelmoriaActivityKind>, json::SchemaBuilder& schema);
 
 }  // namespace velmoria

@@ -1,14 +1,16 @@
 #include "model/activity_publications.hpp"
 
+#include "platform/json/schema.hpp"
+
 namespace velmoria {
 
-bool VelmoriaActivityPublications::decode(json::Input& input, VelmoriaActivityPublications& out) {
-    json::ObjectReader object(input);
-    object.required("rounds", out.rounds);
-    object.optional("lastInstallation", out.lastInstallation);
-    object.required("visibleRounds", out.visibleRounds);
-    return object.read();
+template <class Members>
+void VelmoriaActivityPublications::members(Members& m, VelmoriaActivityPublications& out) {
+    m.required("rounds", out.rounds, "Round names to values.");
+    m.optional("lastInstallation", out.lastInstallation, "The last installation.");
+    m.required("visibleRounds", out.visibleRounds, "Visible round names to values.");
 }
+JSON_MEMBERS_INSTANTIATE(VelmoriaActivityPublications)
 
 void VelmoriaActivityPublications::encode(json::Writer& w) const {
     w.beginObject()

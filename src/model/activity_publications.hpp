@@ -15,7 +15,15 @@ struct VelmoriaActivityPublications {
     std::optional<std::string> lastInstallation;
     std::map<std::string, std::string> visibleRounds;
 
-    static bool decode(json::Input& input, VelmoriaActivityPublications& out);
+    static constexpr const char* schemaName = "VelmoriaActivityPublications";
+    static constexpr const char* schemaDescription =
+        "Publication rounds; coded but never used by the extension.";
+    // The JSON members, in declaration order: they drive both decoding and the schema.
+    template <class Members>
+    static void members(Members& m, VelmoriaActivityPublications& out);
+    static bool decode(json::Input& input, VelmoriaActivityPublications& out) {
+        return json::decodeMembers(input, out);
+    }
     void encode(json::Writer& writer) const;
     friend bool operator==(const VelmoriaActivityPublications&,
                            const VelmoriaActivityPublications&) = default;

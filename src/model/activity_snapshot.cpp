@@ -1,6 +1,7 @@
 #include "model/activity_snapshot.hpp"
 
 #include "platform/foundation/hasher.hpp"
+#include "platform/json/schema.hpp"
 
 namespace velmoria {
 
@@ -20,19 +21,49 @@ bool decodeItems(json::Input& input, std::vector<VelmoriaActivityItem>& items) {
     return json::readElements(input, [&](json::Input& element) { return decodeItem(element, items); });
 }
 
+// What decodeItems accepts: objects with an Int64 kind; those of a known kind are items in full.
+void describeItems(json::SchemaBuilder& schema) {
+    json::Writer& w = schema.writer();
+    w.beginObject().member("type", "array").key("items").beginObject();
+    w.member("type", "object")
+        .member("description",
+                "An element whose kind is an Int64 that names no kind is skipped, whatever else it holds; "
+                "any other element must be a whole item.")
+        .key("required")
+        .beginArray()
+        .string(VelmoriaActivitySnapshot::ItemKeys::kind)
+        .endArray();
+    w.key("properties").beginObject().key(VelmoriaActivitySnapshot::ItemKeys::kind);
+    schema.int64();
+    w.endObject();
+    w.key("if").beginObject().key("properties").beginObject().key(VelmoriaActivitySnapshot::ItemKeys::kind);
+    schema.schemaOf<VelmoriaActivityKind>();
+    w.endObject().endObject();
+    w.key("then");
+    schema.schemaOf<VelmoriaActivityItem>();
+    w.endObject().endObject();
+}
+
+constexpr json::CustomCoding<std::vector<VelmoriaActivityItem>> kItems{decodeItems, describeItems};
+
 }  // namespace
 
-bool VelmoriaActivitySnapshot::decode(json::Input& input, VelmoriaActivitySnapshot& out) {
-    json::ObjectReader object(input);
-    object.required(CodingKeys::items, out.items, decodeItems);
-    object.optional(CodingKeys::monthlyScope, out.monthlyScope);
-    object.optional(CodingKeys::monthlyStatus, out.monthlyStatus);
-    object.optional(CodingKeys::earlyConstructionBlocked, out.earlyConstructionBlocked);
-    object.optional(CodingKeys::constructionScope, out.constructionScope);
-    object.optional(CodingKeys::monthlyObservedAt, out.monthlyObservedAt);
-    object.optional(CodingKeys::rankPush, out.rankPush);
-    return object.read();
+template <class Members>
+void VelmoriaActivitySnapshot::members(Members& m, VelmoriaActivitySnapshot& out) {
+    m.required(CodingKeys::items, out.items, kItems, "The items, in the order the sender chose.");
+    m.optional(CodingKeys::monthlyScope, out.monthlyScope,
+               "The ranking scope this state speaks for; a rank push must match the rank binding's scope.");
+    m.optional(CodingKeys::monthlyStatus, out.monthlyStatus,
+               "Status of the monthly ranking; in a rank push only 1 lets the monthly item through.");
+    m.optional(CodingKeys::earlyConstructionBlocked, out.earlyConstructionBlocked,
+               "true: only the early-construction item shows; false: it never shows; absent: decided by "
+               "whether one is active.");
+    m.optional(CodingKeys::constructionScope, out.constructionScope, "Carried along; nothing reads it.");
+    m.optional(CodingKeys::monthlyObservedAt, out.monthlyObservedAt, "Carried along; nothing reads it.");
+    m.optional(CodingKeys::rankPush, out.rankPush,
+               "true: a rank push, merged with the companion file; false or absent: used as it is.");
 }
+JSON_MEMBERS_INSTANTIATE(VelmoriaActivitySnapshot)
 
 void VelmoriaActivitySnapshot::encode(json::Writer& w) const {
     w.beginObject()

@@ -34,7 +34,13 @@ struct VelmoriaActivitySnapshot {
     };
 
     // Elements of `items` whose kind integer names no kind are skipped; everything else is strict.
-    static bool decode(json::Input& input, VelmoriaActivitySnapshot& out);
+    static constexpr const char* schemaName = "VelmoriaActivitySnapshot";
+    static constexpr const char* schemaDescription = "The activity's content state.";
+    template <class Members>
+    static void members(Members& m, VelmoriaActivitySnapshot& out);
+    static bool decode(json::Input& input, VelmoriaActivitySnapshot& out) {
+        return json::decodeMembers(input, out);
+    }
     void encode(json::Writer& writer) const;
     std::size_t hashValue() const;
     friend bool operator==(const VelmoriaActivitySnapshot&, const VelmoriaActivitySnapshot&) = default;

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "platform/foundation/hasher.hpp"
+#include "platform/json/schema.hpp"
 
 namespace velmoria {
 
@@ -20,18 +21,18 @@ std::int64_t VelmoriaConstruction::missingStars() const {
     return difference > 0 ? difference : 0;
 }
 
-bool VelmoriaConstruction::decode(json::Input& input, VelmoriaConstruction& out) {
-    json::ObjectReader object(input);
-    object.required("scope", out.scope);
-    object.required("chapter", out.chapter);
-    object.required("template", out.template_);
-    object.required("completed", out.completed);
-    object.required("total", out.total);
-    object.required("stars", out.stars);
-    object.required("nextCost", out.nextCost);
-    object.required("nextTask", out.nextTask);
-    return object.read();
+template <class Members>
+void VelmoriaConstruction::members(Members& m, VelmoriaConstruction& out) {
+    m.required("scope", out.scope, "The construction context; an item whose scope is empty is never shown.");
+    m.required("chapter", out.chapter, "The restoration chapter; only chapters 1 and 2 are shown.");
+    m.required("template", out.template_, "The template number; picks the artwork.");
+    m.required("completed", out.completed, "Repairs completed in the chapter.");
+    m.required("total", out.total, "Repairs in the chapter.");
+    m.required("stars", out.stars, "Stars the player has available.");
+    m.required("nextCost", out.nextCost, "Stars the next repair costs.");
+    m.required("nextTask", out.nextTask, "Title of the next repair.");
 }
+JSON_MEMBERS_INSTANTIATE(VelmoriaConstruction)
 
 void VelmoriaConstruction::encode(json::Writer& w) const {
     w.beginObject()

@@ -26,7 +26,15 @@ struct VelmoriaConstruction {
     // nextCost − stars when positive, else 0; saturates at the largest Int64 rather than overflow.
     std::int64_t missingStars() const;
 
-    static bool decode(json::Input& input, VelmoriaConstruction& out);
+    static constexpr const char* schemaName = "VelmoriaConstruction";
+    static constexpr const char* schemaDescription =
+        "The progress of the home restoration, carried by early-construction items.";
+    // The JSON members, in declaration order: they drive both decoding and the schema.
+    template <class Members>
+    static void members(Members& m, VelmoriaConstruction& out);
+    static bool decode(json::Input& input, VelmoriaConstruction& out) {
+        return json::decodeMembers(input, out);
+    }
     void encode(json::Writer& writer) const;
     std::size_t hashValue() const;
     friend bool operator==(const VelmoriaConstruction&, const VelmoriaConstruction&) = default;

@@ -27,7 +27,15 @@ struct VelmoriaMonthlyRanking {
     bool hasNext() const { return rank <= 99 && nextRank >= 1 && nextRank <= 100; }
     foundation::Date updatedDate() const { return foundation::Date::fromSeconds(updatedAt); }
 
-    static bool decode(json::Input& input, VelmoriaMonthlyRanking& out);
+    static constexpr const char* schemaName = "VelmoriaMonthlyRanking";
+    static constexpr const char* schemaDescription =
+        "The player's standing in the monthly ranking, carried by monthly-ranking items.";
+    // The JSON members, in declaration order: they drive both decoding and the schema.
+    template <class Members>
+    static void members(Members& m, VelmoriaMonthlyRanking& out);
+    static bool decode(json::Input& input, VelmoriaMonthlyRanking& out) {
+        return json::decodeMembers(input, out);
+    }
     void encode(json::Writer& writer) const;
     std::size_t hashValue() const;
     friend bool operator==(const VelmoriaMonthlyRanking&, const VelmoriaMonthlyRanking&) = default;

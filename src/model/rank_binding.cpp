@@ -1,17 +1,19 @@
 #include "model/rank_binding.hpp"
 
 #include "platform/foundation/hasher.hpp"
+#include "platform/json/schema.hpp"
 
 namespace velmoria {
 
-bool VelmoriaRankBinding::decode(json::Input& input, VelmoriaRankBinding& out) {
-    json::ObjectReader object(input);
-    object.required("scope", out.scope);
-    object.required("month", out.month);
-    object.required("season", out.season);
-    object.required("companionEnds", out.companionEnds);
-    return object.read();
+template <class Members>
+void VelmoriaRankBinding::members(Members& m, VelmoriaRankBinding& out) {
+    m.required("scope", out.scope,
+               "The ranking scope; a rank push's monthlyScope and monthly scope must equal it.");
+    m.required("month", out.month, "The ranking month; the monthly payload's month must equal it.");
+    m.required("season", out.season, "The season; the monthly payload's season must equal it.");
+    m.required("companionEnds", out.companionEnds, "Carried and compared; nothing reads it.");
 }
+JSON_MEMBERS_INSTANTIATE(VelmoriaRankBinding)
 
 void VelmoriaRankBinding::encode(json::Writer& w) const {
     w.beginObject()

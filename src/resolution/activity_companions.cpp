@@ -3,15 +3,18 @@
 #include "platform/foundation/app_group_containers.hpp"
 #include "platform/foundation/bundle.hpp"
 #include "platform/foundation/file_contents.hpp"
+#include "platform/json/schema.hpp"
 
 namespace velmoria {
 
-bool VelmoriaActivityCompanions::Record::decode(json::Input& input, Record& out) {
-    json::ObjectReader object(input);
-    object.required("id", out.id);
-    object.required("items", out.items);
-    return object.read();
+template <class Members>
+void VelmoriaActivityCompanions::Record::members(Members& m, Record& out) {
+    m.required("id", out.id, "The activity the companions belong to; compared with the activity identifier.");
+    m.required("items", out.items,
+               "The companion items, in order. A plain list: an element of a kind that has no case fails the "
+               "whole file, which is then ignored.");
 }
+JSON_MEMBERS_INSTANTIATE(VelmoriaActivityCompanions::Record)
 
 void VelmoriaActivityCompanions::Record::encode(json::Writer& w) const {
     w.beginObject().member("id", id).member("items", items).endObject();

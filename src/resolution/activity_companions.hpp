@@ -19,7 +19,12 @@ struct VelmoriaActivityCompanions {
         std::string id;
         std::vector<VelmoriaActivityItem> items;
 
-        static bool decode(json::Input& input, Record& out);
+        static constexpr const char* schemaName = "VelmoriaActivityCompanions.Record";
+        static constexpr const char* schemaDescription =
+            "The companion file monthly-companions.json in the application-group container.";
+        template <class Members>
+        static void members(Members& m, Record& out);
+        static bool decode(json::Input& input, Record& out) { return json::decodeMembers(input, out); }
         void encode(json::Writer& writer) const;
         friend bool operator==(const Record&, const Record&) = default;
     };

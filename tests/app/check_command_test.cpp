@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "app/check_command.hpp"
 #include "app/printable_text.hpp"
 #include "support/run_program.hpp"
@@ -46,6 +49,38 @@ TEST(CheckCommand, NowOverridesAndTextNamesTheFailure) {
     EXPECT_EQ(text.output,
               "examples/decode-failure/state.json: items[2].monthly.updatedAt: No value associated with key "
               "\"updatedAt\".\n");
+}
+
+TEST(CheckCommand, GithubAnnotationsPutFailuresOnTheirLine) {
+    // A folder whose name holds the characters an annotation's properties must escape.
+    auto dir = std::filesystem::temp_directory_path() /
+               ("velmoria-annotations-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed())) /
+               "a,b:c";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "attributes.json") << R"({"game": "velmoria"})";
+    std::ofstream(dir / "state.json") << "{\"items\": [\n  {\"kind\": 2,,}\n]}\n";
+    std::string escapedDir = dir.parent_path().string() + "/a%2Cb%3Ac";
+    struct {
+        std::string args;
+        int status;
+        std::string expected;
+    } cases[] = {
+        {"check examples/decode-failure --format github", 1,
+         "::error file=examples/decode-failure/state.json,title=keyNotFound::items[2].monthly.updatedAt: No "
+         "value associated with key \"updatedAt\".\n"},
+        // The second comma of line 2 is its 14th character.
+        {"check '" + dir.string() + "' --format github", 1,
+         "::error file=" + escapedDir + "/state.json,line=2,col=14,title=syntax error::"},
+        {"check examples/race-alone --format github", 0, "race-alone: ok"},
+        {"check examples/race-alone --format github --json", 2, ""},
+        {"check examples/race-alone --format gitlab", 2, ""},
+    };
+    for (const auto& c : cases) {
+        auto run = runProgram(c.args);
+        EXPECT_EQ(run.status, c.status) << c.args;
+        EXPECT_EQ(run.output.rfind(c.expected, 0), 0u) << c.args << "\n" << run.output;
+    }
+    std::filesystem::remove_all(dir.parent_path());
 }
 
 TEST(CheckCommand, UsageAndFileErrors) {

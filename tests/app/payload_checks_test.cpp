@@ -31,6 +31,12 @@ TEST(PayloadChecks, ContentStateSizeAsThePhoneCountsIt) {
     EXPECT_EQ(kinds(large), std::vector<std::string>{"contentStateTooLarge"});
 }
 
+// g++ 12 at -O2 takes the optional<string> of the later cases for uninitialised when the array
+// is destroyed (a known false positive of its -Wmaybe-uninitialized with std::optional).
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 TEST(PayloadChecks, PushEnvelope) {
     struct {
         PushEnvelope push;
@@ -48,6 +54,9 @@ TEST(PayloadChecks, PushEnvelope) {
         EXPECT_EQ(kinds(checkPayload(activity, foundation::Date{100})), c.expected);
     }
 }
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace
 }  // namespace velmoria::app

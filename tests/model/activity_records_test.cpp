@@ -6,6 +6,7 @@
 #include "model/activity_attributes.hpp"
 #include "model/activity_publications.hpp"
 #include "model/activity_snapshot.hpp"
+#include "support/document_cases.hpp"
 
 namespace velmoria {
 namespace {
@@ -46,51 +47,59 @@ TEST_P(ItemDecoding, StrictMembersAndPayloads) {
     EXPECT_EQ(nested.error().path, std::string("items[0]") + (*c.path ? "." : "") + c.path);
 }
 
+const char* const kStringKind = R"({"kind": "4", "roundId": 7, "endsAt": 90, "value": 0, "target": 0})";
+
 #define MONTHLY_FIELDS \
     R"("scope": "s", "month": "2026-12", "season": 1, "rank": 7, "score": 10, "previousRank": 6, "previousScore": 11, "nextRank": 8, "nextScore": 9)"
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ItemDecoding,
-    testing::Values(
-        ItemCase{"minimal", R"({"kind": 4, "roundId": 7, "endsAt": 90, "value": 0, "target": 0})", {}, ""},
-        ItemCase{"nullPayload",
-                 R"({"kind": 4, "roundId": 7, "endsAt": 90, "value": 0, "target": 0, "monthly": null})",
-                 {},
-                 ""},
-        ItemCase{"integralFloat",
-                 R"({"kind": 2.0, "roundId": 7e0, "endsAt": 90, "value": -0.0, "target": 0})",
-                 {},
-                 ""},
-        ItemCase{"kindOne", R"({"kind": 1, "roundId": 7, "endsAt": 90, "value": 0, "target": 0})",
-                 DecodingErrorKind::dataCorrupted, "kind", true},
-        ItemCase{"kindSix", R"({"kind": 6, "roundId": 7, "endsAt": 90, "value": 0, "target": 0})",
-                 DecodingErrorKind::dataCorrupted, "kind", true},
-        ItemCase{"fractionalEnd", R"({"kind": 2, "roundId": 7, "endsAt": 4.5, "value": 0, "target": 0})",
-                 DecodingErrorKind::dataCorrupted, "endsAt"},
-        ItemCase{"hugeRound",
-                 R"({"kind": 2, "roundId": 9223372036854775808, "endsAt": 1, "value": 0, "target": 0})",
-                 DecodingErrorKind::dataCorrupted, "roundId"},
-        ItemCase{"missingTarget", R"({"kind": 2, "roundId": 7, "endsAt": 90, "value": 0})",
-                 DecodingErrorKind::keyNotFound, "target"},
-        ItemCase{"nullValue", R"({"kind": 2, "roundId": 7, "endsAt": 90, "value": null, "target": 0})",
-                 DecodingErrorKind::valueNotFound, "value"},
-        ItemCase{
-            "monthlyWithoutUpdatedAt",
-            R"({"kind": 4, "roundId": 7, "endsAt": 90, "value": 0, "target": 0, "monthly": {)" MONTHLY_FIELDS
-            "}}",
-            DecodingErrorKind::keyNotFound, "monthly.updatedAt"},
-        ItemCase{
-            "constructionScopeNumber",
-            R"({"kind": 5, "roundId": 7, "endsAt": 90, "value": 0, "target": 0, "construction": {"scope": 1}})",
-            DecodingErrorKind::typeMismatch, "construction.scope"},
-        ItemCase{"declarationOrderWins",
-                 R"({"target": "x", "roundId": true, "kind": 2, "endsAt": 1, "value": 0})",
-                 DecodingErrorKind::typeMismatch, "roundId"}),
-    [](const auto& info) { return info.param.name; });
+const ItemCase kItemCases[] = {
+    ItemCase{"minimal", R"({"kind": 4, "roundId": 7, "endsAt": 90, "value": 0, "target": 0})", {}, ""},
+    ItemCase{"nullPayload",
+             R"({"kind": 4, "roundId": 7, "endsAt": 90, "value": 0, "target": 0, "monthly": null})",
+             {},
+             ""},
+    ItemCase{"integralFloat",
+             R"({"kind": 2.0, "roundId": 7e0, "endsAt": 90, "value": -0.0, "target": 0})",
+             {},
+             ""},
+    ItemCase{"kindOne", R"({"kind": 1, "roundId": 7, "endsAt": 90, "value": 0, "target": 0})",
+             DecodingErrorKind::dataCorrupted, "kind", true},
+    ItemCase{"kindSix", R"({"kind": 6, "roundId": 7, "endsAt": 90, "value": 0, "target": 0})",
+             DecodingErrorKind::dataCorrupted, "kind", true},
+    ItemCase{"fractionalEnd", R"({"kind": 2, "roundId": 7, "endsAt": 4.5, "value": 0, "target": 0})",
+             DecodingErrorKind::dataCorrupted, "endsAt"},
+    ItemCase{"hugeRound",
+             R"({"kind": 2, "roundId": 9223372036854775808, "endsAt": 1, "value": 0, "target": 0})",
+             DecodingErrorKind::dataCorrupted, "roundId"},
+    ItemCase{"missingTarget", R"({"kind": 2, "roundId": 7, "endsAt": 90, "value": 0})",
+             DecodingErrorKind::keyNotFound, "target"},
+    ItemCase{"nullValue", R"({"kind": 2, "roundId": 7, "endsAt": 90, "value": null, "target": 0})",
+             DecodingErrorKind::valueNotFound, "value"},
+    ItemCase{"monthlyWithoutUpdatedAt",
+             R"({"kind": 4, "roundId": 7, "endsAt": 90, "value": 0, "target": 0, "monthly": {)" MONTHLY_FIELDS
+             "}}",
+             DecodingErrorKind::keyNotFound, "monthly.updatedAt"},
+    ItemCase{
+        "constructionScopeNumber",
+        R"({"kind": 5, "roundId": 7, "endsAt": 90, "value": 0, "target": 0, "construction": {"scope": 1}})",
+        DecodingErrorKind::typeMismatch, "construction.scope"},
+    ItemCase{"declarationOrderWins",
+             R"({"target": "x", "roundId": true, "kind": 2, "endsAt": 1, "value": 0})",
+             DecodingErrorKind::typeMismatch, "roundId"}};
+
+std::vector<std::string> itemTexts() {
+    std::vector<std::string> texts;
+    for (const auto& c : kItemCases) texts.push_back(c.json);
+    texts.push_back(kStringKind);
+    return texts;
+}
+const fixtures::DocumentCases kItemDocuments("item", "ItemDecoding", itemTexts());
+
+INSTANTIATE_TEST_SUITE_P(Cases, ItemDecoding, testing::ValuesIn(kItemCases),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(ActivityKind, StringKindFailsTheItem) {
-    auto item = json::decode<VelmoriaActivityItem>(
-        R"({"kind": "4", "roundId": 7, "endsAt": 90, "value": 0, "target": 0})");
+    auto item = json::decode<VelmoriaActivityItem>(kStringKind);
     ASSERT_FALSE(item.ok());
     EXPECT_EQ(item.error().kind, DecodingErrorKind::typeMismatch);
     EXPECT_EQ(item.error().path, "kind");
@@ -154,60 +163,65 @@ TEST(MonthlyRanking, NeighbourVisibility) {
     }
 }
 
-TEST(ActivitySnapshot, SkipsUnknownKindsOnlyInItems) {
-    auto state = json::decode<VelmoriaActivitySnapshot>(R"({"items": [
+const char* const kSkippingState = R"({"items": [
         {"kind": 2, "roundId": 1, "endsAt": 10, "value": 0, "target": 1},
         {"kind": 9},
         {"kind": 0, "whatever": [1, 2]},
         {"kind": -1},
-        {"kind": 3, "roundId": 2, "endsAt": 20, "value": 0, "target": 1}]})");
+        {"kind": 3, "roundId": 2, "endsAt": 20, "value": 0, "target": 1}]})";
+const char* const kUnknownCompanion = R"({"game": "g", "initialCompanions": [{"kind": 9}]})";
+
+TEST(ActivitySnapshot, SkipsUnknownKindsOnlyInItems) {
+    auto state = json::decode<VelmoriaActivitySnapshot>(kSkippingState);
     ASSERT_TRUE(state.ok()) << state.error().describe();
     ASSERT_EQ(state.value().items.size(), 2u);
     EXPECT_EQ(state.value().items[0].itemKey(), "2:1");
     EXPECT_EQ(state.value().items[1].itemKey(), "3:2");
 
-    auto attributes =
-        json::decode<VelmoriaActivityAttributes>(R"({"game": "g", "initialCompanions": [{"kind": 9}]})");
+    auto attributes = json::decode<VelmoriaActivityAttributes>(kUnknownCompanion);
     ASSERT_FALSE(attributes.ok());
     EXPECT_EQ(attributes.error().path, "initialCompanions[0].kind");
 }
 
+// Skipped for its kind, failing at its kind, or read in full, an element is checked to its end:
+// here a string followed by ':' and one '}' too many, which stepping over the string would hide.
+const char* const kSyntaxErrorStates[] = {
+    R"({"items": [{"kind": 9, "x": "y": 1}}], "z": true})",
+    R"({"items": [{"kind": "2": 1}}], "z": true})",
+    R"({"items": [{"x": "y": 1, "kind": 2}}], "z": true})",
+    R"({"items": [{"kind": 2, "roundId": 1, "endsAt": 1, "value": 0, "target": 0, "x": "y": 1}}], "z": true})",
+    R"({"items": [], "z": {"x": "y": 1}}, "w": true})",
+};
+
 TEST(ActivitySnapshot, SyntaxErrorsInItemsComeFirstWhateverTheKind) {
-    // Skipped for its kind, failing at its kind, or read in full, an element is checked to its end:
-    // here a string followed by ':' and one '}' too many, which stepping over the string would hide.
-    const char* texts[] = {
-        R"({"items": [{"kind": 9, "x": "y": 1}}], "z": true})",
-        R"({"items": [{"kind": "2": 1}}], "z": true})",
-        R"({"items": [{"x": "y": 1, "kind": 2}}], "z": true})",
-        R"({"items": [{"kind": 2, "roundId": 1, "endsAt": 1, "value": 0, "target": 0, "x": "y": 1}}], "z": true})",
-        R"({"items": [], "z": {"x": "y": 1}}, "w": true})",
-    };
-    for (const char* text : texts) {
+    for (const char* text : kSyntaxErrorStates) {
         auto state = json::decode<VelmoriaActivitySnapshot>(text);
         ASSERT_FALSE(state.ok()) << text;
         EXPECT_EQ(state.error().kind, DecodingErrorKind::syntaxError) << text;
     }
 }
 
+struct StateFailure {
+    const char* json;
+    DecodingErrorKind kind;
+    const char* path;
+};
+const StateFailure kStateFailures[] = {
+    {R"({})", DecodingErrorKind::keyNotFound, "items"},
+    {R"({"items": null})", DecodingErrorKind::valueNotFound, "items"},
+    {R"({"items": {}})", DecodingErrorKind::typeMismatch, "items"},
+    {R"({"items": [5]})", DecodingErrorKind::typeMismatch, "items[0]"},
+    {R"({"items": [{"roundId": 1}]})", DecodingErrorKind::keyNotFound, "items[0].kind"},
+    {R"({"items": [{"kind": "2"}]})", DecodingErrorKind::typeMismatch, "items[0].kind"},
+    {R"({"items": [{"kind": 2, "endsAt": 1, "value": 0, "target": 0}]})", DecodingErrorKind::keyNotFound,
+     "items[0].roundId"},
+    {R"({"items": [], "rankPush": 1})", DecodingErrorKind::typeMismatch, "rankPush"},
+    {R"({"items": [], "monthlyStatus": 1.5})", DecodingErrorKind::dataCorrupted, "monthlyStatus"},
+    {R"([])", DecodingErrorKind::typeMismatch, ""},
+};
+
 TEST(ActivitySnapshot, Failures) {
-    struct {
-        const char* json;
-        DecodingErrorKind kind;
-        const char* path;
-    } cases[] = {
-        {R"({})", DecodingErrorKind::keyNotFound, "items"},
-        {R"({"items": null})", DecodingErrorKind::valueNotFound, "items"},
-        {R"({"items": {}})", DecodingErrorKind::typeMismatch, "items"},
-        {R"({"items": [5]})", DecodingErrorKind::typeMismatch, "items[0]"},
-        {R"({"items": [{"roundId": 1}]})", DecodingErrorKind::keyNotFound, "items[0].kind"},
-        {R"({"items": [{"kind": "2"}]})", DecodingErrorKind::typeMismatch, "items[0].kind"},
-        {R"({"items": [{"kind": 2, "endsAt": 1, "value": 0, "target": 0}]})", DecodingErrorKind::keyNotFound,
-         "items[0].roundId"},
-        {R"({"items": [], "rankPush": 1})", DecodingErrorKind::typeMismatch, "rankPush"},
-        {R"({"items": [], "monthlyStatus": 1.5})", DecodingErrorKind::dataCorrupted, "monthlyStatus"},
-        {R"([])", DecodingErrorKind::typeMismatch, ""},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : kStateFailures) {
         auto state = json::decode<VelmoriaActivitySnapshot>(c.json);
         ASSERT_FALSE(state.ok()) << c.json;
         EXPECT_EQ(state.error().kind, c.kind) << c.json;
@@ -215,16 +229,19 @@ TEST(ActivitySnapshot, Failures) {
     }
 }
 
+const char* const kNullRankPush = R"({"items": [], "rankPush": null})";
+const char* const kFullState =
+    R"({"items": [{"kind": 2, "roundId": 1, "endsAt": 10, "value": 0, "target": 1}, {"kind": 7}],
+            "monthlyScope": "m", "monthlyStatus": 1, "earlyConstructionBlocked": false, "constructionScope": "c",
+            "monthlyObservedAt": 5, "rankPush": true})";
+
 TEST(ActivitySnapshot, OptionalsAbsentWhenMissingOrNullAndRoundTrip) {
-    auto state = json::decode<VelmoriaActivitySnapshot>(R"({"items": [], "rankPush": null})");
+    auto state = json::decode<VelmoriaActivitySnapshot>(kNullRankPush);
     ASSERT_TRUE(state.ok());
     EXPECT_EQ(state.value(), VelmoriaActivitySnapshot{});
     EXPECT_EQ(json::encode(state.value()), R"({"items":[]})");
 
-    auto full = json::decode<VelmoriaActivitySnapshot>(
-        R"({"items": [{"kind": 2, "roundId": 1, "endsAt": 10, "value": 0, "target": 1}, {"kind": 7}],
-            "monthlyScope": "m", "monthlyStatus": 1, "earlyConstructionBlocked": false, "constructionScope": "c",
-            "monthlyObservedAt": 5, "rankPush": true})");
+    auto full = json::decode<VelmoriaActivitySnapshot>(kFullState);
     ASSERT_TRUE(full.ok());
     auto again = json::decode<VelmoriaActivitySnapshot>(json::encode(full.value()));
     ASSERT_TRUE(again.ok());
@@ -233,19 +250,34 @@ TEST(ActivitySnapshot, OptionalsAbsentWhenMissingOrNullAndRoundTrip) {
     EXPECT_EQ(again.value().hashValue(), full.value().hashValue());
 }
 
+const char* const kBareAttributes = R"({"game": "velmoria"})";
+const char* const kBindingWithoutEnds =
+    R"({"game": "g", "rankBinding": {"scope": "s", "month": "m", "season": 1}})";
+const char* const kBindingWithEmptyEnds =
+    R"({"game": "g", "rankBinding": {"scope": "s", "month": "m", "season": 1, "companionEnds": []}})";
+
+std::vector<std::string> stateTexts() {
+    std::vector<std::string> texts{kSkippingState, kNullRankPush, kFullState};
+    for (const char* text : kSyntaxErrorStates) texts.push_back(text);
+    for (const auto& c : kStateFailures) texts.push_back(c.json);
+    return texts;
+}
+const fixtures::DocumentCases kStateDocuments("content-state", "ActivitySnapshot", stateTexts());
+const fixtures::DocumentCases kAttributeDocuments("attributes", "ActivityAttributes",
+                                                  {kUnknownCompanion, kBareAttributes, kBindingWithoutEnds,
+                                                   kBindingWithEmptyEnds});
+
 TEST(ActivityAttributes, BindingAndCompanions) {
-    auto bare = json::decode<VelmoriaActivityAttributes>(R"({"game": "velmoria"})");
+    auto bare = json::decode<VelmoriaActivityAttributes>(kBareAttributes);
     ASSERT_TRUE(bare.ok());
     EXPECT_FALSE(bare.value().rankBinding.has_value());
     EXPECT_FALSE(bare.value().initialCompanions.has_value());
 
-    auto noEnds = json::decode<VelmoriaActivityAttributes>(
-        R"({"game": "g", "rankBinding": {"scope": "s", "month": "m", "season": 1}})");
+    auto noEnds = json::decode<VelmoriaActivityAttributes>(kBindingWithoutEnds);
     ASSERT_FALSE(noEnds.ok());
     EXPECT_EQ(noEnds.error().path, "rankBinding.companionEnds");
 
-    auto emptyEnds = json::decode<VelmoriaActivityAttributes>(
-        R"({"game": "g", "rankBinding": {"scope": "s", "month": "m", "season": 1, "companionEnds": []}})");
+    auto emptyEnds = json::decode<VelmoriaActivityAttributes>(kBindingWithEmptyEnds);
     EXPECT_TRUE(emptyEnds.ok());
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/foundation/platform.hpp"
 #include "resolution/activity_companions.hpp"
+#include "support/document_cases.hpp"
 #include "support/items.hpp"
 
 namespace velmoria {
@@ -143,10 +144,17 @@ const char* kMatching =
     R"({"id": "act-1", "items": [{"kind": 3, "roundId": 5, "endsAt": 900, "value": 1, "target": 3},
                                   {"kind": 5, "roundId": 6, "endsAt": 900, "value": 1, "target": 3}]})";
 
+const char* const kEmptyCompanions = R"({"id": "act-1", "items": []})";
+const char* const kUnknownKindCompanions =
+    R"({"id": "act-1", "items": [{"kind": 9, "roundId": 5, "endsAt": 900, "value": 1, "target": 3}]})";
+const fixtures::DocumentCases kCompanionDocuments("companions", "CompanionFile",
+                                                  {kMatching, kEmptyCompanions, kUnknownKindCompanions,
+                                                   std::string("[") + kMatching + "]", "{not json"});
+
 TEST_F(CompanionFile, MatchingFileIsUsedWhole) {
     write(kMatching);
     EXPECT_EQ(load(), (std::vector<std::string>{"3:5", "5:6"}));
-    write(R"({"id": "act-1", "items": []})");
+    write(kEmptyCompanions);
     EXPECT_TRUE(load().empty());
 }
 
@@ -154,7 +162,7 @@ TEST_F(CompanionFile, FallsBackToInitialCompanions) {
     const std::vector<std::string> fallback{"2:42"};
     write(kMatching);
     EXPECT_EQ(load("act-2"), fallback);
-    write(R"({"id": "act-1", "items": [{"kind": 9, "roundId": 5, "endsAt": 900, "value": 1, "target": 3}]})");
+    write(kUnknownKindCompanions);
     EXPECT_EQ(load(), fallback);
     write(std::string("[") + kMatching + "]");
     EXPECT_EQ(load(), fallback);

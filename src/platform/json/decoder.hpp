@@ -176,6 +176,15 @@ bool read(Input& input, T& out) {
     }
 }
 
+class SchemaBuilder;
+
+// A member read by a reader of its own, with the schema of what that reader accepts (schema.hpp).
+template <class T>
+struct CustomCoding {
+    bool (*read)(Input&, T&);
+    void (*schema)(SchemaBuilder&);
+};
+
 // Reads the members of one object by name, in one pass over the document's order: each declared
 // member is decoded from its first occurrence, everything else is only checked. The failure
 // kept is the first in declaration order, a missing required member counting where it is
@@ -209,6 +218,25 @@ class ObjectReader {
             false);
     }
 
+    // The same with the member's description, which only the schema uses (schema.hpp).
+    template <class T>
+    void required(std::string_view key, T& target, const char*) {
+        required(key, target);
+    }
+    template <class T>
+    void required(std::string_view key, T& target, const CustomCoding<T>& coding, const char*) {
+        required(key, target, coding.read);
+    }
+    template <class T>
+    void optional(std::string_view key, std::optional<T>& target, const char*) {
+        optional(key, target);
+    }
+    template <class T>
+    void optional(std::string_view key, std::optional<T>& target, const CustomCoding<T>& coding,
+                  const char*) {
+        optional(key, target, coding.read);
+    }
+
     // Reads the object, null and other types failing as a Dictionary would.
     [[nodiscard]] bool read();
 
@@ -238,6 +266,14 @@ class ObjectReader {
     std::array<Member, maxMembers> members_;
     std::size_t count_ = 0;
 };
+
+// Decodes a record by the member list it shares with its schema (schema.hpp).
+template <class T>
+[[nodiscard]] bool decodeMembers(Input& input, T& out) {
+    ObjectReader object(input);
+    T::members(object, out);
+    return object.read();
+}
 
 // Decodes one JSON text with `root`, which reads the root value into `target`. Syntax errors
 // anywhere in the text come before any decoding error.

@@ -142,4 +142,58 @@ Writer& Writer::string(std::string_view value) {
     return *this;
 }
 
+std::string pretty(std::string_view compact) {
+    std::string out;
+    int depth = 0;
+    bool inString = false;
+    auto newline = [&] {
+        out.push_back('\n');
+        out.append(static_cast<std::size_t>(depth) * 2, ' ');
+    };
+    for (std::size_t i = 0; i < compact.size(); ++i) {
+        char c = compact[i];
+        if (inString) {
+            out.push_back(c);
+            if (c == '\\' && i + 1 < compact.size())
+                out.push_back(compact[++i]);
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+            case '"':
+                inString = true;
+                out.push_back(c);
+                break;
+            case '{':
+            case '[':
+                out.push_back(c);
+                // Empty containers stay on one line.
+                if (i + 1 < compact.size() && (compact[i + 1] == '}' || compact[i + 1] == ']')) {
+                    out.push_back(compact[++i]);
+                    break;
+                }
+                ++depth;
+                newline();
+                break;
+            case '}':
+            case ']':
+                --depth;
+                newline();
+                out.push_back(c);
+                break;
+            case ',':
+                out.push_back(c);
+                newline();
+                break;
+            case ':':
+                out.append(": ");
+                break;
+            default:
+                out.push_back(c);
+        }
+    }
+    return out;
+}
+
 }  // namespace json

@@ -56,7 +56,7 @@ void encodeValue(Writer& w, const T& value) {
         w.integer(value);
     else if constexpr (std::is_same_v<T, bool>)
         w.boolean(value);
-    else if constexpr (std::is_same_v<T, std::string>)
+    else if constexpr (std::is_convertible_v<const T&, std::string_view>)
         w.string(value);
     else if constexpr (std::is_same_v<T, std::map<std::string, std::string>>) {
         w.beginObject();
@@ -82,6 +82,9 @@ Writer& Writer::member(std::string_view name, const T& value) {
     encodeValue(*this, value);
     return *this;
 }
+
+// Compact JSON text indented by two spaces a level, for people to read.
+std::string pretty(std::string_view compact);
 
 template <class T>
 std::string encode(const T& value, bool escapeSlashes = false) {

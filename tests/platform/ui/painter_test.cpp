@@ -212,5 +212,26 @@ TEST(Painter, SvgHoldsTheDrawing) {
     EXPECT_NE(svg.svg.find("width=\"120"), std::string::npos);
 }
 
+// Masked groups drawn to SVG leave nothing behind: under the asan preset LeakSanitizer fails this
+// test if a group, or cairo's copy of one, outlives the drawing.
+TEST(Painter, SvgMasksWithoutLeaking) {
+    DisplayList l;
+    for (double x : {0.0, 40.0}) {
+        l.beginMask();
+        l.fill(Path::rectangle({{x, 0}, {30, 30}}), Color::rgb255(255, 0, 0));
+        l.beginMaskShape();
+        l.fill(Path::rectangle({{x, 0}, {15, 30}}), Color::black);
+        l.endMask();
+    }
+    SvgResult svg = renderSvg(l, {80, 30});
+    ASSERT_EQ(svg.error, "");
+    EXPECT_NE(svg.svg.find("<mask"), std::string::npos);
+    // The masked halves are drawn the same in the raster.
+    RasterImage image = render(l, {80, 30});
+    expectPixel(image, 5, 15, {255, 0, 0, 255});
+    expectPixel(image, 25, 15, {0, 0, 0, 0});
+    expectPixel(image, 45, 15, {255, 0, 0, 255});
+}
+
 }  // namespace
 }  // namespace ui

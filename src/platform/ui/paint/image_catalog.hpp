@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/foundation/resource_location.hpp"
 #include "platform/ui/geometry.hpp"
 #include "platform/ui/paint/image_asset.hpp"
 
@@ -25,7 +26,8 @@ struct CatalogImage {
 // once, and shared. Thread-safe.
 class ImageCatalog {
   public:
-    explicit ImageCatalog(std::string directory = VELMORIA_RESOURCE_DIR "/assets", double assetScale = 3);
+    explicit ImageCatalog(std::string directory = (foundation::resourceDirectory() / "assets").string(),
+                          double assetScale = 3);
 
     // None for an unknown name, a name that is not a plain file name, or a file that is not a PNG.
     std::optional<CatalogImage> image(std::string_view name) const;

@@ -19,6 +19,17 @@
 #include <thread>
 #include <unordered_map>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMORIA_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMORIA_LSAN 1
+#endif
+#endif
+#ifdef VELMORIA_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace ui {
 
 namespace {
@@ -355,8 +366,23 @@ class Player {
         contents_.pop_back();
         cairo_set_source(cr_, content);
         cairo_mask(cr_, mask);
+        releaseGroups(mask, content);
+    }
+
+    // Cairo 1.16's SVG surface records a snapshot of each group it is given as a source; when the
+    // group goes, it is copied into that snapshot, and cairo never frees the copy (472 bytes a group).
+    // We drop every reference we hold, the context's source first, so the groups go here, and
+    // LeakSanitizer overlooks only what cairo allocates in this step: any other leak is still reported.
+    void releaseGroups(cairo_pattern_t* mask, cairo_pattern_t* content) {
+#ifdef VELMORIA_LSAN
+        if (vector_) __lsan_disable();
+#endif
+        cairo_set_source_rgba(cr_, 0, 0, 0, 0);
         cairo_pattern_destroy(mask);
         cairo_pattern_destroy(content);
+#ifdef VELMORIA_LSAN
+        if (vector_) __lsan_enable();
+#endif
     }
 
   public:

@@ -228,9 +228,6 @@ std::vector<std::string> FontLibrary::defaultSearchDirs(const std::string& resou
     if (const char* env = std::getenv("VELMORIA_FONT_DIR"); env != nullptr && *env != '\0')
         dirs.push_back(env);
     dirs.push_back(resourceDir + "/fonts");
-    // Lexically, so that the repository's fonts are found before src/resources exists.
-    dirs.push_back(
-        (std::filesystem::path(resourceDir) / "../../third_party/fonts/nunito").lexically_normal().string());
     dirs.push_back("/usr/share/fonts/opentype/inter");
     return dirs;
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/foundation/resource_location.hpp"
 #include "platform/ui/font.hpp"
 
 namespace ui {
@@ -62,10 +63,11 @@ class FontLibrary {
     // other common scripts, CJK (the Japanese face of the collection), colour emoji, then symbols.
     static std::vector<FallbackFaceSpec> defaultFallbacks();
     static std::vector<std::string> defaultFallbackDirs();
-    // <resourceDir>/fonts, <resourceDir>/../../third_party/fonts/nunito and Debian's Inter directory;
+    // <resourceDir>/fonts and Debian's Inter directory (the package depends on fonts-inter);
     // the environment variable VELMORIA_FONT_DIR, when set, is searched first.
-    static std::vector<std::string> defaultSearchDirs(const std::string& resourceDir = VELMORIA_RESOURCE_DIR);
-    static Options defaultOptions(const std::string& resourceDir = VELMORIA_RESOURCE_DIR);
+    static std::vector<std::string> defaultSearchDirs(
+        const std::string& resourceDir = foundation::resourceDirectory().string());
+    static Options defaultOptions(const std::string& resourceDir = foundation::resourceDirectory().string());
 
     static LoadResult load(const Options& options);
     // The default library, loaded on first use.

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Builds the .deb, unpacks it into a temporary root and runs the unpacked program from another
+# working directory: it must find its own resources and draw what the build tree draws.
+# usage: package_test.sh CPACK_CONFIG BUILD_TREE_PROGRAM SOURCE_DIR
+set -euo pipefail
+config=$1 built=$2 source=$3
+unset VELMORIA_RESOURCES VELMORIA_BUNDLE_INFO VELMORIA_APP_GROUPS VELMORIA_FONT_DIR
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "package test: $*" >&2; exit 1; }
+
+cpack -G DEB --config "$config" -B "$work/pkg" >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; fail "cpack failed"; }
+debs=("$work"/pkg/*.deb)
+[ "${#debs[@]}" -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one .deb in $work/pkg"
+deb=${debs[0]}
+
+depends=$(dpkg-deb -f "$deb" Depends)
+for needed in libc6 libcairo2 libpango-1.0-0 libicu fonts-inter; do
+  [[ "$depends" == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
+done
+
+dpkg-deb -x "$deb" "$work/root"
+program="$work/root/usr/bin/velmoria-live"
+for file in usr/bin/velmoria-live usr/share/velmoria-live/Info.json usr/share/man/man1/velmoria-live.1.gz \
+  usr/share/bash-completion/completions/velmoria-live usr/share/doc/velmoria-live/copyright \
+  usr/share/doc/velmoria-live/fonts/nunito/LICENSE; do
+  [ -f "$work/root/$file" ] || fail "$file missing from the package"
+done
+
+mkdir "$work/elsewhere"
+cd "$work/elsewhere"
+example="$source/examples/race-quest-monthly"
+
+# check prints the same from both.
+"$program" check "$example" >"$work/check-installed.txt" || fail "installed check failed"
+"$built" check "$example" >"$work/check-built.txt" || fail "build-tree check failed"
+cmp -s "$work/check-installed.txt" "$work/check-built.txt" || { diff "$work/check-built.txt" "$work/check-installed.txt"; fail "check differs"; }
+
+# render: the same files, byte for byte, from the example folder and from --example.
+for input in "$example" --example; do
+  rm -rf "$work/a" "$work/b"
+  "$program" render $input --scale 1 --out "$work/a" >/dev/null || fail "installed render $input failed"
+  "$built" render $input --scale 1 --out "$work/b" >/dev/null || fail "build-tree render $input failed"
+  ls "$work/a"/*.png >/dev/null 2>&1 || fail "installed render $input wrote no images"
+  diff -r "$work/a" "$work/b" >/dev/null || fail "render $input differs between the package and the build tree"
+done
+[ ! -e "$work/elsewhere/out" ] || fail "something was written to the working directory"
+
+# The man page holds every option of every command's --help.
+man=$(gzip -dc "$work/root/usr/share/man/man1/velmoria-live.1.gz" | sed 's/\\-/-/g')
+for command in check render timeline schema replay; do
+  for option in $("$program" "$command" --help | grep -oE -- '--[a-z][a-z0-9-]*' | sort -u); do
+    [[ "$man" == *"$option"* ]] || fail "man page lacks $command's $option"
+  done
+done
+
+# Bash completion offers the commands and a command's options.
+complete_words() {
+  bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _velmoria_live; printf "%s\n" "${COMPREPLY[@]}"' \
+    _ "$work/root/usr/share/bash-completion/completions/velmoria-live" "$@"
+}
+[ "$(complete_words velmoria-live ren)" = render ] || fail "completion of 'ren'"
+[ "$(complete_words velmoria-live render --sca)" = --scale ] || fail "completion of 'render --sca'"
+[ "$(complete_words velmoria-live schema content)" = content-state ] || fail "completion of 'schema content'"
+
+# A missing resource is one error naming its path, and the program stops.
+mv "$work/root/usr/share/velmoria-live/fonts" "$work/fonts.away"
+set +e
+"$program" render "$example" --out "$work/c" >"$work/missing.out" 2>"$work/missing.err"
+status=$?
+set -e
+[ "$status" -eq 1 ] || fail "missing fonts: exit $status, expected 1"
+grep -q "$work/root/usr/share/velmoria-live/fonts" "$work/missing.err" || fail "missing fonts: message does not name the path: $(cat "$work/missing.err")"
+[ "$(wc -l <"$work/missing.err")" -eq 1 ] || fail "missing fonts: more than one line: $(cat "$work/missing.err")"
+[ ! -e "$work/c" ] || fail "missing fonts: output was written"
+echo "package test: ok ($(basename "$deb"))"
