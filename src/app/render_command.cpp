@@ -114,7 +114,7 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
 
     const bool many = sources->size() > 1;
     // One activity uses the cores for its presentations; many use them for the activities.
-    settings.presentationThreads = many ? 1 : std::max(1u, std::thread::hardware_concurrency());
+    settings.presentationThreads = many ? 1 : usableCores();
     OutputRequest request;
     if (auto out = arguments.value("--out")) request.out = *out;
     if (compare) request.compare = *compare;
@@ -244,8 +244,7 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
         std::cout.flush();
     };
     const Interruption interruption;
-    runBatch(sources->size(), std::max(1u, std::thread::hardware_concurrency()), job, done,
-             [] { return Interruption::requested(); });
+    runBatch(sources->size(), usableCores(), job, done, [] { return Interruption::requested(); });
     progress.finish();
     if (Interruption::requested()) {
         std::string summary = std::string("interrupted by ") + Interruption::signalName() + ": rendered " +

@@ -360,10 +360,7 @@ PresentationSet RenderingService::render(const RenderRequest& request) const {
             d.layout = widget::layoutPresentation(presentation, kinds[i], *settings.device, env);
             if (!d.layout) return;
             if (settings.format == ImageFormat::png) {
-                // The lock screen, the largest, usually finishes last: idle threads help encode it. A few
-                // suffice, and each holds a deflate state.
-                const unsigned encoders = std::min(settings.presentationThreads, 4u);
-                auto image = widget::renderPng(*d.layout, settings.scale, encoders);
+                auto image = widget::renderPng(*d.layout, settings.scale);
                 d.error = std::move(image.error);
                 d.bytes = std::move(image.png);
             } else {

@@ -6,6 +6,7 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <libdeflate.h>
 #include <spng.h>
 #include <zlib.h>
 
@@ -666,10 +667,109 @@ PngResult encodeUnfiltered(const RasterImage& image, const PngOptions& options) 
     return result;
 }
 
+// One row of premultiplied ARGB words to straight RGBA bytes.
+void straightRow(const std::uint8_t* row, int width, std::uint8_t* o) {
+    for (int x = 0; x < width; ++x, o += 4) {
+        std::uint32_t p = 0;
+        std::memcpy(&p, row + static_cast<std::size_t>(x) * 4, 4);
+        const std::uint32_t a = p >> 24;
+        if (a == 255) {
+            o[0] = static_cast<std::uint8_t>(p >> 16);
+            o[1] = static_cast<std::uint8_t>(p >> 8);
+            o[2] = static_cast<std::uint8_t>(p);
+        } else if (a == 0) {
+            o[0] = o[1] = o[2] = 0;
+        } else {
+            o[0] = static_cast<std::uint8_t>(
+                std::min<std::uint32_t>(255, (((p >> 16) & 0xff) * 255 + a / 2) / a));
+            o[1] = static_cast<std::uint8_t>(
+                std::min<std::uint32_t>(255, (((p >> 8) & 0xff) * 255 + a / 2) / a));
+            o[2] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, ((p & 0xff) * 255 + a / 2) / a));
+        }
+        o[3] = static_cast<std::uint8_t>(a);
+    }
+}
+
+// What one thread keeps between images, so that a batch does not allocate them per image.
+struct DeflateScratch {
+    libdeflate_compressor* compressor = nullptr;
+    int level = -1;
+    std::vector<std::uint8_t> raw, rows[2], deflated;
+    ~DeflateScratch() {
+        if (compressor != nullptr) libdeflate_free_compressor(compressor);
+    }
+};
+
+void appendChunkCrc(std::string& out, std::size_t start) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(out.data() + start);
+    appendBigEndian(out, static_cast<std::uint32_t>(libdeflate_crc32(0, bytes, out.size() - start)));
+}
+
+// The whole image as one zlib stream with libdeflate, rows unfiltered or Up-filtered.
+PngResult encodeWithLibdeflate(const RasterImage& image, const PngOptions& options) {
+    thread_local DeflateScratch scratch;
+    const int level = std::clamp(options.compressionLevel, 0, 12);
+    if (scratch.compressor == nullptr || scratch.level != level) {
+        if (scratch.compressor != nullptr) libdeflate_free_compressor(scratch.compressor);
+        scratch.compressor = libdeflate_alloc_compressor(level);
+        scratch.level = level;
+        if (scratch.compressor == nullptr) return {"", "png: out of memory"};
+    }
+    const bool up = options.filters == 32;
+    const std::size_t width = static_cast<std::size_t>(image.width) * 4, rowLength = width + 1;
+    std::vector<std::uint8_t>& raw = scratch.raw;
+    raw.resize(rowLength * static_cast<std::size_t>(image.height));
+    for (auto& row : scratch.rows) row.assign(width, 0);
+    for (int y = 0; y < image.height; ++y) {
+        std::uint8_t* o = &raw[rowLength * static_cast<std::size_t>(y)];
+        const std::uint8_t* pixels = &image.data[static_cast<std::size_t>(y) * image.stride];
+        if (!up) {
+            *o = 0;
+            straightRow(pixels, image.width, o + 1);
+            continue;
+        }
+        // Up: each byte less the one above it; the row before is all zeros for the first.
+        std::uint8_t* current = scratch.rows[y % 2].data();
+        const std::uint8_t* above = scratch.rows[(y + 1) % 2].data();
+        straightRow(pixels, image.width, current);
+        *o++ = 2;
+        for (std::size_t i = 0; i < width; ++i) o[i] = static_cast<std::uint8_t>(current[i] - above[i]);
+    }
+
+    PngResult result;
+    std::string& out = result.bytes;
+    // Deflated into the thread's buffer first, so that the file holds only its own size: a batch keeps many.
+    const std::size_t bound = libdeflate_zlib_compress_bound(scratch.compressor, raw.size());
+    scratch.deflated.resize(bound);
+    const std::size_t written =
+        libdeflate_zlib_compress(scratch.compressor, raw.data(), raw.size(), scratch.deflated.data(), bound);
+    if (written == 0) return {"", "png: deflate failed"};
+    out.reserve(8 + 25 + 12 + written + 12);
+    out.assign("\x89PNG\r\n\x1a\n", 8);
+    std::string header;
+    appendBigEndian(header, static_cast<std::uint32_t>(image.width));
+    appendBigEndian(header, static_cast<std::uint32_t>(image.height));
+    header.append({8, 6, 0, 0, 0});  // 8-bit RGBA, deflate, adaptive filtering, not interlaced
+    appendChunk(out, "IHDR", header);
+    appendBigEndian(out, static_cast<std::uint32_t>(written));
+    const std::size_t typeAt = out.size();
+    out.append("IDAT", 4);
+    out.append(reinterpret_cast<const char*>(scratch.deflated.data()), written);
+    appendChunkCrc(out, typeAt);
+    appendChunk(out, "IEND", {});
+    return result;
+}
+
 }  // namespace
 
 PngResult encodePng(const RasterImage& image, const PngOptions& options) {
-    if (options.filters == 8 && image.width > 0 && image.height > 0) return encodeUnfiltered(image, options);
+    if (image.width > 0 && image.height > 0) {
+        if (options.encoder == PngOptions::Encoder::libdeflate &&
+            (options.filters == 8 || options.filters == 32))
+            return encodeWithLibdeflate(image, options);
+        if (options.encoder == PngOptions::Encoder::zlibStrips && options.filters == 8)
+            return encodeUnfiltered(image, options);
+    }
     PngResult result;
     std::vector<std::uint8_t> rgba = straightRgba(image);
     spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);

@@ -107,7 +107,7 @@ DisplayList paintTree(const LayoutNode& root) {
     return list;
 }
 
-RenderedImage renderPng(const LayoutNode& root, double scale, Color background, unsigned encodeThreads) {
+RenderedImage renderPng(const LayoutNode& root, double scale, Color background) {
     // Draw with the root's top-left at the image origin.
     DisplayList list;
     list.pushTransform(Transform::translation(-root.frame.minX(), -root.frame.minY()));
@@ -119,9 +119,7 @@ RenderedImage renderPng(const LayoutNode& root, double scale, Color background, 
         out.error = raster.error;
         return out;
     }
-    PngOptions options;
-    options.threads = encodeThreads;
-    PngResult png = encodePng(raster.image, options);
+    PngResult png = encodePng(raster.image);
     out.png = std::move(png.bytes);
     out.error = std::move(png.error);
     out.raster = std::move(raster.image);

@@ -23,9 +23,8 @@ struct RenderedImage {
     RasterImage raster;
     std::string error;  // empty on success
 };
-// `encodeThreads` share out the PNG encoding of a large image; the bytes do not depend on it.
-RenderedImage renderPng(const LayoutNode& root, double scale, Color background = Color::clear,
-                        unsigned encodeThreads = 1);
+// Encoded on the calling thread (libdeflate): a render runs its presentations side by side instead.
+RenderedImage renderPng(const LayoutNode& root, double scale, Color background = Color::clear);
 SvgResult renderSvg(const LayoutNode& root);
 
 }  // namespace ui
