@@ -35,7 +35,8 @@ constexpr const char* kUsage =
     "  --pushes FILE      one payload per line, {\"aps\": {...}, \"arrives\": TIME} (default: the folder's\n"
     "                     pushes/); a line without arrives arrives at its aps.timestamp\n"
     "  --attributes FILE, --state FILE   the running activity, without a folder\n"
-    "  --from TIME        the start (default: --now, else activity.json's now, else the first arrival)\n"
+    "  --from TIME        the start (default: activity.json's now, else the first arrival); --now TIME\n"
+    "                     is the same\n"
     "  --to TIME          stop there (default: when the activity is dismissed and every push arrived)\n"
     "  --out DIR          also draw the filmstrip into DIR: filmstrip-lock-screen.png and one sheet per\n"
     "                     Dynamic Island presentation (a row per frame, labelled with its time and\n"
@@ -107,10 +108,8 @@ std::string replayJson(const std::string& id, const ReplayResult& result, founda
         .member("id", id)
         .member("from", formatTime(from))
         .member("to", formatTime(result.end));
-    w.key("unreadable");
-    w.beginObject();
+    // Pushes that could not be placed in time, as check names failures.
     writeErrors(w, unplaced);
-    w.endObject();
     w.key("events").beginArray();
     for (const auto& e : result.events) {
         w.beginObject()

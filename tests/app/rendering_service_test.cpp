@@ -91,6 +91,40 @@ TEST_F(RenderingServiceTest, EditedCountShowsAndTheTimeComesFromActivityJson) {
     EXPECT_EQ(set.island.size(), 5u);
 }
 
+// A next step typed in Japanese with an emoji and Arabic is drawn whole, with no warning; a
+// private-use character, which no face has, is one missingGlyph warning naming it and the text.
+TEST_F(RenderingServiceTest, NextStepInAnyScriptAndACharacterNoFaceHas) {
+    const std::string typed =
+        "\xE5\xB1\x8B\xE6\xA0\xB9\xE3\x82\x92\xE7\x9B\xB4\xE3\x81\x99 \xF0\x9F\x8F\xA0 "
+        "\xD8\xA5\xD8\xB5\xD9\x84\xD8\xA7\xD8\xAD";
+    for (const bool privateUse : {false, true}) {
+        SCOPED_TRACE(privateUse);
+        RenderRequest request = folderRequest("construction-only");
+        request.texts = textsOf(request);
+        auto& state = request.texts->state;
+        const std::string task = typed + (privateUse ? " \xF3\xB0\x80\x80" : "");
+        state.replace(state.find("Patch the roof tiles"), 20, task);
+        auto set = service_->render(request);
+        ASSERT_TRUE(set.ok()) << set.failure;
+        const auto& section = *set.lockScreen->section;
+        const auto drawn = std::find_if(section.texts.begin(), section.texts.end(),
+                                        [&](const auto& t) { return t.text == "Next: " + task; });
+        ASSERT_NE(drawn, section.texts.end());
+        EXPECT_EQ(drawn->shown, drawn->text);
+        std::vector<app::RenderWarning> missing;
+        for (const auto& w : section.warnings) {
+            if (w.kind == "missingGlyph") missing.push_back(w);
+        }
+        if (!privateUse) {
+            EXPECT_TRUE(missing.empty());
+            continue;
+        }
+        ASSERT_EQ(missing.size(), 1u);
+        EXPECT_EQ(missing[0].text, "Next: " + task);
+        EXPECT_EQ(missing[0].detail, "no font can draw U+F0000 \"\xF3\xB0\x80\x80\"");
+    }
+}
+
 TEST_F(RenderingServiceTest, DecodeFailuresInGivenTextsNameTheFileAndPoint) {
     struct Case {
         const char* state;

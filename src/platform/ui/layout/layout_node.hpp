@@ -101,6 +101,7 @@ struct TextRecord {
     std::optional<int> lineLimit;
     ShapeStyle style = Color::black;
     Rect frame;
+    std::vector<std::string> missingCharacters;  // that no face can draw
 };
 
 struct NameRecord {
@@ -110,9 +111,10 @@ struct NameRecord {
 
 // What the layout noticed, so that the host can warn.
 struct LayoutRecords {
-    std::vector<TextRecord> texts;    // every text, in tree order
-    std::vector<TextRecord> shrinks;  // texts drawn smaller than their font
-    std::vector<TextRecord> cuts;     // texts cut at the tail
+    std::vector<TextRecord> texts;          // every text, in tree order
+    std::vector<TextRecord> shrinks;        // texts drawn smaller than their font
+    std::vector<TextRecord> cuts;           // texts cut at the tail
+    std::vector<TextRecord> missingGlyphs;  // texts with characters no face can draw
     std::vector<NameRecord> missingImages;
     std::vector<NameRecord> unknownSymbols;
 };

@@ -4,6 +4,8 @@
 #include <cairo-svg.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <libdeflate.h>
 #include <spng.h>
 #include <zlib.h>
@@ -40,6 +42,20 @@ cairo_font_face_t* fontFace(const std::string& file) {
     std::lock_guard<std::mutex> lock(mutex);
     auto it = faces.find(file);
     if (it != faces.end()) return it->second;
+    // cairo draws the colour bitmaps of an emoji face only when asked to load them in colour, which a
+    // face made from a pattern never is.
+    static FT_Library freetype = nullptr;
+    if (freetype == nullptr && FT_Init_FreeType(&freetype) != 0) freetype = nullptr;
+    FT_Face ft = nullptr;
+    if (freetype != nullptr && FT_New_Face(freetype, file.c_str(), 0, &ft) == 0) {
+        if (FT_HAS_COLOR(ft)) {
+            cairo_font_face_t* face =
+                cairo_ft_font_face_create_for_ft_face(ft, FT_LOAD_COLOR | FT_LOAD_NO_HINTING);
+            faces.emplace(file, face);
+            return face;  // the FreeType face lives as long as the cairo face: for the process
+        }
+        FT_Done_Face(ft);
+    }
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(file.c_str()));
     FcPatternAddInteger(pattern, FC_INDEX, 0);
