@@ -243,8 +243,8 @@ std::optional<PresentationLayout> layoutPresentation(const Presentation& present
     return layoutIsland(presentation.dynamicIsland, kind, device, environment, context);
 }
 
-ui::RenderedImage renderPng(const PresentationLayout& layout, double scale) {
-    return ui::renderPng(layout.root, scale, ui::Color::clear);
+ui::RenderedImage renderPng(const PresentationLayout& layout, double scale, bool keepPixels) {
+    return ui::renderPng(layout.root, scale, ui::Color::clear, keepPixels);
 }
 
 ui::SvgResult renderSvg(const PresentationLayout& layout) {
