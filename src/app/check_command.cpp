@@ -5,6 +5,7 @@
 
 #include "app/activity_check.hpp"
 #include "app/command_support.hpp"
+#include "app/compare_report.hpp"
 #include "app/github_annotation.hpp"
 #include "app/iso_time.hpp"
 #include "app/printable_text.hpp"
@@ -41,6 +42,8 @@ constexpr const char* kUsage =
     "                     the one shipped with the program)\n"
     "  --companions FILE  check a companion file on its own\n"
     "  --json             machine-readable output\n"
+    "  --junit FILE.xml   also write the verdict as JUnit XML (one test case, its failures), replacing\n"
+    "                     only a file that velmoria-live wrote\n"
     "  --format F         text (default), or github: each failure as a GitHub Actions annotation\n"
     "                     (::error file=...,line=...,col=...::message), shown on the pull request\n"
     "\n"
@@ -59,7 +62,14 @@ void printErrors(const std::vector<InputError>& errors, Format format) {
         std::cout << (format == Format::github ? githubAnnotation(e) : e.describe()) << "\n";
 }
 
-int checkCompanions(const std::filesystem::path& file, Format format) {
+// What a run checked, for --junit.
+struct CheckReport {
+    std::optional<std::string> junit;
+    std::string name;
+    std::vector<InputError> errors;
+};
+
+int checkCompanions(const std::filesystem::path& file, Format format, CheckReport& report) {
     bool asJson = format == Format::json;
     std::vector<InputError> errors;
     std::optional<VelmoriaActivityCompanions::Record> record;
@@ -90,14 +100,14 @@ int checkCompanions(const std::filesystem::path& file, Format format) {
     } else {
         printErrors(errors, format);
     }
+    report.name = file.string();
+    report.errors = errors;
     return errors.empty() ? 0 : 1;
 }
 
-}  // namespace
-
-int runCheck(const std::vector<std::string>& args) {
+int checkWith(const std::vector<std::string>& args, CheckReport& report) {
     auto options = kActivityOptions;
-    options.insert({"--companions", "--format"});
+    options.insert({"--companions", "--format", "--junit"});
     Arguments arguments(options, {kExampleFlag, "--json", "--help"});
     if (auto problem = arguments.parse(args)) {
         std::cerr << "velmoria-live check: " << *problem << "\n\n" << kUsage;
@@ -116,6 +126,7 @@ int runCheck(const std::vector<std::string>& args) {
         if (*name == "github") format = Format::github;
     }
     bool asJson = format == Format::json;
+    report.junit = arguments.value("--junit");
     std::string problem;
     auto now = nowOption(arguments, problem);
     if (!problem.empty()) {
@@ -128,7 +139,7 @@ int runCheck(const std::vector<std::string>& args) {
             std::cerr << "velmoria-live check: --companions checks a companion file on its own\n";
             return 2;
         }
-        return checkCompanions(*companions, format);
+        return checkCompanions(*companions, format, report);
     }
     auto sources = activitySources(arguments, false, problem);
     if (!sources) {
@@ -138,6 +149,8 @@ int runCheck(const std::vector<std::string>& args) {
     const ActivitySource& source = sources->front();
 
     ActivityCheck check = checkActivity(loadActivity(source), now);
+    report.name = source.name;
+    report.errors = check.errors;
     if (asJson) {
         json::Writer w;
         writeCheck(w, check);
@@ -166,6 +179,26 @@ int runCheck(const std::vector<std::string>& args) {
               << "lock screen:    " << check.lockScreenURL.value_or("none") << "\n"
               << "dynamic island: " << check.dynamicIslandURL.value_or("none") << "\n";
     return 0;
+}
+
+}  // namespace
+
+int runCheck(const std::vector<std::string>& args) {
+    CheckReport report;
+    int status = checkWith(args, report);
+    if (!report.junit || status == 2) return status;
+    std::vector<JUnitCase> cases{{"check", report.name, std::nullopt, ""}};
+    if (!report.errors.empty()) {
+        cases[0].failure = report.errors.front().describe();
+        for (const auto& e : report.errors) cases[0].details += e.describe() + "\n";
+    }
+    auto error = reportTargetProblem(*report.junit, kJUnitMarker);
+    if (!error) error = writeReportFile(*report.junit, junitXml("velmoria-live check", cases));
+    if (error) {
+        std::cerr << "velmoria-live check: " << printable(*error) << "\n";
+        return 1;
+    }
+    return status;
 }
 
 }  // namespace velmoria::app

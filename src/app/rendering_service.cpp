@@ -56,6 +56,18 @@ std::string scaleText(double scale) {
     return buffer;
 }
 
+// The code point of one character in UTF-8.
+unsigned codePoint(const std::string& c) {
+    const auto byte = [&](std::size_t i) {
+        return i < c.size() ? static_cast<unsigned char>(c[i]) & 0x3Fu : 0u;
+    };
+    const unsigned lead = c.empty() ? 0 : static_cast<unsigned char>(c[0]);
+    if (lead < 0x80) return lead;
+    if (lead < 0xE0) return ((lead & 0x1F) << 6) | byte(1);
+    if (lead < 0xF0) return ((lead & 0x0F) << 12) | (byte(1) << 6) | byte(2);
+    return ((lead & 0x07) << 18) | (byte(1) << 12) | (byte(2) << 6) | byte(3);
+}
+
 std::string pointsText(double points) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.1f pt", points);
@@ -100,12 +112,29 @@ SectionReport reportSection(const widget::PresentationLayout& layout, const std:
     for (const auto& t : layout.records.cuts) {
         if (inside(t)) out.warnings.push_back({"truncated", t.text, "shown as \"" + t.shown + "\""});
     }
+    for (const auto& t : layout.records.controls) {
+        if (inside(t)) {
+            out.warnings.push_back({"controlCharacters", t.text,
+                                    "control characters are not drawn; shown as \"" + t.shown + "\""});
+        }
+    }
     for (const auto& t : layout.records.shrinks) {
         if (inside(t)) {
             out.warnings.push_back({"shrunk", t.text,
                                     "drawn at " + scaleText(t.scale) + " of its size (smallest allowed " +
                                         scaleText(t.minimumScaleFactor) + ")"});
         }
+    }
+    for (const auto& t : layout.records.missingGlyphs) {
+        if (!inside(t)) continue;
+        std::string which;
+        for (const std::string& c : t.missingCharacters) {
+            const unsigned u = codePoint(c);
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", u);
+            which += (which.empty() ? "" : ", ") + std::string(code) + " \"" + c + "\"";
+        }
+        out.warnings.push_back({"missingGlyph", t.text, "no font can draw " + which});
     }
     for (const auto& c : layout.cutOff) {
         bool mine = !area || contains(*area, c.frame);
@@ -367,7 +396,7 @@ PresentationSet RenderingService::render(const RenderRequest& request) const {
             d.layout = widget::layoutPresentation(presentation, kinds[i], *settings.device, env);
             if (!d.layout) return;
             if (settings.format == ImageFormat::png) {
-                auto image = widget::renderPng(*d.layout, settings.scale);
+                auto image = widget::renderPng(*d.layout, settings.scale, false);
                 d.error = std::move(image.error);
                 d.bytes = std::move(image.png);
             } else {

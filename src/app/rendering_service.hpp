@@ -39,7 +39,8 @@ struct DrawnText {
 };
 
 struct RenderWarning {
-    // "truncated", "shrunk", "cutOff", "missingImage", "unknownSymbol", or a payload check's kind
+    // "truncated", "shrunk", "controlCharacters", "cutOff", "missingImage", "unknownSymbol", or a
+    // payload check's kind
     std::string kind;
     std::string text;  // the text or image name it concerns
     std::string detail;
