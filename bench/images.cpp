@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ui/paint/bitmap.hpp"
@@ -68,12 +69,70 @@ const RasterImage& lockScreenSized() {
 
 void BM_EncodeStrips(benchmark::State& state) {
     PngOptions options;
+    options.encoder = PngOptions::Encoder::zlibStrips;
+    options.filters = 8;
     options.threads = static_cast<unsigned>(state.range(0));
     std::size_t bytes = 0;
     for (auto _ : state) bytes = encodePng(lockScreenSized(), options).bytes.size();
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_EncodeStrips)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same image as one libdeflate stream on one thread. Arguments: level, filter bits (8 none, 32 up).
+void BM_EncodeLibdeflate(benchmark::State& state) {
+    PngOptions options;
+    options.encoder = PngOptions::Encoder::libdeflate;
+    options.compressionLevel = static_cast<int>(state.range(0));
+    options.filters = static_cast<int>(state.range(1));
+    std::size_t bytes = 0;
+    for (auto _ : state) bytes = encodePng(lockScreenSized(), options).bytes.size();
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_EncodeLibdeflate)
+    ->Args({1, 8})
+    ->Args({1, 32})
+    ->Args({2, 32})
+    ->Args({3, 32})
+    ->Args({6, 32})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Six images the sizes of one activity's presentations at 3x (the lock screen, the expanded island, the
+// compact pill, its two slots and the minimal), encoded one after another on one thread, or side by side
+// on one thread each: what a render pays for PNG when it draws presentations in parallel.
+void BM_EncodePresentations(benchmark::State& state) {
+    static const std::vector<RasterImage> images = [] {
+        const int sizes[][2] = {{1113, 468}, {1113, 455}, {690, 110}, {157, 110}, {157, 110}, {110, 110}};
+        std::vector<RasterImage> out;
+        for (const auto& size : sizes) {
+            RasterImage image;
+            image.width = size[0];
+            image.height = size[1];
+            image.stride = image.width * 4;
+            image.data.resize(static_cast<std::size_t>(image.stride) * image.height);
+            const RasterImage& source = lockScreenSized();
+            for (int y = 0; y < image.height; ++y)
+                std::memcpy(&image.data[static_cast<std::size_t>(y) * image.stride],
+                            &source.data[static_cast<std::size_t>(y) * source.stride],
+                            static_cast<std::size_t>(image.stride));
+            out.push_back(std::move(image));
+        }
+        return out;
+    }();
+    const bool parallel = state.range(0) != 0;
+    for (auto _ : state) {
+        if (!parallel) {
+            for (const RasterImage& image : images) benchmark::DoNotOptimize(encodePng(image));
+            continue;
+        }
+        std::vector<std::thread> threads;
+        for (const RasterImage& image : images)
+            threads.emplace_back([&image] { benchmark::DoNotOptimize(encodePng(image)); });
+        for (std::thread& t : threads) t.join();
+    }
+    state.SetLabel(parallel ? "side by side" : "one after another");
+}
+BENCHMARK(BM_EncodePresentations)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -91,9 +91,13 @@ const RasterImage& cardImage() {
     return image;
 }
 
-// Arguments: zlib level, spng filter choice bits (8 none, 16 sub, 32 up, 64 average, 128 paeth).
+// Arguments: zlib level, spng filter choice bits (8 none, 16 sub, 32 up, 64 average, 128 paeth); unfiltered
+// is zlib in strips, the rest spng.
 void BM_EncodeSpng(benchmark::State& state) {
-    const PngOptions options{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
+    PngOptions options;
+    options.encoder = state.range(1) == 8 ? PngOptions::Encoder::zlibStrips : PngOptions::Encoder::spng;
+    options.compressionLevel = static_cast<int>(state.range(0));
+    options.filters = static_cast<int>(state.range(1));
     std::size_t bytes = 0;
     for (auto _ : state) bytes = encodePng(cardImage(), options).bytes.size();
     state.counters["bytes"] = static_cast<double>(bytes);

@@ -1,5 +1,6 @@
 #include "app/batch_runner.hpp"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +32,13 @@ void runBatch(std::size_t count, unsigned threads, const std::function<void(std:
     for (unsigned t = 1; t < n; ++t) pool.emplace_back(worker);
     worker();
     for (auto& thread : pool) thread.join();
+}
+
+unsigned usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 ProgressBar::ProgressBar(std::size_t total, bool enabled)

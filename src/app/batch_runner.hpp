@@ -11,6 +11,10 @@ namespace velmoria::app {
 void runBatch(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& job,
               const std::function<void(std::size_t)>& done, const std::function<bool()>& stop = {});
 
+// The cores the calling thread may run on (its CPU affinity, as taskset or a container's cpuset
+// leave it), at least 1: more workers than that only queue for the same cores.
+unsigned usableCores();
+
 // Draws "[#####.....] 12/200" on standard error when it is a terminal, and nothing otherwise.
 class ProgressBar {
   public:

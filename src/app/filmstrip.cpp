@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/activity_renderer.hpp"
+#include "app/batch_runner.hpp"
 #include "app/interruption.hpp"
 #include "app/iso_time.hpp"
 #include "app/staged_folder.hpp"
@@ -367,7 +368,7 @@ std::optional<std::string> writeFilmstrip(const RenderingService& service, const
     const Interruption interruption;
 
     RenderSettings at = settings;
-    at.presentationThreads = std::max(1u, std::thread::hardware_concurrency());
+    at.presentationThreads = usableCores();
     ActivitySource frameSource = source;
     frameSource.stateIsPush = false;
 

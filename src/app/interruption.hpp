@@ -5,7 +5,7 @@ namespace velmoria::app {
 // While one lives, SIGINT and SIGTERM ask the command to stop rather than end the process at
 // once: it schedules no more work, lets what runs finish (so no temporary folder is left), flushes
 // its output and says what it did. A second signal ends the process as usual. A signal the
-// process was started ignoring stays ignored.
+// process was started ignoring stays ignored. One lives at a time.
 class Interruption {
   public:
     Interruption();

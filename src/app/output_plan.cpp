@@ -82,6 +82,15 @@ OutputPlan planOutputs(const std::vector<ActivitySource>& sources, const OutputR
         plan.outputs.push_back(std::move(output));
     }
 
+    // With several activities --out is the folder that holds theirs: it must be one.
+    if (many && request.out) {
+        std::error_code error;
+        auto type = fs::status(*request.out, error).type();
+        if (type != fs::file_type::not_found && type != fs::file_type::directory) {
+            plan.problem = "--out " + tidyPath(*request.out).string() + " is not a folder";
+            return plan;
+        }
+    }
     std::vector<Input> inputs;
     for (const auto& source : sources) {
         auto more = inputsOf(source);

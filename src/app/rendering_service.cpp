@@ -56,6 +56,18 @@ std::string scaleText(double scale) {
     return buffer;
 }
 
+// The code point of one character in UTF-8.
+unsigned codePoint(const std::string& c) {
+    const auto byte = [&](std::size_t i) {
+        return i < c.size() ? static_cast<unsigned char>(c[i]) & 0x3Fu : 0u;
+    };
+    const unsigned lead = c.empty() ? 0 : static_cast<unsigned char>(c[0]);
+    if (lead < 0x80) return lead;
+    if (lead < 0xE0) return ((lead & 0x1F) << 6) | byte(1);
+    if (lead < 0xF0) return ((lead & 0x0F) << 12) | (byte(1) << 6) | byte(2);
+    return ((lead & 0x07) << 18) | (byte(1) << 12) | (byte(2) << 6) | byte(3);
+}
+
 std::string pointsText(double points) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.1f pt", points);
@@ -100,12 +112,29 @@ SectionReport reportSection(const widget::PresentationLayout& layout, const std:
     for (const auto& t : layout.records.cuts) {
         if (inside(t)) out.warnings.push_back({"truncated", t.text, "shown as \"" + t.shown + "\""});
     }
+    for (const auto& t : layout.records.controls) {
+        if (inside(t)) {
+            out.warnings.push_back({"controlCharacters", t.text,
+                                    "control characters are not drawn; shown as \"" + t.shown + "\""});
+        }
+    }
     for (const auto& t : layout.records.shrinks) {
         if (inside(t)) {
             out.warnings.push_back({"shrunk", t.text,
                                     "drawn at " + scaleText(t.scale) + " of its size (smallest allowed " +
                                         scaleText(t.minimumScaleFactor) + ")"});
         }
+    }
+    for (const auto& t : layout.records.missingGlyphs) {
+        if (!inside(t)) continue;
+        std::string which;
+        for (const std::string& c : t.missingCharacters) {
+            const unsigned u = codePoint(c);
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", u);
+            which += (which.empty() ? "" : ", ") + std::string(code) + " \"" + c + "\"";
+        }
+        out.warnings.push_back({"missingGlyph", t.text, "no font can draw " + which});
     }
     for (const auto& c : layout.cutOff) {
         bool mine = !area || contains(*area, c.frame);
@@ -191,7 +220,8 @@ void writeSection(json::Writer& w, const SectionReport& section) {
     writeWarnings(w, section.warnings);
 }
 
-void beginEntry(json::Writer& w, const PresentationEntry& entry) {
+void beginEntry(json::Writer& w, const PresentationSet& set, const PresentationEntry& entry,
+                bool inlineImage) {
     w.beginObject();
     w.key("size")
         .beginArray()
@@ -199,6 +229,12 @@ void beginEntry(json::Writer& w, const PresentationEntry& entry) {
         .number(rounded(entry.size.height))
         .endArray();
     w.member("image", entry.image);
+    if (!inlineImage) return;
+    for (const auto& file : set.files) {
+        if (file.name != entry.image) continue;
+        const bool png = file.name.size() > 4 && file.name.compare(file.name.size() - 4, 4, ".png") == 0;
+        w.member("imageData", dataURI(png ? "image/png" : "image/svg+xml", file.bytes));
+    }
 }
 
 std::size_t countWarnings(const PresentationSet& set) {
@@ -213,9 +249,31 @@ std::size_t countWarnings(const PresentationSet& set) {
 
 }  // namespace
 
-std::string presentationsJson(const PresentationSet& set) {
+std::string dataURI(std::string_view mediaType, std::string_view bytes) {
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out = "data:" + std::string(mediaType) + ";base64,";
+    out.reserve(out.size() + (bytes.size() + 2) / 3 * 4);
+    std::size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        std::uint32_t v = std::uint32_t(std::uint8_t(bytes[i])) << 16 |
+                          std::uint32_t(std::uint8_t(bytes[i + 1])) << 8 | std::uint8_t(bytes[i + 2]);
+        for (int shift : {18, 12, 6, 0}) out += digits[(v >> shift) & 63];
+    }
+    if (i < bytes.size()) {
+        std::uint32_t v = std::uint32_t(std::uint8_t(bytes[i])) << 16;
+        if (i + 1 < bytes.size()) v |= std::uint32_t(std::uint8_t(bytes[i + 1])) << 8;
+        out += digits[(v >> 18) & 63];
+        out += digits[(v >> 12) & 63];
+        out += i + 1 < bytes.size() ? digits[(v >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+std::string presentationsJson(const PresentationSet& set, const PresentationsJsonOptions& options) {
     json::Writer w;
     w.beginObject();
+    if (options.leading) options.leading(w);
     w.key("activity").beginObject().member("id", set.id).member("now", formatTime(set.now)).endObject();
     w.member("device", set.device)
         .member("scale", static_cast<std::int64_t>(set.scale))
@@ -230,7 +288,7 @@ std::string presentationsJson(const PresentationSet& set) {
     if (!set.lockScreen) {
         w.null();
     } else {
-        beginEntry(w, *set.lockScreen);
+        beginEntry(w, set, *set.lockScreen, options.inlineImages);
         writeNullableString(w, "url", set.lockScreenURL);
         writeNullableString(w, "tint", set.lockScreenTint);
         writeNullableString(w, "systemActionForeground", set.systemActionForeground);
@@ -242,7 +300,7 @@ std::string presentationsJson(const PresentationSet& set) {
     writeNullableString(w, "url", set.dynamicIslandURL);
     for (const auto& entry : set.island) {
         w.key(islandKey(entry.kind));
-        beginEntry(w, entry);
+        beginEntry(w, set, entry, options.inlineImages);
         if (entry.kind == PresentationKind::expanded) {
             for (const auto& region : set.expandedRegions) {
                 w.key(region.position.c_str()).beginObject();
@@ -263,6 +321,7 @@ std::string presentationsJson(const PresentationSet& set) {
     for (const auto& p : set.payload.warnings) payloadWarnings.push_back({p.kind, "", p.detail});
     writeWarnings(w, payloadWarnings);
     w.endObject();
+    if (options.trailing) options.trailing(w);
     w.endObject();
     return w.take() + "\n";
 }
@@ -337,10 +396,7 @@ PresentationSet RenderingService::render(const RenderRequest& request) const {
             d.layout = widget::layoutPresentation(presentation, kinds[i], *settings.device, env);
             if (!d.layout) return;
             if (settings.format == ImageFormat::png) {
-                // The lock screen, the largest, usually finishes last: idle threads help encode it. A few
-                // suffice, and each holds a deflate state.
-                const unsigned encoders = std::min(settings.presentationThreads, 4u);
-                auto image = widget::renderPng(*d.layout, settings.scale, encoders);
+                auto image = widget::renderPng(*d.layout, settings.scale, false);
                 d.error = std::move(image.error);
                 d.bytes = std::move(image.png);
             } else {

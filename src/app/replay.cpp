@@ -113,6 +113,15 @@ class Replayer {
     }
 
     void startInApp(Date at) {
+        // The app cannot start an activity whose content state is over the limit either.
+        std::size_t bytes = json::encode(*in_.initialState, true).size();
+        if (bytes > push_rules::kContentStateLimit) {
+            note(at, ReplayEventKind::dropped, in_.initialSource,
+                 "the content state is " + std::to_string(bytes) +
+                     " bytes encoded; the phone starts no activity with more than " +
+                     std::to_string(push_rules::kContentStateLimit));
+            return;
+        }
         begin(at);
         show(at, in_.initialSource, *in_.attributes, *in_.initialState, std::nullopt);
         auto f = frame(at, ReplayEventKind::started, "started");

@@ -122,6 +122,9 @@ TEST_F(OutputPlanTest, RefusesAFolderOfTheUsersBeforeAnythingIsDrawn) {
     auto plan = planOutputs(sources({"a/act", "b/act"}), {fs::path(at("o")), std::nullopt, false});
     EXPECT_NE(plan.problem.find("act-2 is a folder velmoria-live did not write"), std::string::npos)
         << plan.problem;
+    std::ofstream(root_ / "file") << "mine";
+    plan = planOutputs(sources({"a/act", "b/act"}), {fs::path(at("file")), std::nullopt, false});
+    EXPECT_EQ(plan.problem, "--out " + at("file") + " is not a folder");
 }
 
 }  // namespace

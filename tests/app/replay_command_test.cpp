@@ -103,6 +103,33 @@ TEST(ReplayCommand, ScheduleNamingAMissingFileIsAnError) {
     EXPECT_NE(outside.output.find("is not a file name inside"), std::string::npos) << outside.output;
 }
 
+TEST(ReplayCommand, AFolderOfPushesAloneWaitsForTheStartPush) {
+    Scratch s;
+    const std::string items =
+        R"({"items":[{"kind":3,"roundId":5,"endsAt":1797591600,"value":4,"target":7}]})";
+    s.write("act/pushes/01-update.json",
+            R"({"aps":{"event":"update","timestamp":1797584000,"content-state":)" + items + "}}");
+    s.write("act/pushes/02-start.json", R"({"aps":{"event":"start","timestamp":1797584400,)"
+                                        R"("attributes-type":"VelmoriaActivityAttributes",)"
+                                        R"("attributes":{"game":"velmoria"},"content-state":)" +
+                                            items + "}}");
+    s.write("act/pushes/03-end.json",
+            R"({"aps":{"event":"end","timestamp":1797585000,"dismissal-date":1797585000,"content-state":)" +
+                items + "}}");
+    auto run = runProgram("replay '" + s.root.string() + "/act' --json");
+    EXPECT_EQ(run.status, 0) << run.output;
+    // Before the start there is no activity; the end's dismissal date removes it at once.
+    for (const char* expected :
+         {R"("kind":"dropped","source":")", R"(01-update.json","detail":"no activity is running yet)",
+          R"("kind":"started")", R"("kind":"ended")", R"({"at":"2026-12-18T09:10:00Z","kind":"dismissed")"}) {
+        EXPECT_NE(run.output.find(expected), std::string::npos) << expected << "\n" << run.output;
+    }
+
+    s.write("act/attributes.json", R"({"game":"velmoria"})");
+    auto half = runProgram("replay '" + s.root.string() + "/act'");
+    EXPECT_EQ(half.status, 1);
+}
+
 TEST(ReplayCommand, UsageErrors) {
     struct {
         const char* args;

@@ -125,6 +125,16 @@ TEST(Replay, PushSequences) {
          {"1000 started state.json", "1200 arrived big",
           "1200 dropped big / the content state is 4130 bytes encoded; "
           "the phone refuses more than 4096"}},
+        {"an initial state over 4096 bytes starts nothing",
+         [] {
+             auto in = runningFrom(1000, {push("a", 1200, update(1100))}, 1400);
+             in.initialState->monthlyScope = std::string(4100, 'x');
+             return in;
+         }(),
+         {"1000 dropped state.json / the content state is 4247 bytes encoded; the phone starts no activity "
+          "with more "
+          "than 4096",
+          "1200 arrived a", "1200 dropped a / no activity is running yet"}},
         {"the stale date marks a frame; the next update without one is fresh",
          runningFrom(1000,
                      {push("a", 1200, update(1100, R"(,"stale-date":1500)")), push("b", 1600, update(1550))},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -246,6 +247,23 @@ TEST(BatchRunner, EveryJobRunsOnceAndDoneIsSerial) {
         runs.size(), 4, [&](std::size_t i) { ++runs[i]; }, [&](std::size_t) { ++finished; });
     EXPECT_EQ(finished, runs.size());
     for (int r : runs) EXPECT_EQ(r, 1);
+}
+
+TEST(BatchRunner, CountsTheCoresTheThreadMayRunOn) {
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(usableCores(), static_cast<unsigned>(CPU_COUNT(&all)));
+    // Pinned to one of them, as `taskset -c N` would start the program, one worker is what fits.
+    int first = 0;
+    while (!CPU_ISSET(first, &all)) ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const unsigned pinned = usableCores();
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(pinned, 1u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "surfaces/activity_card.hpp"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "pieces/countdown.hpp"
 #include "pieces/progress_chips.hpp"
 #include "platform/foundation/platform.hpp"
+#include "platform/foundation/timer_text.hpp"
 #include "secondary/secondary_activity_stack.hpp"
 #include "surfaces/countdown_width.hpp"
 #include "surfaces/hero.hpp"
@@ -147,8 +149,23 @@ TEST(CountdownWidth, OneHourIsTheThreshold) {
         EXPECT_EQ(countdownWidth(c.combined, c.dense, 3600), c.hour);
         EXPECT_EQ(countdownWidth(c.combined, c.dense, 86400), c.hour);
         EXPECT_EQ(countdownWidth(c.combined, c.dense, 3599), c.less);
-        EXPECT_EQ(countdownWidth(c.combined, c.dense, 3599.999), c.less);
+        // The timer rounds up: 3599 and a fraction already reads 1:00:00.
+        EXPECT_EQ(countdownWidth(c.combined, c.dense, 3599.001), c.hour);
+        EXPECT_EQ(countdownWidth(c.combined, c.dense, 3599.999), c.hour);
         EXPECT_EQ(countdownWidth(c.combined, c.dense, -5), c.less);
+    }
+}
+
+// The width follows what the timer shows: the wide width exactly when the countdown reads hours.
+TEST(CountdownWidth, FollowsWhatTheTimerShows) {
+    const foundation::Date end{1'000'000};
+    for (double left :
+         {3598.0, 3598.5, 3599.0, 3599.0001, 3599.5, 3599.9999, 3600.0, 3600.5, 7199.5, 0.5, 59.5}) {
+        const std::string shown = foundation::timerText(
+            foundation::Date{0}, end, foundation::Date{end.secondsSince1970 - left}, true, true);
+        const bool hours = std::count(shown.begin(), shown.end(), ':') == 2;
+        EXPECT_EQ(countdownWidth(false, false, left), hours ? 165 : 130) << left << " shows " << shown;
+        EXPECT_EQ(countdownWidth(true, true, left), hours ? 112 : 85) << left << " shows " << shown;
     }
 }
 

@@ -63,8 +63,17 @@ TEST(Bitmap, UndoesEachRowFilter) {
     std::mt19937 random(7);
     for (std::size_t i = 0; i < image.data.size(); ++i)
         image.data[i] = i % 4 == 3 ? 255 : static_cast<std::uint8_t>(random() % 256);
-    for (int filters : {8, 16, 32, 64, 128, 248}) {
-        PngResult png = encodePng(image, PngOptions{6, filters});
+    using Encoder = PngOptions::Encoder;
+    const std::pair<Encoder, int> cases[] = {
+        {Encoder::spng, 8},       {Encoder::spng, 16},       {Encoder::spng, 32},
+        {Encoder::spng, 64},      {Encoder::spng, 128},      {Encoder::spng, 248},
+        {Encoder::libdeflate, 8}, {Encoder::libdeflate, 32}, {Encoder::zlibStrips, 8}};
+    for (const auto& [encoder, filters] : cases) {
+        PngOptions options;
+        options.encoder = encoder;
+        options.compressionLevel = 6;
+        options.filters = filters;
+        PngResult png = encodePng(image, options);
         ASSERT_EQ(png.error, "");
         BitmapResult decoded = decodePng(png.bytes);
         ASSERT_TRUE(decoded.bitmap) << decoded.error;
@@ -89,7 +98,9 @@ TEST(Bitmap, StripedEncodingDoesNotDependOnThreads) {
         image.data[i + 3] = a;
     }
     PngOptions one;
-    PngOptions many;
+    one.encoder = PngOptions::Encoder::zlibStrips;
+    one.filters = 8;
+    PngOptions many = one;
     many.threads = 5;
     const PngResult a = encodePng(image, one), b = encodePng(image, many);
     ASSERT_EQ(a.error, "");

@@ -183,8 +183,15 @@ TEST(Painter, SameInputSameBytes) {
 
 TEST(Painter, PngRoundTrips) {
     const RasterImage image = renderRaster(sampleCard(), {120, 60}, {2, Color::clear}).image;
-    for (const PngResult& png :
-         {encodePng(image), encodePng(image, {9, 8 | 16 | 32 | 64 | 128}), encodePngWithCairo(image)}) {
+    PngOptions adaptive;
+    adaptive.encoder = PngOptions::Encoder::spng;
+    adaptive.compressionLevel = 9;
+    adaptive.filters = 8 | 16 | 32 | 64 | 128;
+    PngOptions strips;
+    strips.encoder = PngOptions::Encoder::zlibStrips;
+    strips.filters = 8;
+    for (const PngResult& png : {encodePng(image), encodePng(image, adaptive), encodePng(image, strips),
+                                 encodePngWithCairo(image)}) {
         ASSERT_EQ(png.error, "");
         EXPECT_EQ(png.bytes.substr(1, 3), "PNG");
         BitmapResult decoded = decodePng(png.bytes);

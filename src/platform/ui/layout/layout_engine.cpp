@@ -760,6 +760,7 @@ TextRecord Engine::textRecord(const Element* e, const TextLayout& layout, Rect f
     r.lineLimit = e->env->lineLimit;
     r.style = e->env->foregroundStyle;
     r.frame = frame;
+    r.missingCharacters = layout.missingCharacters;
     return r;
 }
 
@@ -880,6 +881,8 @@ LayoutNode Engine::place(Element* e, ProposedSize p, Point origin, ChildRole rol
         records.texts.push_back(record);
         if (layout.shrank()) records.shrinks.push_back(record);
         if (layout.truncated) records.cuts.push_back(record);
+        if (layout.droppedControls) records.controls.push_back(record);
+        if (!record.missingCharacters.empty()) records.missingGlyphs.push_back(record);
         node.text =
             LaidOutText{e->string,         std::move(layout),         e->env->font, e->env->foregroundStyle,
                         e->env->lineLimit, e->env->minimumScaleFactor};

@@ -4,6 +4,9 @@
 #include <cairo-svg.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <libdeflate.h>
 #include <spng.h>
 #include <zlib.h>
 
@@ -39,6 +42,20 @@ cairo_font_face_t* fontFace(const std::string& file) {
     std::lock_guard<std::mutex> lock(mutex);
     auto it = faces.find(file);
     if (it != faces.end()) return it->second;
+    // cairo draws the colour bitmaps of an emoji face only when asked to load them in colour, which a
+    // face made from a pattern never is.
+    static FT_Library freetype = nullptr;
+    if (freetype == nullptr && FT_Init_FreeType(&freetype) != 0) freetype = nullptr;
+    FT_Face ft = nullptr;
+    if (freetype != nullptr && FT_New_Face(freetype, file.c_str(), 0, &ft) == 0) {
+        if (FT_HAS_COLOR(ft)) {
+            cairo_font_face_t* face =
+                cairo_ft_font_face_create_for_ft_face(ft, FT_LOAD_COLOR | FT_LOAD_NO_HINTING);
+            faces.emplace(file, face);
+            return face;  // the FreeType face lives as long as the cairo face: for the process
+        }
+        FT_Done_Face(ft);
+    }
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(file.c_str()));
     FcPatternAddInteger(pattern, FC_INDEX, 0);
@@ -114,9 +131,13 @@ void fillGradientByPixels(cairo_t* cr, const GradientPaint& g) {
     const double tx = (toUser.xx * dx + toUser.yx * dy) * k;
     const double ty = (toUser.xy * dx + toUser.yy * dy) * k;
     const double t0 = ((toUser.x0 - g.start.x) * dx + (toUser.y0 - g.start.y) * dy) * k;
-    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0);
-    unsigned char* data = cairo_image_surface_get_data(scratch);
-    const int stride = cairo_image_surface_get_stride(scratch);
+    // The scratch pixels stay with the thread: a batch fills a gradient on every card.
+    thread_local std::vector<std::uint32_t> pixels;
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, x1 - x0);
+    pixels.resize(static_cast<std::size_t>(stride / 4) * (y1 - y0));
+    auto* data = reinterpret_cast<unsigned char*>(pixels.data());
+    cairo_surface_t* scratch =
+        cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0, stride);
     for (int y = y0; y < y1; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y - y0) * stride);
         double t = t0 + (x0 + 0.5) * tx + (y + 0.5) * ty;
@@ -129,6 +150,7 @@ void fillGradientByPixels(cairo_t* cr, const GradientPaint& g) {
     cairo_set_source_surface(cr, scratch, x0, y0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_fill(cr);
+    cairo_surface_finish(scratch);
     cairo_surface_destroy(scratch);
     cairo_restore(cr);
 }
@@ -370,7 +392,9 @@ class Player {
     }
 
   public:
-    const std::string& error() const { return error_; }
+    const std::string& error() const {
+        return error_;
+    }
 
   private:
     cairo_t* cr_;
@@ -454,7 +478,8 @@ std::array<std::uint8_t, 4> RasterImage::rgba(int x, int y) const {
             static_cast<std::uint8_t>(a)};
 }
 
-RasterResult renderRaster(const DisplayList& list, Size size, const RenderOptions& options) {
+RasterResult renderRaster(const DisplayList& list, Size size, const RenderOptions& options,
+                          std::vector<std::uint8_t> storage) {
     RasterResult result;
     if (std::string invalid = list.validate(); !invalid.empty()) {
         result.error = "display list: " + invalid;
@@ -471,6 +496,7 @@ RasterResult renderRaster(const DisplayList& list, Size size, const RenderOption
     image.width = width;
     image.height = height;
     image.stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    image.data = std::move(storage);
     image.data.assign(static_cast<std::size_t>(image.stride) * height, 0);
     cairo_surface_t* surface = cairo_image_surface_create_for_data(image.data.data(), CAIRO_FORMAT_ARGB32,
                                                                    width, height, image.stride);
@@ -650,10 +676,109 @@ PngResult encodeUnfiltered(const RasterImage& image, const PngOptions& options) 
     return result;
 }
 
+// One row of premultiplied ARGB words to straight RGBA bytes.
+void straightRow(const std::uint8_t* row, int width, std::uint8_t* o) {
+    for (int x = 0; x < width; ++x, o += 4) {
+        std::uint32_t p = 0;
+        std::memcpy(&p, row + static_cast<std::size_t>(x) * 4, 4);
+        const std::uint32_t a = p >> 24;
+        if (a == 255) {
+            o[0] = static_cast<std::uint8_t>(p >> 16);
+            o[1] = static_cast<std::uint8_t>(p >> 8);
+            o[2] = static_cast<std::uint8_t>(p);
+        } else if (a == 0) {
+            o[0] = o[1] = o[2] = 0;
+        } else {
+            o[0] = static_cast<std::uint8_t>(
+                std::min<std::uint32_t>(255, (((p >> 16) & 0xff) * 255 + a / 2) / a));
+            o[1] = static_cast<std::uint8_t>(
+                std::min<std::uint32_t>(255, (((p >> 8) & 0xff) * 255 + a / 2) / a));
+            o[2] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, ((p & 0xff) * 255 + a / 2) / a));
+        }
+        o[3] = static_cast<std::uint8_t>(a);
+    }
+}
+
+// What one thread keeps between images, so that a batch does not allocate them per image.
+struct DeflateScratch {
+    libdeflate_compressor* compressor = nullptr;
+    int level = -1;
+    std::vector<std::uint8_t> raw, rows[2], deflated;
+    ~DeflateScratch() {
+        if (compressor != nullptr) libdeflate_free_compressor(compressor);
+    }
+};
+
+void appendChunkCrc(std::string& out, std::size_t start) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(out.data() + start);
+    appendBigEndian(out, static_cast<std::uint32_t>(libdeflate_crc32(0, bytes, out.size() - start)));
+}
+
+// The whole image as one zlib stream with libdeflate, rows unfiltered or Up-filtered.
+PngResult encodeWithLibdeflate(const RasterImage& image, const PngOptions& options) {
+    thread_local DeflateScratch scratch;
+    const int level = std::clamp(options.compressionLevel, 0, 12);
+    if (scratch.compressor == nullptr || scratch.level != level) {
+        if (scratch.compressor != nullptr) libdeflate_free_compressor(scratch.compressor);
+        scratch.compressor = libdeflate_alloc_compressor(level);
+        scratch.level = level;
+        if (scratch.compressor == nullptr) return {"", "png: out of memory"};
+    }
+    const bool up = options.filters == 32;
+    const std::size_t width = static_cast<std::size_t>(image.width) * 4, rowLength = width + 1;
+    std::vector<std::uint8_t>& raw = scratch.raw;
+    raw.resize(rowLength * static_cast<std::size_t>(image.height));
+    for (auto& row : scratch.rows) row.assign(width, 0);
+    for (int y = 0; y < image.height; ++y) {
+        std::uint8_t* o = &raw[rowLength * static_cast<std::size_t>(y)];
+        const std::uint8_t* pixels = &image.data[static_cast<std::size_t>(y) * image.stride];
+        if (!up) {
+            *o = 0;
+            straightRow(pixels, image.width, o + 1);
+            continue;
+        }
+        // Up: each byte less the one above it; the row before is all zeros for the first.
+        std::uint8_t* current = scratch.rows[y % 2].data();
+        const std::uint8_t* above = scratch.rows[(y + 1) % 2].data();
+        straightRow(pixels, image.width, current);
+        *o++ = 2;
+        for (std::size_t i = 0; i < width; ++i) o[i] = static_cast<std::uint8_t>(current[i] - above[i]);
+    }
+
+    PngResult result;
+    std::string& out = result.bytes;
+    // Deflated into the thread's buffer first, so that the file holds only its own size: a batch keeps many.
+    const std::size_t bound = libdeflate_zlib_compress_bound(scratch.compressor, raw.size());
+    scratch.deflated.resize(bound);
+    const std::size_t written =
+        libdeflate_zlib_compress(scratch.compressor, raw.data(), raw.size(), scratch.deflated.data(), bound);
+    if (written == 0) return {"", "png: deflate failed"};
+    out.reserve(8 + 25 + 12 + written + 12);
+    out.assign("\x89PNG\r\n\x1a\n", 8);
+    std::string header;
+    appendBigEndian(header, static_cast<std::uint32_t>(image.width));
+    appendBigEndian(header, static_cast<std::uint32_t>(image.height));
+    header.append({8, 6, 0, 0, 0});  // 8-bit RGBA, deflate, adaptive filtering, not interlaced
+    appendChunk(out, "IHDR", header);
+    appendBigEndian(out, static_cast<std::uint32_t>(written));
+    const std::size_t typeAt = out.size();
+    out.append("IDAT", 4);
+    out.append(reinterpret_cast<const char*>(scratch.deflated.data()), written);
+    appendChunkCrc(out, typeAt);
+    appendChunk(out, "IEND", {});
+    return result;
+}
+
 }  // namespace
 
 PngResult encodePng(const RasterImage& image, const PngOptions& options) {
-    if (options.filters == 8 && image.width > 0 && image.height > 0) return encodeUnfiltered(image, options);
+    if (image.width > 0 && image.height > 0) {
+        if (options.encoder == PngOptions::Encoder::libdeflate &&
+            (options.filters == 8 || options.filters == 32))
+            return encodeWithLibdeflate(image, options);
+        if (options.encoder == PngOptions::Encoder::zlibStrips && options.filters == 8)
+            return encodeUnfiltered(image, options);
+    }
     PngResult result;
     std::vector<std::uint8_t> rgba = straightRgba(image);
     spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);

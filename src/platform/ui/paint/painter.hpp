@@ -38,13 +38,17 @@ struct SvgResult {
     std::string error{};
 };
 
-// How the PNG encoder trades size for time. Measured in bench/paint.cpp on a card at 3x: zlib level 1
-// without filtering was both the fastest and, of the level-1 choices, the smallest.
+// How the PNG encoder trades size for time, measured in bench/images.cpp and bench/paint.cpp. The default,
+// libdeflate at level 1 with every row Up-filtered on one thread, was both faster and smaller than zlib's
+// level 1 unfiltered; a render encodes its presentations side by side rather than one image in strips.
 struct PngOptions {
-    int compressionLevel = 1;  // zlib, 0 to 9
-    int filters = 8;           // spng's filter choice bits: 8 none, 16 sub, 32 up, 64 average, 128 paeth
-    // Unfiltered images are deflated in strips of rows, this many side by side; the bytes do not depend on
-    // it.
+    enum class Encoder { libdeflate, zlibStrips, spng };
+    Encoder encoder = Encoder::libdeflate;
+    int compressionLevel = 1;  // 0 to 9 for zlib and spng, 0 to 12 for libdeflate
+    // Filter choice bits as spng's: 8 none, 16 sub, 32 up, 64 average, 128 paeth. libdeflate takes 8 or 32;
+    // zlib strips only 8.
+    int filters = 32;
+    // zlib strips: this many deflated side by side; the bytes do not depend on it.
     unsigned threads = 1;
 };
 
@@ -53,8 +57,10 @@ struct PngResult {
     std::string error{};
 };
 
-// Draws a display list into an image of `size` points at `options.scale`.
-RasterResult renderRaster(const DisplayList& list, Size size, const RenderOptions& options = {});
+// Draws a display list into an image of `size` points at `options.scale`. `storage`, an earlier image's
+// pixels, lends its memory, so that a worker drawing many images does not fault in fresh pages each time.
+RasterResult renderRaster(const DisplayList& list, Size size, const RenderOptions& options = {},
+                          std::vector<std::uint8_t> storage = {});
 // The same drawing as SVG (sizes in pixels equal to points).
 SvgResult renderSvg(const DisplayList& list, Size size);
 

@@ -23,9 +23,10 @@ struct RenderedImage {
     RasterImage raster;
     std::string error;  // empty on success
 };
-// `encodeThreads` share out the PNG encoding of a large image; the bytes do not depend on it.
+// Encoded on the calling thread (libdeflate): a render runs its presentations side by side instead.
+// Without `keepPixels` the raster is left empty and its memory serves the thread's next image.
 RenderedImage renderPng(const LayoutNode& root, double scale, Color background = Color::clear,
-                        unsigned encodeThreads = 1);
+                        bool keepPixels = true);
 SvgResult renderSvg(const LayoutNode& root);
 
 }  // namespace ui

@@ -4,11 +4,14 @@
 #include <hb.h>
 #include <pango/pangofc-fontmap.h>
 
+#include <glib.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "platform/ui/text/pango_support.hpp"
 
@@ -90,6 +93,96 @@ bool shapeable(FcPattern* pattern) {
     return g_ascii_strcasecmp(name, "TrueType") == 0 || g_ascii_strcasecmp(name, "CFF") == 0;
 }
 
+// Renames a fallback face to its place in the set, so that the family list decides the order.
+void canonicaliseFallback(FcPattern* pattern, const std::string& family, Font::Weight weight) {
+    for (const char* key : {FC_FAMILY, FC_FAMILYLANG, FC_STYLE, FC_STYLELANG, FC_FULLNAME, FC_FULLNAMELANG,
+                            FC_WEIGHT, FC_SLANT, FC_WIDTH, FC_HINTING, FC_HINT_STYLE, FC_ANTIALIAS}) {
+        FcPatternDel(pattern, key);
+    }
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddDouble(pattern, FC_WEIGHT, FcWeightFromOpenTypeDouble(weightValue(weight)));
+    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+    FcPatternAddInteger(pattern, FC_WIDTH, FC_WIDTH_NORMAL);
+    FcPatternAddBool(pattern, FC_HINTING, FcFalse);
+    FcPatternAddInteger(pattern, FC_HINT_STYLE, FC_HINT_NONE);
+    FcPatternAddBool(pattern, FC_ANTIALIAS, FcTrue);
+}
+
+std::string fallbackFamily(const std::string& family) {
+    return "Velmoria Fallback " + family;
+}
+
+// Characters that need no glyph of their own: whitespace, controls, joiners, variation selectors.
+bool needsNoGlyph(gunichar c) {
+    switch (g_unichar_type(c)) {
+        case G_UNICODE_CONTROL:
+        case G_UNICODE_FORMAT:
+        case G_UNICODE_LINE_SEPARATOR:
+        case G_UNICODE_PARAGRAPH_SEPARATOR:
+        case G_UNICODE_SPACE_SEPARATOR:
+            return true;
+        default:
+            break;
+    }
+    return (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF);
+}
+
+// Calls f(character, its UTF-8 bytes) for each character until f returns false; invalid bytes end it.
+template <class F>
+void forEachCharacter(std::string_view text, F&& f) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) {
+        const gunichar c = g_utf8_get_char_validated(p, end - p);
+        if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) return;
+        const char* next = g_utf8_next_char(p);
+        if (!f(c, std::string_view(p, static_cast<std::size_t>(next - p)))) return;
+        p = next;
+    }
+}
+
+// Adds the files to a private configuration with their patterns renamed to our families; an empty
+// error on success.
+std::string addFaces(FcConfig* config, const std::vector<FontFaceSpec>& specs,
+                     const std::vector<std::string>& paths) {
+    std::vector<std::string> added;
+    for (const std::string& path : paths) {
+        if (std::find(added.begin(), added.end(), path) != added.end()) continue;
+        if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.c_str()))) {
+            return "cannot read font file: " + path;
+        }
+        added.push_back(path);
+    }
+
+    // A file named for several weights gets one renamed copy of its pattern per weight.
+    FcFontSet* set = FcConfigGetFonts(config, FcSetApplication);
+    std::vector<FcPattern*> extra;
+    const int scanned = set == nullptr ? 0 : set->nfont;
+    for (int i = 0; i < scanned; ++i) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
+        std::size_t from = 0;
+        const FontFaceSpec* first = specFor(specs, paths, reinterpret_cast<const char*>(file), from);
+        if (first == nullptr) continue;
+        while (const FontFaceSpec* more = specFor(specs, paths, reinterpret_cast<const char*>(file), from)) {
+            FcPattern* copy = FcPatternDuplicate(set->fonts[i]);
+            canonicalise(copy, *more);
+            extra.push_back(copy);
+        }
+        canonicalise(set->fonts[i], *first);
+    }
+    for (FcPattern* pattern : extra) FcFontSetAdd(set, pattern);
+
+    for (int i = 0; i < scanned; ++i) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch &&
+            !shapeable(set->fonts[i]))
+            return "font file not usable (pango shapes TrueType and CFF only): " +
+                   std::string(reinterpret_cast<const char*>(file));
+    }
+    return {};
+}
+
 }  // namespace
 
 int weightValue(Font::Weight weight) {
@@ -139,8 +232,40 @@ std::vector<std::string> FontLibrary::defaultSearchDirs(const std::string& resou
     return dirs;
 }
 
+std::vector<FallbackFaceSpec> FontLibrary::defaultFallbacks() {
+    using W = Font::Weight;
+    std::vector<FallbackFaceSpec> out;
+    // Regular and bold of each; this order is the order of fallback.
+    for (const char* stem :
+         {"NotoSans", "NotoSansArabic", "NotoSansHebrew", "NotoSansThai", "NotoSansDevanagari",
+          "NotoSansBengali", "NotoSansTamil", "NotoSansTelugu", "NotoSansKannada", "NotoSansMalayalam",
+          "NotoSansGujarati", "NotoSansGurmukhi", "NotoSansSinhala", "NotoSansArmenian", "NotoSansGeorgian",
+          "NotoSansEthiopic", "NotoSansKhmer", "NotoSansLao", "NotoSansMyanmar"}) {
+        out.push_back({stem, std::string(stem) + "-Regular.ttf", W::regular});
+        out.push_back({stem, std::string(stem) + "-Bold.ttf", W::bold});
+    }
+    out.push_back({"NotoSansCJK", "NotoSansCJK-Regular.ttc", W::regular});
+    out.push_back({"NotoSansCJK", "NotoSansCJK-Bold.ttc", W::bold});
+    // Pictographs in colour, as the phone draws them, before the monochrome symbol faces.
+    out.push_back({"NotoColorEmoji", "NotoColorEmoji.ttf", W::regular});
+    out.push_back({"NotoSansSymbols", "NotoSansSymbols-Regular.ttf", W::regular});
+    out.push_back({"NotoSansSymbols", "NotoSansSymbols-Bold.ttf", W::bold});
+    out.push_back({"NotoSansSymbols2", "NotoSansSymbols2-Regular.ttf", W::regular});
+    out.push_back({"NotoSansMath", "NotoSansMath-Regular.ttf", W::regular});
+    return out;
+}
+
+std::vector<std::string> FontLibrary::defaultFallbackDirs() {
+    std::vector<std::string> dirs;
+    if (const char* env = std::getenv("VELMORIA_FONT_DIR"); env != nullptr && *env != '\0')
+        dirs.push_back(env);
+    dirs.push_back("/usr/share/fonts/truetype/noto");
+    dirs.push_back("/usr/share/fonts/opentype/noto");
+    return dirs;
+}
+
 FontLibrary::Options FontLibrary::defaultOptions(const std::string& resourceDir) {
-    return Options{defaultSearchDirs(resourceDir), defaultFaces()};
+    return Options{defaultSearchDirs(resourceDir), defaultFaces(), defaultFallbackDirs(), defaultFallbacks()};
 }
 
 FontLibrary::LoadResult FontLibrary::load(const Options& options) {
@@ -172,41 +297,67 @@ FontLibrary::LoadResult FontLibrary::load(const Options& options) {
     library->config_ = config;
     library->id_ = nextLibraryId.fetch_add(1);
 
-    std::vector<std::string> added;
-    for (const std::string& path : paths) {
-        if (std::find(added.begin(), added.end(), path) != added.end()) continue;
-        if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.c_str()))) {
-            return {nullptr, "cannot read font file: " + path};
-        }
-        added.push_back(path);
-    }
+    if (std::string error = addFaces(config, options.faces, paths); !error.empty()) return {nullptr, error};
 
-    // A file named for several weights gets one renamed copy of its pattern per weight.
+    // What every face of a design draws, and what some face draws.
     FcFontSet* set = FcConfigGetFonts(config, FcSetApplication);
-    std::vector<FcPattern*> extra;
-    const int scanned = set == nullptr ? 0 : set->nfont;
-    for (int i = 0; i < scanned; ++i) {
-        FcChar8* file = nullptr;
-        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
-        std::size_t from = 0;
-        const FontFaceSpec* first = specFor(options.faces, paths, reinterpret_cast<const char*>(file), from);
-        if (first == nullptr) continue;
-        while (const FontFaceSpec* more =
-                   specFor(options.faces, paths, reinterpret_cast<const char*>(file), from)) {
-            FcPattern* copy = FcPatternDuplicate(set->fonts[i]);
-            canonicalise(copy, *more);
-            extra.push_back(copy);
+    FcCharSet* everything = FcCharSetCreate();
+    for (int design = 0; design < 2; ++design) {
+        const std::string name = familyName(design == 0 ? Font::Design::standard : Font::Design::rounded);
+        FcCharSet* common = nullptr;
+        for (int i = 0; set != nullptr && i < set->nfont; ++i) {
+            FcChar8* family = nullptr;
+            FcCharSet* chars = nullptr;
+            if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch ||
+                FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &chars) != FcResultMatch ||
+                name != reinterpret_cast<const char*>(family))
+                continue;
+            FcCharSetMerge(everything, chars, nullptr);
+            FcCharSet* next = common == nullptr ? FcCharSetCopy(chars) : FcCharSetIntersect(common, chars);
+            if (common != nullptr) FcCharSetDestroy(common);
+            common = next;
         }
-        canonicalise(set->fonts[i], *first);
+        library->coverage_[design] = common != nullptr ? common : FcCharSetCreate();
     }
-    for (FcPattern* pattern : extra) FcFontSetAdd(set, pattern);
+    // The rounded design falls back to the standard one first, as it does in the set.
+    FcCharSetMerge(static_cast<FcCharSet*>(library->coverage_[1]),
+                   static_cast<FcCharSet*>(library->coverage_[0]), nullptr);
+    library->everything_ = everything;
 
-    for (int i = 0; i < scanned; ++i) {
-        FcChar8* file = nullptr;
-        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch &&
-            !shapeable(set->fonts[i]))
-            return {nullptr, "font file not usable (pango shapes TrueType and CFF only): " +
-                                 std::string(reinterpret_cast<const char*>(file))};
+    // Fallback faces are only looked for now; they are read when a text first needs one.
+    for (const FallbackFaceSpec& spec : options.fallbacks) {
+        std::string found;
+        for (const std::string& dir : options.fallbackDirs) {
+            std::error_code ec;
+            std::filesystem::path candidate = std::filesystem::path(dir) / spec.fileName;
+            if (std::filesystem::is_regular_file(candidate, ec)) {
+                found = candidate.string();
+                break;
+            }
+        }
+        if (found.empty()) {
+            std::string searched;
+            for (const std::string& dir : options.fallbackDirs)
+                searched += (searched.empty() ? "" : ", ") + dir;
+            return {nullptr, "fallback font file not found: " + spec.fileName + " (searched " + searched +
+                                 "; tools/setup installs Debian's fonts-noto-core, fonts-noto-cjk and "
+                                 "fonts-noto-color-emoji)"};
+        }
+        library->fallbackPaths_.push_back(found);
+        library->fallbackWeights_.push_back(spec.weight);
+        library->fallbackFamilies_.push_back(fallbackFamily(spec.family));
+    }
+    for (int design = 0; design < 2; ++design) {
+        std::string families = design == 0 ? familyName(Font::Design::standard)
+                                           : std::string(familyName(Font::Design::rounded)) + "," +
+                                                 familyName(Font::Design::standard);
+        std::vector<std::string> seen;
+        for (const std::string& family : library->fallbackFamilies_) {
+            if (std::find(seen.begin(), seen.end(), family) != seen.end()) continue;
+            seen.push_back(family);
+            families += "," + family;
+        }
+        library->families_[design] = std::move(families);
     }
 
     for (std::size_t i = 0; i < options.faces.size(); ++i) {
@@ -240,8 +391,121 @@ const FontFaceInfo& FontLibrary::face(Font::Design design, Font::Weight weight) 
     return *best;
 }
 
+const std::string& FontLibrary::familyList(Font::Design design) const {
+    return families_[design == Font::Design::rounded ? 1 : 0];
+}
+
+const FontLibrary& FontLibrary::forText(std::string_view text, Font::Design design) const {
+    if (isFallbackSet_ || fallbackPaths_.empty()) return *this;
+    const auto* covered = static_cast<const FcCharSet*>(coverage_[design == Font::Design::rounded ? 1 : 0]);
+    bool lacking = false;
+    forEachCharacter(text, [&](gunichar c, std::string_view) {
+        lacking = !needsNoGlyph(c) && !FcCharSetHasChar(covered, c);
+        return !lacking;
+    });
+    return lacking ? withFallbacks() : *this;
+}
+
+std::vector<std::string> FontLibrary::missingCharacters(std::string_view text) const {
+    std::vector<std::string> missing;
+    const auto* drawn = static_cast<const FcCharSet*>(everything_);
+    forEachCharacter(text, [&](gunichar c, std::string_view bytes) {
+        if (!needsNoGlyph(c) && !FcCharSetHasChar(drawn, c) &&
+            std::find(missing.begin(), missing.end(), bytes) == missing.end())
+            missing.emplace_back(bytes);
+        return true;
+    });
+    return missing;
+}
+
+bool FontLibrary::fallbacksLoaded() const {
+    return isFallbackSet_ || fallback_ != nullptr;
+}
+
+const FontLibrary& FontLibrary::withFallbacks() const {
+    std::call_once(fallbackOnce_, [&] {
+        std::unique_ptr<FontLibrary> set(new FontLibrary());
+        set->isFallbackSet_ = true;
+        set->faces_ = faces_;
+        set->families_[0] = families_[0];
+        set->families_[1] = families_[1];
+        for (int i = 0; i < 2; ++i) set->coverage_[i] = FcCharSetCopy(static_cast<FcCharSet*>(coverage_[i]));
+        set->id_ = nextLibraryId.fetch_add(1);
+        auto* config = FcConfigCreate();
+        set->config_ = config;
+        std::vector<FontFaceSpec> specs;
+        std::vector<std::string> paths;
+        for (const FontFaceInfo& f : faces_) {
+            specs.push_back({f.design, f.weight, f.path});
+            paths.push_back(f.path);
+        }
+        // The design's own files read at load; they read the same again.
+        addFaces(config, specs, paths);
+        FcCharSet* everything = FcCharSetCopy(static_cast<FcCharSet*>(everything_));
+        FcFontSet* fonts = FcConfigGetFonts(config, FcSetApplication);
+        for (std::size_t i = 0; i < fallbackPaths_.size() && fonts != nullptr; ++i) {
+            int count = 0;
+            // The first face of a collection: for CJK, the Japanese one.
+            FcPattern* pattern = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(fallbackPaths_[i].c_str()),
+                                                 0, nullptr, &count);
+            if (pattern == nullptr || !shapeable(pattern)) {
+                // Unreadable, it draws nothing, and its characters are reported missing.
+                if (pattern != nullptr) FcPatternDestroy(pattern);
+                continue;
+            }
+            canonicaliseFallback(pattern, fallbackFamilies_[i], fallbackWeights_[i]);
+            // A face of bitmap strikes (the colour emoji) is scaled to the size asked for, as the
+            // system configuration's bitmap-scaling rule does, not drawn at its strike's size.
+            FcPatternDel(pattern, FC_PIXEL_SIZE);
+            FcCharSet* chars = nullptr;
+            if (FcPatternGetCharSet(pattern, FC_CHARSET, 0, &chars) == FcResultMatch)
+                FcCharSetMerge(everything, chars, nullptr);
+            FcFontSetAdd(fonts, pattern);
+        }
+        // Pango ranks colour faces after every other face, whatever the family list says; pictographs
+        // would come out of the symbol faces in black. Those faces leave the colour face's pictographs to
+        // it (the characters below U+2000, digits and signs that double as keycap bases, stay theirs).
+        FcCharSet* colourOnly = nullptr;
+        for (int i = 0; fonts != nullptr && i < fonts->nfont; ++i) {
+            FcBool colour = FcFalse;
+            FcCharSet* chars = nullptr;
+            if (FcPatternGetBool(fonts->fonts[i], FC_COLOR, 0, &colour) == FcResultMatch && colour &&
+                FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &chars) == FcResultMatch) {
+                FcCharSet* low = FcCharSetCreate();
+                for (FcChar32 c = 0; c < 0x2000; ++c) {
+                    if (FcCharSetHasChar(chars, c)) FcCharSetAddChar(low, c);
+                }
+                colourOnly = FcCharSetSubtract(chars, low);
+                FcCharSetDestroy(low);
+            }
+        }
+        for (int i = 0; colourOnly != nullptr && i < fonts->nfont; ++i) {
+            FcBool colour = FcFalse;
+            FcChar8* family = nullptr;
+            FcCharSet* chars = nullptr;
+            if (FcPatternGetBool(fonts->fonts[i], FC_COLOR, 0, &colour) == FcResultMatch && colour) continue;
+            // Only the fallback faces: the design's own faces keep every character they draw.
+            if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch ||
+                std::string_view(reinterpret_cast<const char*>(family)).rfind("Velmoria Fallback ", 0) != 0 ||
+                FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &chars) != FcResultMatch)
+                continue;
+            FcCharSet* left = FcCharSetSubtract(chars, colourOnly);
+            FcPatternDel(fonts->fonts[i], FC_CHARSET);
+            FcPatternAddCharSet(fonts->fonts[i], FC_CHARSET, left);
+            FcCharSetDestroy(left);
+        }
+        if (colourOnly != nullptr) FcCharSetDestroy(colourOnly);
+        set->everything_ = everything;
+        fallback_ = std::move(set);
+    });
+    return *fallback_;
+}
+
 FontLibrary::~FontLibrary() {
     if (config_ != nullptr) FcConfigDestroy(static_cast<FcConfig*>(config_));
+    for (void* chars : {coverage_[0], coverage_[1], everything_}) {
+        if (chars != nullptr) FcCharSetDestroy(static_cast<FcCharSet*>(chars));
+    }
 }
 
 }  // namespace ui

@@ -3,7 +3,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/foundation/resource_location.hpp"
@@ -29,13 +31,25 @@ struct FontFaceInfo {
     std::array<double, 10> digitAdvanceEm{};
 };
 
+// A face for the characters the faces of our designs lack, as the phone falls back to its system fonts.
+struct FallbackFaceSpec {
+    std::string family{};    // faces of one family take turns by weight
+    std::string fileName{};  // looked up in the fallback directories, in order
+    Font::Weight weight = Font::Weight::regular;
+};
+
 // The fonts the text engine may use: a private fontconfig set built from known files only,
 // so text looks the same on every machine. Immutable once loaded; share it between threads.
+//
+// Fallback faces join the set, in their fixed order, the first time a text needs a character that the
+// design's own faces lack: reading them costs time and memory that most renders never need.
 class FontLibrary {
   public:
     struct Options {
         std::vector<std::string> searchDirs;
         std::vector<FontFaceSpec> faces;
+        std::vector<std::string> fallbackDirs{};
+        std::vector<FallbackFaceSpec> fallbacks{};  // in the order they are tried
     };
 
     struct LoadResult {
@@ -45,6 +59,10 @@ class FontLibrary {
 
     // Inter for the standard design, Nunito for the rounded one.
     static std::vector<FontFaceSpec> defaultFaces();
+    // Debian's Noto faces: Latin, Greek and Cyrillic beyond Inter's, Arabic, Hebrew, Thai, the Indic and
+    // other common scripts, CJK (the Japanese face of the collection), colour emoji, then symbols.
+    static std::vector<FallbackFaceSpec> defaultFallbacks();
+    static std::vector<std::string> defaultFallbackDirs();
     // <resourceDir>/fonts and Debian's Inter directory (the package depends on fonts-inter);
     // the environment variable VELMORIA_FONT_DIR, when set, is searched first.
     static std::vector<std::string> defaultSearchDirs(
@@ -60,6 +78,17 @@ class FontLibrary {
     const std::vector<FontFaceInfo>& faces() const { return faces_; }
     // The family name the faces of a design carry inside the private set.
     static const char* familyName(Font::Design design);
+    // The families a text of the design asks for: its own, then the fallbacks in their order.
+    const std::string& familyList(Font::Design design) const;
+
+    // The library to shape `text` in: this one, or when the design's faces lack one of its characters,
+    // this one with the fallback faces (loaded on first need; the same object from then on).
+    const FontLibrary& forText(std::string_view text, Font::Design design) const;
+    // The characters of `text` that no face of the set, fallbacks included, can draw, each once, in
+    // order. Whitespace, controls and invisible format characters need no glyph.
+    std::vector<std::string> missingCharacters(std::string_view text) const;
+    // Whether the fallback faces have been read.
+    bool fallbacksLoaded() const;
 
     // Distinguishes libraries in per-thread caches.
     std::uint64_t id() const { return id_; }
@@ -72,9 +101,20 @@ class FontLibrary {
 
   private:
     FontLibrary() = default;
+    const FontLibrary& withFallbacks() const;
+
     std::vector<FontFaceInfo> faces_{};
     void* config_ = nullptr;
     std::uint64_t id_ = 0;
+    std::string families_[2];                   // standard, rounded
+    void* coverage_[2] = {nullptr, nullptr};    // FcCharSet*: what every face of a design draws
+    void* everything_ = nullptr;                // FcCharSet*: what some face of the set draws
+    std::vector<std::string> fallbackPaths_{};  // found at load, read on first need
+    std::vector<Font::Weight> fallbackWeights_{};
+    std::vector<std::string> fallbackFamilies_{};
+    mutable std::once_flag fallbackOnce_{};
+    mutable std::unique_ptr<FontLibrary> fallback_{};
+    bool isFallbackSet_ = false;
 };
 
 int weightValue(Font::Weight weight);  // the OpenType weight class: 400, 500, 600, 700, 800

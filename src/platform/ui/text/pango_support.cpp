@@ -80,28 +80,12 @@ PangoContext* threadContext(const FontLibrary& library) {
     return context;
 }
 
-PangoFontDescription* describe(Font::Design design, Font::Weight weight, double size) {
+PangoFontDescription* describe(const char* families, Font::Weight weight, double size) {
     PangoFontDescription* desc = pango_font_description_new();
-    pango_font_description_set_family_static(desc, FontLibrary::familyName(design));
+    pango_font_description_set_family(desc, families);
     pango_font_description_set_weight(desc, static_cast<PangoWeight>(weightValue(weight)));
     pango_font_description_set_absolute_size(desc, size * PANGO_SCALE);
     return desc;
-}
-
-PangoLayout* createLayout(PangoContext* context, std::string_view text, const Font& font, double size,
-                          bool tabular) {
-    PangoLayout* layout = pango_layout_new(context);
-    PangoFontDescription* desc = describe(font.design, font.weight, size);
-    pango_layout_set_font_description(layout, desc);
-    pango_font_description_free(desc);
-    if (tabular) {
-        PangoAttrList* attrs = pango_attr_list_new();
-        pango_attr_list_insert(attrs, pango_attr_font_features_new("tnum 1"));
-        pango_layout_set_attributes(layout, attrs);
-        pango_attr_list_unref(attrs);
-    }
-    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
-    return layout;
 }
 
 }  // namespace ui::detail

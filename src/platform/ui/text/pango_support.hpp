@@ -18,11 +18,8 @@ PangoContext* threadContext(const FontLibrary& library);
 // A fresh context over a fresh font map on the library's fonts (the caller unrefs both).
 PangoContext* createContext(void* fontconfig, PangoFontMap** map);
 
-// A description of the design, weight and absolute size (points) in the private set.
-PangoFontDescription* describe(Font::Design design, Font::Weight weight, double size);
-
-// A layout on `context` with `text` set in `font` at `size`; "tnum" on when `tabular`.
-PangoLayout* createLayout(PangoContext* context, std::string_view text, const Font& font, double size,
-                          bool tabular);
+// A description of the families (a comma-separated list, tried in order), weight and absolute size
+// (points) in the private set.
+PangoFontDescription* describe(const char* families, Font::Weight weight, double size);
 
 }  // namespace ui::detail

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/ui/text/control_characters.hpp"
 #include "platform/ui/text/pango_support.hpp"
 
 namespace ui {
@@ -49,8 +50,9 @@ bool isAsciiDigit(char c) {
 
 class Shaper {
   public:
-    Shaper(PangoContext* context, const TextStyle& style, const FontFaceInfo& face)
-        : context_(context), style_(style), face_(face) {
+    Shaper(PangoContext* context, const TextStyle& style, const FontFaceInfo& face,
+           const std::string& families)
+        : context_(context), style_(style), face_(face), families_(families) {
         const bool rtl = style.direction == LayoutDirection::rightToLeft;
         pango_context_set_base_dir(context, rtl ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
     }
@@ -60,7 +62,7 @@ class Shaper {
     Layout make(std::string_view text, double scale) const {
         const double size = style_.font.size * scale;
         PangoLayout* layout = pango_layout_new(context_);
-        PangoFontDescription* desc = detail::describe(style_.font.design, style_.font.weight, size);
+        PangoFontDescription* desc = detail::describe(families_.c_str(), style_.font.weight, size);
         pango_layout_set_font_description(layout, desc);
         pango_layout_set_auto_dir(layout, TRUE);
         pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
@@ -124,6 +126,7 @@ class Shaper {
     PangoContext* context_;
     const TextStyle& style_;
     const FontFaceInfo& face_;
+    const std::string& families_;
 };
 
 std::string fontFileOf(PangoFont* font) {
@@ -269,13 +272,26 @@ std::size_t TextEngine::shapedBytesOnThisThread() {
 }
 
 TextLayout TextEngine::run(std::string_view text, const TextStyle& style, bool glyphs) const {
+    if (!hasControlCharacters(text)) return runDrawable(text, style, glyphs);
+    TextLayout result = runDrawable(withoutControlCharacters(text), style, glyphs);
+    result.droppedControls = true;
+    return result;
+}
+
+TextLayout TextEngine::runDrawable(std::string_view text, const TextStyle& style, bool glyphs) const {
     if (text.empty()) return {};
+    // Texts that the design's own faces draw never touch the fallback faces.
+    const FontLibrary& fonts = library_->forText(text, style.font.design);
+    std::vector<std::string> missing;
+    if (&fonts != library_.get()) missing = fonts.missingCharacters(text);
     if (style.lineLimit) {
-        PangoContext* context = detail::threadContext(*library_);
-        const FontFaceInfo& face = library_->face(style.font.design, style.font.weight);
-        const Head head = drawableHead(Shaper(context, style, face), text, style);
+        PangoContext* context = detail::threadContext(fonts);
+        const FontFaceInfo& face = fonts.face(style.font.design, style.font.weight);
+        const Head head =
+            drawableHead(Shaper(context, style, face, fonts.familyList(style.font.design)), text, style);
         if (head.text.size() < text.size()) {
-            TextLayout result = fit(head.text, style, glyphs);
+            TextLayout result = fit(head.text, style, glyphs, fonts);
+            result.missingCharacters = missing;
             if (head.beyondNaturalLine && !result.truncated) {
                 result.partial = true;
                 return result;
@@ -284,14 +300,18 @@ TextLayout TextEngine::run(std::string_view text, const TextStyle& style, bool g
             if (result.truncated) return result;
         }
     }
-    return fit(text, style, glyphs);
+    TextLayout result = fit(text, style, glyphs, fonts);
+    result.missingCharacters = std::move(missing);
+    return result;
 }
 
-TextLayout TextEngine::fit(std::string_view text, const TextStyle& style, bool glyphs) const {
+TextLayout TextEngine::fit(std::string_view text, const TextStyle& style, bool glyphs,
+                           const FontLibrary& fonts) const {
     TextLayout result;
-    PangoContext* context = detail::threadContext(*library_);
-    const FontFaceInfo& face = library_->face(style.font.design, style.font.weight);
-    Shaper shaper(context, style, face);
+    PangoContext* context = detail::threadContext(fonts);
+    const FontFaceInfo& face = fonts.face(style.font.design, style.font.weight);
+    const std::string& families = fonts.familyList(style.font.design);
+    Shaper shaper(context, style, face, families);
 
     double scale = 1;
     std::string shown(text);
@@ -348,7 +368,7 @@ TextLayout TextEngine::fit(std::string_view text, const TextStyle& style, bool g
             const std::string_view rest = text.substr(headEnd);
             TextStyle oneLine = style;
             oneLine.lineLimit = 1;
-            Shaper single(context, oneLine, face);
+            Shaper single(context, oneLine, face, families);
             // The longest head of the line that fits with "…" after it.
             const std::vector<std::size_t> offsets = cursorOffsets(rest, single.make(rest, scale));
             std::size_t lo = 0;

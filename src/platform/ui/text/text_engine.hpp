@@ -44,7 +44,10 @@ struct TextLayout {
     // Offered no width, a line so long that only its head, already far wider than any presentation,
     // was shaped: the size is that head's, and no finite width holds the text.
     bool partial = false;
-    std::string shownText{};  // what is drawn: the text, or its cut form
+    // Characters that no face of the set, fallbacks included, can draw: each once, in order.
+    std::vector<std::string> missingCharacters{};
+    std::string shownText{};       // what is drawn: the text, or its cut form, without control characters
+    bool droppedControls = false;  // the text held control characters, which are not drawn
     std::vector<TextLine> lines{};
     std::vector<GlyphRun> runs{};  // filled by TextEngine::layout only; positions from the top-left
 
@@ -77,7 +80,9 @@ class TextEngine {
 
   private:
     TextLayout run(std::string_view text, const TextStyle& style, bool glyphs) const;
-    TextLayout fit(std::string_view text, const TextStyle& style, bool glyphs) const;
+    TextLayout runDrawable(std::string_view text, const TextStyle& style, bool glyphs) const;
+    TextLayout fit(std::string_view text, const TextStyle& style, bool glyphs,
+                   const FontLibrary& fonts) const;
     std::shared_ptr<const FontLibrary> library_{};
 };
 
