@@ -34,8 +34,8 @@ void noteCutOff(PresentationLayout& out) {
         return std::find(report.hiddenTexts.begin(), report.hiddenTexts.end(), t.frame) !=
                report.hiddenTexts.end();
     };
-    for (auto* list :
-         {&out.records.texts, &out.records.shrinks, &out.records.cuts, &out.records.missingGlyphs}) {
+    for (auto* list : {&out.records.texts, &out.records.shrinks, &out.records.cuts,
+                       &out.records.missingGlyphs, &out.records.controls}) {
         list->erase(std::remove_if(list->begin(), list->end(), hidden), list->end());
     }
 }
