@@ -53,9 +53,9 @@ struct LaidOutImage {
     ImageSource source = ImageSource::asset;
     std::string name;
     bool resizable = false;
-    bool found = false;                    // in the catalog, or a known symbol
+    bool found = false;                       // in the catalog, or a known symbol
     std::shared_ptr<const ImageAsset> asset;  // the asset, its pixels decoded when drawn
-    ShapeStyle style = Color::black;       // symbols are painted in the foreground style
+    ShapeStyle style = Color::black;          // symbols are painted in the foreground style
 };
 
 // A shape, a colour or a gradient painted over the node's frame.
