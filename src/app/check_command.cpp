@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/activity_check.hpp"
 #include "app/command_support.hpp"
+#include "app/compare_report.hpp"
 #include "app/github_annotation.hpp"
 #include "app/iso_time.hpp"
 #include "app/printable_text.hpp"
@@ -40,25 +42,14 @@ constexpr const char* kUsage =
     "                     the one shipped with the program)\n"
     "  --companions FILE  check a companion file on its own\n"
     "  --json             machine-readable output\n"
+    "  --junit FILE.xml   also write the verdict as JUnit XML (one test case, its failures), replacing\n"
+    "                     only a file that velmoria-live wrote\n"
     "  --format F         text (default), or github: each failure as a GitHub Actions annotation\n"
     "                     (::error file=...,line=...,col=...::message), shown on the pull request\n"
     "\n"
     "Exit status: 0 when everything decodes, 1 when an input fails, 2 for usage errors.\n";
 
-struct ItemLine {
-    std::string key;
-    std::string kind;
-    std::string ends;
-};
-
-std::vector<ItemLine> lines(const std::vector<VelmoriaActivityItem>& items) {
-    std::vector<ItemLine> out;
-    for (const auto& item : items)
-        out.push_back({item.itemKey(), toString(item.kind), formatTime(item.endDate())});
-    return out;
-}
-
-void writeKeys(json::Writer& w, const char* name, const std::vector<ItemLine>& items) {
+void writeKeys(json::Writer& w, const char* name, const std::vector<CheckedItem>& items) {
     w.key(name).beginArray();
     for (const auto& i : items) w.string(i.key);
     w.endArray();
@@ -71,7 +62,14 @@ void printErrors(const std::vector<InputError>& errors, Format format) {
         std::cout << (format == Format::github ? githubAnnotation(e) : e.describe()) << "\n";
 }
 
-int checkCompanions(const std::filesystem::path& file, Format format) {
+// What a run checked, for --junit.
+struct CheckReport {
+    std::optional<std::string> junit;
+    std::string name;
+    std::vector<InputError> errors;
+};
+
+int checkCompanions(const std::filesystem::path& file, Format format, CheckReport& report) {
     bool asJson = format == Format::json;
     std::vector<InputError> errors;
     std::optional<VelmoriaActivityCompanions::Record> record;
@@ -91,25 +89,25 @@ int checkCompanions(const std::filesystem::path& file, Format format) {
         writeErrors(w, errors);
         if (record) {
             w.member("id", record->id);
-            writeKeys(w, "items", lines(record->items));
+            writeKeys(w, "items", checkedItems(record->items));
         }
         w.endObject();
         std::cout << w.str() << "\n";
     } else if (errors.empty()) {
         std::cout << file.string() << ": ok\n  id " << printable(record->id) << "\n";
-        for (const auto& l : lines(record->items))
+        for (const auto& l : checkedItems(record->items))
             std::cout << "  " << l.key << "  " << l.kind << "  ends " << l.ends << "\n";
     } else {
         printErrors(errors, format);
     }
+    report.name = file.string();
+    report.errors = errors;
     return errors.empty() ? 0 : 1;
 }
 
-}  // namespace
-
-int runCheck(const std::vector<std::string>& args) {
+int checkWith(const std::vector<std::string>& args, CheckReport& report) {
     auto options = kActivityOptions;
-    options.insert({"--companions", "--format"});
+    options.insert({"--companions", "--format", "--junit"});
     Arguments arguments(options, {kExampleFlag, "--json", "--help"});
     if (auto problem = arguments.parse(args)) {
         std::cerr << "velmoria-live check: " << *problem << "\n\n" << kUsage;
@@ -128,6 +126,7 @@ int runCheck(const std::vector<std::string>& args) {
         if (*name == "github") format = Format::github;
     }
     bool asJson = format == Format::json;
+    report.junit = arguments.value("--junit");
     std::string problem;
     auto now = nowOption(arguments, problem);
     if (!problem.empty()) {
@@ -140,7 +139,7 @@ int runCheck(const std::vector<std::string>& args) {
             std::cerr << "velmoria-live check: --companions checks a companion file on its own\n";
             return 2;
         }
-        return checkCompanions(*companions, format);
+        return checkCompanions(*companions, format, report);
     }
     auto sources = activitySources(arguments, false, problem);
     if (!sources) {
@@ -149,47 +148,23 @@ int runCheck(const std::vector<std::string>& args) {
     }
     const ActivitySource& source = sources->front();
 
-    LoadOutcome outcome = loadActivity(source);
-    std::vector<ItemLine> resolvedLines, selectedLines;
-    std::optional<std::string> mainKey, cardURL, islandURL;
-    foundation::Date at{};
-    if (outcome.activity) {
-        LoadedActivity& activity = *outcome.activity;
-        activity.platform.clock = clockFor(now, activity);
-        foundation::PlatformScope scope(activity.platform);
-        auto resolved = resolveSnapshot(activity.state, activity.id, activity.attributes);
-        at = activity.platform.clock.now();
-        auto summary = summarize(resolved, at);
-        resolvedLines = lines(resolved.items);
-        selectedLines = lines(summary.selected);
-        mainKey = summary.mainKey;
-        cardURL = summary.lockScreenURL;
-        islandURL = summary.dynamicIslandURL;
-    }
-    bool ok = outcome.errors.empty();
-
+    ActivityCheck check = checkActivity(loadActivity(source), now);
+    report.name = source.name;
+    report.errors = check.errors;
     if (asJson) {
         json::Writer w;
-        w.beginObject().member("ok", ok);
-        writeErrors(w, outcome.errors);
-        writeKeys(w, "resolved", resolvedLines);
-        writeKeys(w, "selected", selectedLines);
-        writeNullableString(w, "main", mainKey);
-        writeNullableString(w, "lockScreenURL", cardURL);
-        writeNullableString(w, "dynamicIslandURL", islandURL);
-        if (ok) w.member("now", formatTime(at)).member("id", outcome.activity->id);
-        w.endObject();
+        writeCheck(w, check);
         std::cout << w.str() << "\n";
-        return ok ? 0 : 1;
+        return check.ok() ? 0 : 1;
     }
 
-    if (!ok) {
-        printErrors(outcome.errors, format);
+    if (!check.ok()) {
+        printErrors(check.errors, format);
         return 1;
     }
-    std::cout << printable(source.name) << ": ok (id " << printable(outcome.activity->id) << ", now "
-              << formatTime(at) << ")\n";
-    auto print = [](const char* title, const std::vector<ItemLine>& items) {
+    std::cout << printable(source.name) << ": ok (id " << printable(check.id) << ", now "
+              << formatTime(check.at) << ")\n";
+    auto print = [](const char* title, const std::vector<CheckedItem>& items) {
         std::cout << title << (items.empty() ? " none\n" : "\n");
         for (const auto& l : items) {
             char row[160];
@@ -198,12 +173,32 @@ int runCheck(const std::vector<std::string>& args) {
             std::cout << row;
         }
     };
-    print("resolved:", resolvedLines);
-    print("selected:", selectedLines);
-    std::cout << "main:           " << mainKey.value_or("none") << "\n"
-              << "lock screen:    " << cardURL.value_or("none") << "\n"
-              << "dynamic island: " << islandURL.value_or("none") << "\n";
+    print("resolved:", check.resolved);
+    print("selected:", check.selected);
+    std::cout << "main:           " << check.mainKey.value_or("none") << "\n"
+              << "lock screen:    " << check.lockScreenURL.value_or("none") << "\n"
+              << "dynamic island: " << check.dynamicIslandURL.value_or("none") << "\n";
     return 0;
+}
+
+}  // namespace
+
+int runCheck(const std::vector<std::string>& args) {
+    CheckReport report;
+    int status = checkWith(args, report);
+    if (!report.junit || status == 2) return status;
+    std::vector<JUnitCase> cases{{"check", report.name, std::nullopt, ""}};
+    if (!report.errors.empty()) {
+        cases[0].failure = report.errors.front().describe();
+        for (const auto& e : report.errors) cases[0].details += e.describe() + "\n";
+    }
+    auto error = reportTargetProblem(*report.junit, kJUnitMarker);
+    if (!error) error = writeReportFile(*report.junit, junitXml("velmoria-live check", cases));
+    if (error) {
+        std::cerr << "velmoria-live check: " << printable(*error) << "\n";
+        return 1;
+    }
+    return status;
 }
 
 }  // namespace velmoria::app

@@ -8,6 +8,7 @@
 #include "app/activity_renderer.hpp"
 #include "app/batch_runner.hpp"
 #include "app/command_support.hpp"
+#include "app/compare_report.hpp"
 #include "app/image_comparison.hpp"
 #include "app/interruption.hpp"
 #include "app/output_plan.hpp"
@@ -27,9 +28,10 @@ constexpr const char* kUsage =
     "screen shows anything), island-compact.png, island-compact-leading.png, island-compact-trailing.png,\n"
     "island-minimal.png, island-expanded.png, and presentations.json with every text as drawn, the\n"
     "accessibility labels, and warnings where text was shrunk or cut, a character has no font that\n"
-    "draws it (missingGlyph), an image is missing, or a text,\n"
-    "image or shape lies partly or wholly outside the presentation's shape (cutOff: how many points,\n"
-    "which edge, the texts; one warning for all the elements cut at one place).\n"
+    "draws it (missingGlyph), a text held control characters (controlCharacters: they are not drawn),\n"
+    "an image is missing, or a text, image or shape lies partly or wholly outside the presentation's\n"
+    "shape (cutOff: how many points, which edge, the texts; one warning for all the elements cut at\n"
+    "one place).\n"
     "\n"
     "  --now TIME              ISO 8601 with a zone or seconds since 1970 (default: activity.json's now,\n"
     "                          else the clock)\n"
@@ -48,6 +50,11 @@ constexpr const char* kUsage =
     "                          image that differs; exit 1 on any difference\n"
     "  --tolerance N           per-channel difference allowed by --compare (0 to 255, default 0)\n"
     "  --update                with --compare: rewrite DIR/<activity>/ with the new images\n"
+    "  --report FILE.html      with --compare: one self-contained HTML page (images inline), the differing\n"
+    "                          first: for each presentation that differs the earlier image, the new one\n"
+    "                          and the diff side by side, with the differing pixel count and the warnings\n"
+    "  --junit FILE.xml        with --compare: JUnit XML, one test case per activity and presentation;\n"
+    "                          both replace only a file that velmoria-live wrote\n"
     "  --id, --app-groups, --bundle-info   as for check\n"
     "  --json                  one JSON line per activity instead of text\n"
     "\n"
@@ -69,7 +76,7 @@ struct Outcome {
 int runRender(const widget::ActivityHost& host, const std::vector<std::string>& args) {
     auto options = kActivityOptions;
     options.insert(kRenderOptions.begin(), kRenderOptions.end());
-    options.insert({"--out", "--compare", "--tolerance"});
+    options.insert({"--out", "--compare", "--tolerance", "--report", "--junit"});
     Arguments arguments(options, {kExampleFlag, "--json", "--help", "--update"});
     auto usage = [](const std::string& problem) {
         std::cerr << "velmoria-live render: " << problem << "\n";
@@ -101,6 +108,14 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
         if (auto value = arguments.value(option); value && value->empty())
             return usage(std::string(option) + ": give a folder");
     }
+    auto reportFile = arguments.value("--report");
+    auto junitFile = arguments.value("--junit");
+    if ((reportFile || junitFile) && (!compare || update))
+        return usage("--report and --junit go with --compare (not --update)");
+    for (const char* option : {"--report", "--junit"}) {
+        if (auto value = arguments.value(option); value && value->empty())
+            return usage(std::string(option) + ": give a file");
+    }
 
     auto sources = activitySources(arguments, true, problem);
     if (!sources) return usage(problem);
@@ -126,6 +141,17 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
         return 1;
     }
 
+    for (const auto& [file, marker] :
+         {std::pair{reportFile, kHtmlReportMarker}, std::pair{junitFile, kJUnitMarker}}) {
+        if (!file) continue;
+        if (auto refused = reportTargetProblem(*file, marker)) {
+            std::cerr << "velmoria-live render: " << printable(*refused) << "\n";
+            return 1;
+        }
+    }
+    const bool keepImages = reportFile.has_value();
+    std::vector<ComparedActivity> compared(sources->size());
+
     std::vector<Outcome> outcomes(sources->size());
     ProgressBar progress(sources->size(), !asJson && many);
     std::size_t failed = 0, warnings = 0;
@@ -136,34 +162,58 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
         const PlannedOutput& planned = plan.outputs[i];
         o.render = service->render({(*sources)[i], std::nullopt, settings});
         o.render.name = planned.name;
-        if (!o.render.ok()) return;
+        ComparedActivity& c = compared[i];
+        c.name = planned.name;
+        if (!o.render.ok()) {
+            for (const auto& e : o.render.errors) c.failure += (c.failure.empty() ? "" : "\n") + e.describe();
+            if (c.failure.empty()) c.failure = o.render.failure;
+            return;
+        }
         o.outDir = planned.out.string();
         std::vector<RenderedFile> diffs;
         if (planned.golden) {
             const std::filesystem::path& golden = *planned.golden;
+            auto warnings = warningsByImage(o.render);
+            auto warningsOf = [&](const std::string& image) {
+                for (auto& [name, list] : warnings)
+                    if (name == image) return list;
+                return std::vector<std::string>{};
+            };
+            c.warnings = warningsOf("");
             for (const auto& file : o.render.files) {
+                ComparedImage& image = c.images.emplace_back();
+                image.name = file.name;
+                image.warnings = warningsOf(file.name);
+                auto differs = [&](std::string problem, const std::string* earlier, std::string diff) {
+                    o.differences.push_back(file.name + ": " + problem);
+                    image.problem = std::move(problem);
+                    if (!keepImages) return;
+                    if (earlier) image.reference = *earlier;
+                    image.current = file.bytes;
+                    image.diff = std::move(diff);
+                };
                 auto read = readEarlierImage(golden / file.name, file.bytes);
                 if (!read.bytes) {
-                    o.differences.push_back(file.name + ": " + read.problem);
+                    differs(read.problem, nullptr, {});
                     continue;
                 }
                 const std::string& earlier = *read.bytes;
                 if (settings.format == ImageFormat::svg) {
-                    if (earlier != file.bytes) o.differences.push_back(file.name + ": differs");
+                    if (earlier != file.bytes) differs("differs", &earlier, {});
                     continue;
                 }
                 auto result = comparePngImages(earlier, file.bytes, tolerance);
                 if (result.same) continue;
-                o.differences.push_back(file.name + ": " +
-                                        (result.error.empty()
-                                             ? std::to_string(result.differingPixels) +
-                                                   " pixels differ (by up to " +
-                                                   std::to_string(result.largestDifference) + ")"
-                                             : result.error));
+                image.differingPixels = result.differingPixels;
                 if (!result.diffPng.empty()) {
                     diffs.push_back(
                         {file.name.substr(0, file.name.rfind('.')) + ".diff.png", result.diffPng});
                 }
+                differs(result.error.empty()
+                            ? std::to_string(result.differingPixels) + " pixels differ (by up to " +
+                                  std::to_string(result.largestDifference) + ")"
+                            : result.error,
+                        &earlier, result.diffPng);
             }
             if (update) {
                 if (auto error = writeRender(o.render, golden)) o.writeError = *error;
@@ -171,7 +221,10 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
                 diffs.clear();
             }
         }
-        if (auto error = writeRender(o.render, o.outDir, diffs)) o.writeError = *error;
+        if (auto error = writeRender(o.render, o.outDir, diffs)) {
+            o.writeError = *error;
+            c.failure = *error;
+        }
         // Written: a batch need not keep every activity's images until the end.
         o.images = o.render.files.size();
         o.render.files = {};
@@ -186,6 +239,7 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
             o = Outcome{};
             o.render.name = plan.outputs[i].name;
             o.render.failure = "out of memory while rendering; nothing written for it";
+            compared[i] = ComparedActivity{o.render.name, o.render.failure, {}, {}};
         }
     };
     std::size_t finished = 0;
@@ -257,6 +311,16 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
         std::cout << "rendered " << sources->size() - failed << ", failed " << failed << ", warnings "
                   << warnings << "\n";
     }
+    auto writeReport = [&](const std::optional<std::string>& file, const std::string& bytes) {
+        if (!file) return;
+        if (auto error = writeReportFile(*file, bytes)) {
+            std::cerr << "velmoria-live render: " << printable(*error) << "\n";
+            status = 1;
+        }
+    };
+    writeReport(reportFile,
+                reportFile ? htmlReport(compared, *compare, settings.format == ImageFormat::svg) : "");
+    writeReport(junitFile, junitFile ? junitXml("velmoria-live render --compare", junitCases(compared)) : "");
     return status;
 }
 

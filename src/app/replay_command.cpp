@@ -9,11 +9,10 @@
 #include "app/interruption.hpp"
 #include "app/iso_time.hpp"
 #include "app/output_plan.hpp"
-#include "app/push_sequence.hpp"
 #include "app/render_settings.hpp"
 #include "app/replay.hpp"
+#include "app/replay_session.hpp"
 #include "platform/json/writer.hpp"
-#include "resolution/snapshot_resolution.hpp"
 
 namespace velmoria::app {
 
@@ -54,20 +53,6 @@ constexpr const char* kUsage =
     "Exit status: 0 the replay ran, 1 an input fails (attributes, state, schedule) or DIR is refused,\n"
     "2 usage, 130 or 143 stopped by SIGINT or SIGTERM while drawing (nothing written).\n";
 
-std::string phaseName(push_rules::Phase phase) {
-    switch (phase) {
-        case push_rules::Phase::notStarted:
-            return "notStarted";
-        case push_rules::Phase::active:
-            return "active";
-        case push_rules::Phase::ended:
-            return "ended";
-        case push_rules::Phase::dismissed:
-            return "dismissed";
-    }
-    return "active";
-}
-
 std::string frameSummary(const ReplayFrame& f, std::size_t index) {
     std::string text = "frame " + std::to_string(index + 1) + ": ";
     if (!f.showsLockScreen()) return text + "nothing shown";
@@ -98,62 +83,6 @@ void printText(const std::string& name, const std::string& id, const ReplayResul
         std::cout << "\n";
     }
     if (out) std::cout << "filmstrip: " << (*out / "replay.html").string() << "\n";
-}
-
-std::string replayJson(const std::string& id, const ReplayResult& result, foundation::Date from,
-                       const std::vector<InputError>& unplaced, const std::vector<std::string>& folders) {
-    json::Writer w;
-    w.beginObject()
-        .member("ok", true)
-        .member("id", id)
-        .member("from", formatTime(from))
-        .member("to", formatTime(result.end));
-    // Pushes that could not be placed in time, as check names failures.
-    writeErrors(w, unplaced);
-    w.key("events").beginArray();
-    for (const auto& e : result.events) {
-        w.beginObject()
-            .member("at", formatTime(e.at))
-            .member("kind", std::string(toString(e.kind)))
-            .member("source", e.source)
-            .member("detail", e.detail);
-        w.key("frame");
-        if (e.frame)
-            w.number(static_cast<std::int64_t>(*e.frame + 1));
-        else
-            w.null();
-        w.endObject();
-    }
-    w.endArray();
-    w.key("frames").beginArray();
-    for (std::size_t i = 0; i < result.frames.size(); ++i) {
-        const ReplayFrame& f = result.frames[i];
-        w.beginObject()
-            .member("frame", static_cast<std::int64_t>(i + 1))
-            .member("at", formatTime(f.at))
-            .member("event", f.label)
-            .member("phase", phaseName(f.phase))
-            .member("stale", f.stale)
-            .member("lockScreen", f.showsLockScreen())
-            .member("dynamicIsland", f.showsIsland())
-            .member("content", result.contents[f.content].source);
-        writeNullableString(w, "main", f.selection.mainKey);
-        w.member("others", f.selection.otherKeys);
-        writeNullableString(w, "lockScreenURL",
-                            f.showsLockScreen() ? f.selection.lockScreenURL : std::nullopt);
-        writeNullableString(w, "dynamicIslandURL",
-                            f.showsIsland() ? f.selection.dynamicIslandURL : std::nullopt);
-        w.member("warnings", f.warnings);
-        if (i < folders.size()) w.member("folder", folders[i]);
-        w.endObject();
-    }
-    w.endArray().endObject();
-    return w.take() + "\n";
-}
-
-bool isThere(const std::filesystem::path& path) {
-    std::error_code error;
-    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
 }
 
 }  // namespace
@@ -193,105 +122,44 @@ int runReplay(const widget::ActivityHost& host, const std::vector<std::string>& 
     std::optional<std::filesystem::path> out;
     if (auto dir = arguments.value("--out")) out = std::filesystem::path(*dir);
 
-    // The running activity's files, the environment, and where the pushes are.
-    ActivitySource source;
-    std::optional<std::filesystem::path> pushFolder;
     if (arguments.positional().size() > 1) return usage("give one activity folder");
-    if (!arguments.positional().empty()) {
-        if (arguments.value("--attributes") || arguments.value("--state"))
-            return usage("give an activity folder or --attributes and --state, not both");
-        std::filesystem::path folder = arguments.positional().front();
-        std::error_code error;
-        if (!std::filesystem::is_directory(folder, error)) return usage(folder.string() + ": not a folder");
-        source.folder = folder;
-        source.name =
-            folder.filename().empty() ? folder.parent_path().filename().string() : folder.filename().string();
-        if (isThere(folder / "attributes.json")) source.attributesFile = folder / "attributes.json";
-        if (isThere(folder / "state.json")) source.stateFile = folder / "state.json";
-        if (isThere(folder / "activity.json")) source.activityFile = folder / "activity.json";
-        if (!arguments.value("--pushes")) pushFolder = folder / "pushes";
-    } else if (arguments.value("--pushes")) {
-        if (auto a = arguments.value("--attributes")) source.attributesFile = *a;
-        if (auto s = arguments.value("--state")) source.stateFile = *s;
-        source.name = std::filesystem::path(*arguments.value("--pushes")).stem().string();
-    } else {
-        std::cerr << "velmoria-live replay: give an activity folder, or --pushes FILE.jsonl\n\n" << kUsage;
-        return 2;
-    }
-    source.id = arguments.value("--id");
-    if (auto groups = arguments.value("--app-groups")) source.appGroups = std::filesystem::path(*groups);
-    if (auto info = arguments.value("--bundle-info")) source.bundleInfo = std::filesystem::path(*info);
+    ReplaySource replaySource;
+    if (!arguments.positional().empty())
+        replaySource.folder = std::filesystem::path(arguments.positional().front());
+    if (auto lines = arguments.value("--pushes")) replaySource.pushLines = std::filesystem::path(*lines);
+    if (auto a = arguments.value("--attributes")) replaySource.attributesFile = std::filesystem::path(*a);
+    if (auto s = arguments.value("--state")) replaySource.stateFile = std::filesystem::path(*s);
+    replaySource.id = arguments.value("--id");
+    if (auto groups = arguments.value("--app-groups"))
+        replaySource.appGroups = std::filesystem::path(*groups);
+    if (auto info = arguments.value("--bundle-info")) replaySource.bundleInfo = std::filesystem::path(*info);
+    replaySource.from = from;
+    replaySource.to = to;
 
-    const std::string where = source.folder ? source.folder->string() : std::string("the replay");
-    if (source.stateFile.empty() != source.attributesFile.empty()) {
-        std::cerr
-            << "velmoria-live replay: " << where
-            << (source.stateFile.empty()
-                    ? ": attributes.json without state.json: give the state the activity starts with, or "
-                      "start it with a start push (which carries its own attributes)"
-                    : ": state.json without attributes.json")
-            << "\n";
-        return 1;
+    ReplayOpening opening = openReplay(replaySource);
+    if (!opening.session) {
+        // Usage problems go to the error stream, input failures to the output, as check prints them.
+        for (const auto& p : opening.problems) {
+            if (opening.status == 2)
+                std::cerr << "velmoria-live replay: " << p << "\n";
+            else
+                std::cout << p << "\n";
+        }
+        if (opening.status == 2 && !replaySource.folder && !replaySource.pushLines)
+            std::cerr << "\n" << kUsage;
+        return opening.status;
     }
-    if (pushFolder && !isThere(*pushFolder)) {
-        return usage(where + ": no pushes/ folder; give one, or --pushes FILE.jsonl");
-    }
+    const ReplaySession& session = *opening.session;
+    const ReplayResult& result = session.result;
 
     if (out) {
         // Never into or over an input, and only over a folder of ours.
-        OutputPlan plan = planOutputs({source}, OutputRequest{out, std::nullopt, false});
+        OutputPlan plan = planOutputs({session.activity}, OutputRequest{out, std::nullopt, false});
         if (!plan.ok()) {
             std::cout << "velmoria-live replay: " << plan.problem << "\n";
             return 1;
         }
         out = plan.outputs.front().out;
-    }
-
-    LoadOutcome outcome = loadActivity(source);
-    if (!outcome.activity) {
-        for (const auto& e : outcome.errors) std::cout << e.describe() << "\n";
-        return 1;
-    }
-    LoadedActivity& activity = *outcome.activity;
-
-    std::string problem;
-    auto sequence = pushFolder ? readPushFolder(*pushFolder, problem)
-                               : readPushLines(*arguments.value("--pushes"), problem);
-    if (!sequence) {
-        std::cout << problem << "\n";
-        return 1;
-    }
-
-    ReplayInput input;
-    input.pushes = std::move(sequence->pushes);
-    if (!source.stateFile.empty()) {
-        input.attributes = activity.attributes;
-        input.initialState = activity.state;
-        input.initialSource = source.stateFile.string();
-    }
-    std::optional<foundation::Date> start = from ? from : activity.now;
-    for (const auto& push : input.pushes) {
-        if (!from && !activity.now && (!start || push.arrives < *start)) start = push.arrives;
-    }
-    if (!start) {
-        if (!input.initialState) return usage(where + ": no push to replay and no state to start from");
-        start = foundation::Clock::system().now();
-    }
-    input.start = *start;
-    input.until = to;
-    if (to && *to < *start) return usage("--to lies before the start");
-    const std::string id = activity.id;
-    input.resolve = [&id](const VelmoriaActivitySnapshot& state,
-                          const VelmoriaActivityAttributes& attributes) {
-        return resolveSnapshot(state, id, attributes);
-    };
-
-    ReplayResult result;
-    {
-        // Resolution reads the companion file through the activity's platform.
-        activity.platform.clock = foundation::Clock::fixed(*start);
-        foundation::PlatformScope scope(activity.platform);
-        result = replay(input);
     }
 
     std::vector<std::string> folders;
@@ -302,21 +170,18 @@ int runReplay(const widget::ActivityHost& host, const std::vector<std::string>& 
             std::cerr << "velmoria-live replay: " << error << "\n";
             return 1;
         }
-        ActivitySource frames = source;
-        frames.id = activity.id;
         // The frame folders are known before they are written: replay.json names them.
-        if (auto failed = writeFilmstrip(
-                *service, frames, result, settings,
-                replayJson(activity.id, result, *start, sequence->unplaced, filmstripFolders(result, *out)),
-                *out, folders)) {
+        if (auto failed =
+                writeFilmstrip(*service, session.activity, result, settings,
+                               replayJson(session, filmstripFolders(result, *out)), *out, folders)) {
             std::cout << "velmoria-live replay: " << *failed << "\n";
             return Interruption::requested() ? Interruption::exitStatus() : 1;
         }
     }
     if (arguments.has("--json"))
-        std::cout << replayJson(activity.id, result, *start, sequence->unplaced, folders);
+        std::cout << replayJson(session, folders);
     else
-        printText(source.name, activity.id, result, *start, sequence->unplaced, out);
+        printText(session.activity.name, session.id, result, session.from, session.unplaced, out);
     return 0;
 }
 

@@ -91,6 +91,38 @@ TEST_F(RenderingServiceTest, EditedCountShowsAndTheTimeComesFromActivityJson) {
     EXPECT_EQ(set.island.size(), 5u);
 }
 
+// A control character in a payload text (JSON can carry any) is not drawn, and what is reported as
+// shown is what is drawn: "Patch\u0000 the roof tiles" draws and reports as "Patch the roof tiles".
+TEST_F(RenderingServiceTest, ControlCharactersAreNeitherDrawnNorReportedAsShown) {
+    const RenderRequest clean = folderRequest("construction-only");
+    RenderRequest marked = clean;
+    marked.texts = textsOf(clean);
+    auto& state = marked.texts->state;
+    const std::string task = "\"Patch the roof tiles\"";
+    ASSERT_NE(state.find(task), std::string::npos);
+    state.replace(state.find(task), task.size(), "\"Patch\\u0000 the\\u001b roof\\u0085 tiles\\u007f\"");
+    auto a = service_->render(clean);
+    auto b = service_->render(marked);
+    ASSERT_TRUE(a.ok() && b.ok()) << a.failure << b.failure;
+    ASSERT_EQ(a.files.size(), b.files.size());
+    for (std::size_t i = 0; i < a.files.size(); ++i) {
+        EXPECT_TRUE(a.files[i].bytes == b.files[i].bytes) << a.files[i].name;
+    }
+    const std::string resolved =
+        std::string("Next: Patch") + '\0' + " the\x1b roof" + "\xC2\x85" + " tiles" + "\x7F";
+    std::size_t found = 0;
+    for (const auto& t : b.lockScreen->section->texts) {
+        if (t.text != resolved) continue;
+        ++found;
+        EXPECT_EQ(t.shown, "Next: Patch the roof tiles");
+    }
+    EXPECT_EQ(found, 1u);
+    const auto& warnings = b.lockScreen->section->warnings;
+    EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [&](const app::RenderWarning& w) {
+        return w.kind == "controlCharacters" && w.text == resolved;
+    }));
+}
+
 // A next step typed in Japanese with an emoji and Arabic is drawn whole, with no warning; a
 // private-use character, which no face has, is one missingGlyph warning naming it and the text.
 TEST_F(RenderingServiceTest, NextStepInAnyScriptAndACharacterNoFaceHas) {

@@ -73,4 +73,13 @@ set -e
 grep -q "$work/root/usr/share/velmoria-live/fonts" "$work/missing.err" || fail "missing fonts: message does not name the path: $(cat "$work/missing.err")"
 [ "$(wc -l <"$work/missing.err")" -eq 1 ] || fail "missing fonts: more than one line: $(cat "$work/missing.err")"
 [ ! -e "$work/c" ] || fail "missing fonts: output was written"
+
+# $VELMORIA_RESOURCES overrides the lookup: here, the folder moved aside and put together again.
+mkdir "$work/elsewhere-resources"
+cp -r "$work/root/usr/share/velmoria-live/." "$work/elsewhere-resources/"
+mv "$work/fonts.away" "$work/elsewhere-resources/fonts"
+VELMORIA_RESOURCES="$work/elsewhere-resources" "$program" render "$example" --scale 1 --out "$work/d" >/dev/null ||
+  fail "render with \$VELMORIA_RESOURCES failed"
+"$built" render "$example" --scale 1 --out "$work/e" >/dev/null || fail "build-tree render failed"
+diff -r "$work/d" "$work/e" >/dev/null || fail "render with \$VELMORIA_RESOURCES differs from the build tree's"
 echo "package test: ok ($(basename "$deb"))"

@@ -34,8 +34,8 @@ void noteCutOff(PresentationLayout& out) {
         return std::find(report.hiddenTexts.begin(), report.hiddenTexts.end(), t.frame) !=
                report.hiddenTexts.end();
     };
-    for (auto* list :
-         {&out.records.texts, &out.records.shrinks, &out.records.cuts, &out.records.missingGlyphs}) {
+    for (auto* list : {&out.records.texts, &out.records.shrinks, &out.records.cuts,
+                       &out.records.missingGlyphs, &out.records.controls}) {
         list->erase(std::remove_if(list->begin(), list->end(), hidden), list->end());
     }
 }
@@ -243,8 +243,8 @@ std::optional<PresentationLayout> layoutPresentation(const Presentation& present
     return layoutIsland(presentation.dynamicIsland, kind, device, environment, context);
 }
 
-ui::RenderedImage renderPng(const PresentationLayout& layout, double scale) {
-    return ui::renderPng(layout.root, scale, ui::Color::clear);
+ui::RenderedImage renderPng(const PresentationLayout& layout, double scale, bool keepPixels) {
+    return ui::renderPng(layout.root, scale, ui::Color::clear, keepPixels);
 }
 
 ui::SvgResult renderSvg(const PresentationLayout& layout) {

@@ -54,7 +54,7 @@ PresentationLayout layoutIsland(const DynamicIslandPresentation& island, Present
                                 const ui::LayoutContext& context = ui::LayoutContext::standard());
 
 // The presentation drawn at a scale (1, 2 or 3), as a PNG file, or as SVG text.
-ui::RenderedImage renderPng(const PresentationLayout& layout, double scale);
+ui::RenderedImage renderPng(const PresentationLayout& layout, double scale, bool keepPixels = true);
 ui::SvgResult renderSvg(const PresentationLayout& layout);
 
 enum class ImageFormat { png, svg };

@@ -226,6 +226,35 @@ TEST(TextEngine, LongTextCostsWhatCanBeDrawn) {
     }
 }
 
+// Control characters are not drawn and not reported as shown; tab and line breaks are laid out.
+TEST(TextEngine, DrawsNoControlCharacters) {
+    struct Row {
+        std::string text;
+        std::string drawn;  // by hand: the text without its controls
+        bool dropped;
+    };
+    const Row rows[] = {
+        {std::string("Patch") + '\0' + " the roof", "Patch the roof", true},
+        {"\x1b[31mred\x07", "[31mred", true},
+        {"a\x7f b\x01", "a b", true},
+        {"C1 \xC2\x85next \xC2\x9F", "C1 next ", true},
+        {std::string(1, '\0'), "", true},
+        {"tab\there", "tab\there", false},
+        {"two\nlines", "two\nlines", false},
+        {"\xC2\xA0no-break \xC2\xA9", "\xC2\xA0no-break \xC2\xA9",
+         false},  // U+00A0 and U+00A9 are not controls
+    };
+    const TextStyle s = style(Font::system(13));
+    for (const Row& r : rows) {
+        const TextLayout l = engine().layout(r.text, s);
+        const TextLayout clean = engine().layout(r.drawn, s);
+        EXPECT_EQ(l.shownText, r.drawn);
+        EXPECT_EQ(l.droppedControls, r.dropped) << r.drawn;
+        EXPECT_EQ(l.size, clean.size) << r.drawn;
+        EXPECT_EQ(l.runs, clean.runs) << r.drawn;
+    }
+}
+
 TEST(TextEngine, AlignsLinesByDirection) {
     TextStyle s = style(Font::system(13));
     s.maxWidth = 60;

@@ -881,6 +881,7 @@ LayoutNode Engine::place(Element* e, ProposedSize p, Point origin, ChildRole rol
         records.texts.push_back(record);
         if (layout.shrank()) records.shrinks.push_back(record);
         if (layout.truncated) records.cuts.push_back(record);
+        if (layout.droppedControls) records.controls.push_back(record);
         if (!record.missingCharacters.empty()) records.missingGlyphs.push_back(record);
         node.text =
             LaidOutText{e->string,         std::move(layout),         e->env->font, e->env->foregroundStyle,

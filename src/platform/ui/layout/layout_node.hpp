@@ -93,7 +93,7 @@ struct LayoutNode {
 struct TextRecord {
     std::string path;   // the enclosing components, outermost first, joined by " > "
     std::string text;   // what the text says
-    std::string shown;  // what is drawn: the text, or its cut form
+    std::string shown;  // what is drawn: the text, or its cut form, without control characters
     double scale = 1;   // the factor its font was shrunk by
     bool truncated = false;
     Font font;
@@ -115,6 +115,7 @@ struct LayoutRecords {
     std::vector<TextRecord> shrinks;        // texts drawn smaller than their font
     std::vector<TextRecord> cuts;           // texts cut at the tail
     std::vector<TextRecord> missingGlyphs;  // texts with characters no face can draw
+    std::vector<TextRecord> controls;       // texts with control characters, which are not drawn
     std::vector<NameRecord> missingImages;
     std::vector<NameRecord> unknownSymbols;
 };

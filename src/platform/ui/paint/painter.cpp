@@ -131,9 +131,13 @@ void fillGradientByPixels(cairo_t* cr, const GradientPaint& g) {
     const double tx = (toUser.xx * dx + toUser.yx * dy) * k;
     const double ty = (toUser.xy * dx + toUser.yy * dy) * k;
     const double t0 = ((toUser.x0 - g.start.x) * dx + (toUser.y0 - g.start.y) * dy) * k;
-    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0);
-    unsigned char* data = cairo_image_surface_get_data(scratch);
-    const int stride = cairo_image_surface_get_stride(scratch);
+    // The scratch pixels stay with the thread: a batch fills a gradient on every card.
+    thread_local std::vector<std::uint32_t> pixels;
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, x1 - x0);
+    pixels.resize(static_cast<std::size_t>(stride / 4) * (y1 - y0));
+    auto* data = reinterpret_cast<unsigned char*>(pixels.data());
+    cairo_surface_t* scratch =
+        cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0, stride);
     for (int y = y0; y < y1; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y - y0) * stride);
         double t = t0 + (x0 + 0.5) * tx + (y + 0.5) * ty;
@@ -146,6 +150,7 @@ void fillGradientByPixels(cairo_t* cr, const GradientPaint& g) {
     cairo_set_source_surface(cr, scratch, x0, y0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_fill(cr);
+    cairo_surface_finish(scratch);
     cairo_surface_destroy(scratch);
     cairo_restore(cr);
 }
@@ -387,7 +392,9 @@ class Player {
     }
 
   public:
-    const std::string& error() const { return error_; }
+    const std::string& error() const {
+        return error_;
+    }
 
   private:
     cairo_t* cr_;
@@ -471,7 +478,8 @@ std::array<std::uint8_t, 4> RasterImage::rgba(int x, int y) const {
             static_cast<std::uint8_t>(a)};
 }
 
-RasterResult renderRaster(const DisplayList& list, Size size, const RenderOptions& options) {
+RasterResult renderRaster(const DisplayList& list, Size size, const RenderOptions& options,
+                          std::vector<std::uint8_t> storage) {
     RasterResult result;
     if (std::string invalid = list.validate(); !invalid.empty()) {
         result.error = "display list: " + invalid;
@@ -488,6 +496,7 @@ RasterResult renderRaster(const DisplayList& list, Size size, const RenderOption
     image.width = width;
     image.height = height;
     image.stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    image.data = std::move(storage);
     image.data.assign(static_cast<std::size_t>(image.stride) * height, 0);
     cairo_surface_t* surface = cairo_image_surface_create_for_data(image.data.data(), CAIRO_FORMAT_ARGB32,
                                                                    width, height, image.stride);

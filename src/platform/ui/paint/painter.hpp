@@ -57,8 +57,10 @@ struct PngResult {
     std::string error{};
 };
 
-// Draws a display list into an image of `size` points at `options.scale`.
-RasterResult renderRaster(const DisplayList& list, Size size, const RenderOptions& options = {});
+// Draws a display list into an image of `size` points at `options.scale`. `storage`, an earlier image's
+// pixels, lends its memory, so that a worker drawing many images does not fault in fresh pages each time.
+RasterResult renderRaster(const DisplayList& list, Size size, const RenderOptions& options = {},
+                          std::vector<std::uint8_t> storage = {});
 // The same drawing as SVG (sizes in pixels equal to points).
 SvgResult renderSvg(const DisplayList& list, Size size);
 

@@ -107,14 +107,16 @@ DisplayList paintTree(const LayoutNode& root) {
     return list;
 }
 
-RenderedImage renderPng(const LayoutNode& root, double scale, Color background) {
+RenderedImage renderPng(const LayoutNode& root, double scale, Color background, bool keepPixels) {
     // Draw with the root's top-left at the image origin.
     DisplayList list;
     list.pushTransform(Transform::translation(-root.frame.minX(), -root.frame.minY()));
     list.append(paintTree(root));
     list.popTransform();
     RenderedImage out;
-    RasterResult raster = renderRaster(list, root.frame.size, RenderOptions{scale, background});
+    thread_local std::vector<std::uint8_t> spare;
+    RasterResult raster = renderRaster(list, root.frame.size, RenderOptions{scale, background},
+                                       keepPixels ? std::vector<std::uint8_t>{} : std::move(spare));
     if (!raster.error.empty()) {
         out.error = raster.error;
         return out;
@@ -122,7 +124,10 @@ RenderedImage renderPng(const LayoutNode& root, double scale, Color background) 
     PngResult png = encodePng(raster.image);
     out.png = std::move(png.bytes);
     out.error = std::move(png.error);
-    out.raster = std::move(raster.image);
+    if (keepPixels)
+        out.raster = std::move(raster.image);
+    else
+        spare = std::move(raster.image.data);
     return out;
 }
 

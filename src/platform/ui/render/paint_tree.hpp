@@ -24,7 +24,9 @@ struct RenderedImage {
     std::string error;  // empty on success
 };
 // Encoded on the calling thread (libdeflate): a render runs its presentations side by side instead.
-RenderedImage renderPng(const LayoutNode& root, double scale, Color background = Color::clear);
+// Without `keepPixels` the raster is left empty and its memory serves the thread's next image.
+RenderedImage renderPng(const LayoutNode& root, double scale, Color background = Color::clear,
+                        bool keepPixels = true);
 SvgResult renderSvg(const LayoutNode& root);
 
 }  // namespace ui

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/ui/text/control_characters.hpp"
 #include "platform/ui/text/pango_support.hpp"
 
 namespace ui {
@@ -271,6 +272,13 @@ std::size_t TextEngine::shapedBytesOnThisThread() {
 }
 
 TextLayout TextEngine::run(std::string_view text, const TextStyle& style, bool glyphs) const {
+    if (!hasControlCharacters(text)) return runDrawable(text, style, glyphs);
+    TextLayout result = runDrawable(withoutControlCharacters(text), style, glyphs);
+    result.droppedControls = true;
+    return result;
+}
+
+TextLayout TextEngine::runDrawable(std::string_view text, const TextStyle& style, bool glyphs) const {
     if (text.empty()) return {};
     // Texts that the design's own faces draw never touch the fallback faces.
     const FontLibrary& fonts = library_->forText(text, style.font.design);

@@ -46,7 +46,8 @@ struct TextLayout {
     bool partial = false;
     // Characters that no face of the set, fallbacks included, can draw: each once, in order.
     std::vector<std::string> missingCharacters{};
-    std::string shownText{};  // what is drawn: the text, or its cut form
+    std::string shownText{};       // what is drawn: the text, or its cut form, without control characters
+    bool droppedControls = false;  // the text held control characters, which are not drawn
     std::vector<TextLine> lines{};
     std::vector<GlyphRun> runs{};  // filled by TextEngine::layout only; positions from the top-left
 
@@ -79,6 +80,7 @@ class TextEngine {
 
   private:
     TextLayout run(std::string_view text, const TextStyle& style, bool glyphs) const;
+    TextLayout runDrawable(std::string_view text, const TextStyle& style, bool glyphs) const;
     TextLayout fit(std::string_view text, const TextStyle& style, bool glyphs,
                    const FontLibrary& fonts) const;
     std::shared_ptr<const FontLibrary> library_{};

@@ -1,0 +1,100 @@
+#include "app/junit_report.hpp"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace velmoria::app {
+
+namespace {
+
+std::string xmlEscaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                // XML 1.0 allows no other control characters than tab and line breaks.
+                if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
+                    out += "?";
+                else
+                    out.push_back(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string junitXml(const std::string& name, const std::vector<JUnitCase>& cases) {
+    std::vector<std::string> suites;
+    std::map<std::string, std::pair<std::size_t, std::size_t>> counts;  // tests, failures
+    for (const auto& c : cases) {
+        if (!counts.count(c.suite)) suites.push_back(c.suite);
+        auto& [tests, failures] = counts[c.suite];
+        ++tests;
+        if (c.failure) ++failures;
+    }
+    std::size_t failures = 0;
+    for (const auto& [suite, count] : counts) failures += count.second;
+    std::string out = std::string(kJUnitMarker) + "\n";
+    out += "<testsuites name=\"" + xmlEscaped(name) + "\" tests=\"" + std::to_string(cases.size()) +
+           "\" failures=\"" + std::to_string(failures) + "\">\n";
+    for (const auto& suite : suites) {
+        out += "  <testsuite name=\"" + xmlEscaped(suite) + "\" tests=\"" +
+               std::to_string(counts[suite].first) + "\" failures=\"" + std::to_string(counts[suite].second) +
+               "\" errors=\"0\">\n";
+        for (const auto& c : cases) {
+            if (c.suite != suite) continue;
+            out +=
+                "    <testcase classname=\"" + xmlEscaped(suite) + "\" name=\"" + xmlEscaped(c.name) + "\"";
+            if (!c.failure) {
+                out += "/>\n";
+                continue;
+            }
+            out += ">\n      <failure message=\"" + xmlEscaped(*c.failure) + "\">" + xmlEscaped(c.details) +
+                   "</failure>\n    </testcase>\n";
+        }
+        out += "  </testsuite>\n";
+    }
+    out += "</testsuites>\n";
+    return out;
+}
+
+std::optional<std::string> writeReportFile(const std::string& file, const std::string& bytes) {
+    std::filesystem::path target(file);
+    std::filesystem::path temporary =
+        target.parent_path() / ("." + target.filename().string() + ".partial-" + std::to_string(::getpid()));
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << bytes;
+        out.close();
+        if (!out) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            return "cannot write " + temporary.string();
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, target, error);
+    if (error) {
+        std::filesystem::remove(temporary, error);
+        return "cannot write " + file + ": " + error.message();
+    }
+    return std::nullopt;
+}
+
+}  // namespace velmoria::app
