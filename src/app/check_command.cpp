@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/activity_check.hpp"
 #include "app/command_support.hpp"
 #include "app/compare_report.hpp"
 #include "app/github_annotation.hpp"
@@ -48,20 +49,7 @@ constexpr const char* kUsage =
     "\n"
     "Exit status: 0 when everything decodes, 1 when an input fails, 2 for usage errors.\n";
 
-struct ItemLine {
-    std::string key;
-    std::string kind;
-    std::string ends;
-};
-
-std::vector<ItemLine> lines(const std::vector<VelmoriaActivityItem>& items) {
-    std::vector<ItemLine> out;
-    for (const auto& item : items)
-        out.push_back({item.itemKey(), toString(item.kind), formatTime(item.endDate())});
-    return out;
-}
-
-void writeKeys(json::Writer& w, const char* name, const std::vector<ItemLine>& items) {
+void writeKeys(json::Writer& w, const char* name, const std::vector<CheckedItem>& items) {
     w.key(name).beginArray();
     for (const auto& i : items) w.string(i.key);
     w.endArray();
@@ -101,13 +89,13 @@ int checkCompanions(const std::filesystem::path& file, Format format, CheckRepor
         writeErrors(w, errors);
         if (record) {
             w.member("id", record->id);
-            writeKeys(w, "items", lines(record->items));
+            writeKeys(w, "items", checkedItems(record->items));
         }
         w.endObject();
         std::cout << w.str() << "\n";
     } else if (errors.empty()) {
         std::cout << file.string() << ": ok\n  id " << printable(record->id) << "\n";
-        for (const auto& l : lines(record->items))
+        for (const auto& l : checkedItems(record->items))
             std::cout << "  " << l.key << "  " << l.kind << "  ends " << l.ends << "\n";
     } else {
         printErrors(errors, format);
@@ -160,49 +148,23 @@ int checkWith(const std::vector<std::string>& args, CheckReport& report) {
     }
     const ActivitySource& source = sources->front();
 
-    LoadOutcome outcome = loadActivity(source);
+    ActivityCheck check = checkActivity(loadActivity(source), now);
     report.name = source.name;
-    report.errors = outcome.errors;
-    std::vector<ItemLine> resolvedLines, selectedLines;
-    std::optional<std::string> mainKey, cardURL, islandURL;
-    foundation::Date at{};
-    if (outcome.activity) {
-        LoadedActivity& activity = *outcome.activity;
-        activity.platform.clock = clockFor(now, activity);
-        foundation::PlatformScope scope(activity.platform);
-        auto resolved = resolveSnapshot(activity.state, activity.id, activity.attributes);
-        at = activity.platform.clock.now();
-        auto summary = summarize(resolved, at);
-        resolvedLines = lines(resolved.items);
-        selectedLines = lines(summary.selected);
-        mainKey = summary.mainKey;
-        cardURL = summary.lockScreenURL;
-        islandURL = summary.dynamicIslandURL;
-    }
-    bool ok = outcome.errors.empty();
-
+    report.errors = check.errors;
     if (asJson) {
         json::Writer w;
-        w.beginObject().member("ok", ok);
-        writeErrors(w, outcome.errors);
-        writeKeys(w, "resolved", resolvedLines);
-        writeKeys(w, "selected", selectedLines);
-        writeNullableString(w, "main", mainKey);
-        writeNullableString(w, "lockScreenURL", cardURL);
-        writeNullableString(w, "dynamicIslandURL", islandURL);
-        if (ok) w.member("now", formatTime(at)).member("id", outcome.activity->id);
-        w.endObject();
+        writeCheck(w, check);
         std::cout << w.str() << "\n";
-        return ok ? 0 : 1;
+        return check.ok() ? 0 : 1;
     }
 
-    if (!ok) {
-        printErrors(outcome.errors, format);
+    if (!check.ok()) {
+        printErrors(check.errors, format);
         return 1;
     }
-    std::cout << printable(source.name) << ": ok (id " << printable(outcome.activity->id) << ", now "
-              << formatTime(at) << ")\n";
-    auto print = [](const char* title, const std::vector<ItemLine>& items) {
+    std::cout << printable(source.name) << ": ok (id " << printable(check.id) << ", now "
+              << formatTime(check.at) << ")\n";
+    auto print = [](const char* title, const std::vector<CheckedItem>& items) {
         std::cout << title << (items.empty() ? " none\n" : "\n");
         for (const auto& l : items) {
             char row[160];
@@ -211,11 +173,11 @@ int checkWith(const std::vector<std::string>& args, CheckReport& report) {
             std::cout << row;
         }
     };
-    print("resolved:", resolvedLines);
-    print("selected:", selectedLines);
-    std::cout << "main:           " << mainKey.value_or("none") << "\n"
-              << "lock screen:    " << cardURL.value_or("none") << "\n"
-              << "dynamic island: " << islandURL.value_or("none") << "\n";
+    print("resolved:", check.resolved);
+    print("selected:", check.selected);
+    std::cout << "main:           " << check.mainKey.value_or("none") << "\n"
+              << "lock screen:    " << check.lockScreenURL.value_or("none") << "\n"
+              << "dynamic island: " << check.dynamicIslandURL.value_or("none") << "\n";
     return 0;
 }
 

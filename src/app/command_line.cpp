@@ -9,6 +9,7 @@
 #include "app/render_command.hpp"
 #include "app/replay_command.hpp"
 #include "app/schema_command.hpp"
+#include "app/serve_command.hpp"
 #include "app/timeline_command.hpp"
 #include "platform/foundation/resource_location.hpp"
 #include "platform/widget/widget_main.hpp"
@@ -28,6 +29,7 @@ constexpr const char* kUsage =
     "  timeline  every instant at which the selection changes, with the deep links\n"
     "  schema    the JSON Schema of the attributes, content state, push or companion file\n"
     "  replay    a sequence of pushes applied as the phone applies them, event by event\n"
+    "  serve     a live preview in the browser that redraws as the payloads are edited\n"
     "\n"
     "Run 'velmoria-live COMMAND --help' for a command's options.\n"
     "\n"
@@ -60,6 +62,7 @@ int run(const widget::ActivityHost& host, int argc, char** argv) {
     if (command == "timeline") return runTimeline(host, args);
     if (command == "schema") return runSchema(args);
     if (command == "replay") return runReplay(host, args);
+    if (command == "serve") return runServe(host, args);
     std::cerr << "velmoria-live: unknown command '" << command << "'\n\n" << kUsage;
     return 2;
 }

@@ -220,7 +220,8 @@ void writeSection(json::Writer& w, const SectionReport& section) {
     writeWarnings(w, section.warnings);
 }
 
-void beginEntry(json::Writer& w, const PresentationEntry& entry) {
+void beginEntry(json::Writer& w, const PresentationSet& set, const PresentationEntry& entry,
+                bool inlineImage) {
     w.beginObject();
     w.key("size")
         .beginArray()
@@ -228,6 +229,12 @@ void beginEntry(json::Writer& w, const PresentationEntry& entry) {
         .number(rounded(entry.size.height))
         .endArray();
     w.member("image", entry.image);
+    if (!inlineImage) return;
+    for (const auto& file : set.files) {
+        if (file.name != entry.image) continue;
+        const bool png = file.name.size() > 4 && file.name.compare(file.name.size() - 4, 4, ".png") == 0;
+        w.member("imageData", dataURI(png ? "image/png" : "image/svg+xml", file.bytes));
+    }
 }
 
 std::size_t countWarnings(const PresentationSet& set) {
@@ -242,9 +249,31 @@ std::size_t countWarnings(const PresentationSet& set) {
 
 }  // namespace
 
-std::string presentationsJson(const PresentationSet& set) {
+std::string dataURI(std::string_view mediaType, std::string_view bytes) {
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out = "data:" + std::string(mediaType) + ";base64,";
+    out.reserve(out.size() + (bytes.size() + 2) / 3 * 4);
+    std::size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        std::uint32_t v = std::uint32_t(std::uint8_t(bytes[i])) << 16 |
+                          std::uint32_t(std::uint8_t(bytes[i + 1])) << 8 | std::uint8_t(bytes[i + 2]);
+        for (int shift : {18, 12, 6, 0}) out += digits[(v >> shift) & 63];
+    }
+    if (i < bytes.size()) {
+        std::uint32_t v = std::uint32_t(std::uint8_t(bytes[i])) << 16;
+        if (i + 1 < bytes.size()) v |= std::uint32_t(std::uint8_t(bytes[i + 1])) << 8;
+        out += digits[(v >> 18) & 63];
+        out += digits[(v >> 12) & 63];
+        out += i + 1 < bytes.size() ? digits[(v >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+std::string presentationsJson(const PresentationSet& set, const PresentationsJsonOptions& options) {
     json::Writer w;
     w.beginObject();
+    if (options.leading) options.leading(w);
     w.key("activity").beginObject().member("id", set.id).member("now", formatTime(set.now)).endObject();
     w.member("device", set.device)
         .member("scale", static_cast<std::int64_t>(set.scale))
@@ -259,7 +288,7 @@ std::string presentationsJson(const PresentationSet& set) {
     if (!set.lockScreen) {
         w.null();
     } else {
-        beginEntry(w, *set.lockScreen);
+        beginEntry(w, set, *set.lockScreen, options.inlineImages);
         writeNullableString(w, "url", set.lockScreenURL);
         writeNullableString(w, "tint", set.lockScreenTint);
         writeNullableString(w, "systemActionForeground", set.systemActionForeground);
@@ -271,7 +300,7 @@ std::string presentationsJson(const PresentationSet& set) {
     writeNullableString(w, "url", set.dynamicIslandURL);
     for (const auto& entry : set.island) {
         w.key(islandKey(entry.kind));
-        beginEntry(w, entry);
+        beginEntry(w, set, entry, options.inlineImages);
         if (entry.kind == PresentationKind::expanded) {
             for (const auto& region : set.expandedRegions) {
                 w.key(region.position.c_str()).beginObject();
@@ -292,6 +321,7 @@ std::string presentationsJson(const PresentationSet& set) {
     for (const auto& p : set.payload.warnings) payloadWarnings.push_back({p.kind, "", p.detail});
     writeWarnings(w, payloadWarnings);
     w.endObject();
+    if (options.trailing) options.trailing(w);
     w.endObject();
     return w.take() + "\n";
 }

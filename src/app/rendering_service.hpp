@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/activity_input.hpp"
@@ -10,6 +12,7 @@
 #include "app/render_settings.hpp"
 #include "app/selection_summary.hpp"
 #include "platform/foundation/string_table.hpp"
+#include "platform/json/writer.hpp"
 #include "platform/ui/geometry.hpp"
 #include "platform/widget/presentation_layout.hpp"
 #include "platform/widget/widget_runtime.hpp"
@@ -121,7 +124,16 @@ class RenderingService {
     foundation::StringTable strings_;
 };
 
+struct PresentationsJsonOptions {
+    bool inlineImages = false;  // each entry also carries "imageData", its image as a data: URI
+    std::function<void(json::Writer&)> leading;   // members written before the others
+    std::function<void(json::Writer&)> trailing;  // members written after the others
+};
+
 // presentations.json for a set whose inputs decoded.
-std::string presentationsJson(const PresentationSet& set);
+std::string presentationsJson(const PresentationSet& set, const PresentationsJsonOptions& options = {});
+
+// The bytes as a data: URI of the given media type.
+std::string dataURI(std::string_view mediaType, std::string_view bytes);
 
 }  // namespace velmoria::app

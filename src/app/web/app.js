@@ -1,0 +1,428 @@
+// The live preview: edits re-render through POST /api/render, saves go through PUT, and changes
+// on disk arrive as server-sent events.
+"use strict";
+
+const $ = (id) => document.getElementById(id);
+const DEBOUNCE_MS = 200;
+
+const page = {
+  activities: [],
+  current: null,      // the activity's id
+  detail: null,       // GET /api/activities/{id}
+  editors: {},        // file name -> { editor, saved, section }
+  now: null,          // seconds since 1970, as the slider says
+  givenNow: null,     // activity.json's now (or the server's clock when it gives none)
+  timer: 0,
+  sequence: 0,
+  shown: 0,
+  lastRender: null,   // { requested, shown } in performance.now() milliseconds
+};
+// For tests and the curious: how long the last render took from request to drawn images.
+window.velmoriaPreview = page;
+
+function setStatus(text) { $("status").textContent = text; }
+
+function iso(seconds) { return new Date(seconds * 1000).toISOString().replace(".000Z", "Z"); }
+
+async function api(path, options = {}) {
+  const response = await fetch(path, options);
+  const body = await response.json().catch(() => ({ ok: false, error: `${response.status} ${response.statusText}` }));
+  if (!response.ok && body.ok !== false) body.ok = false;
+  body.status = response.status;
+  return body;
+}
+
+function dirtyFiles() {
+  return Object.entries(page.editors).filter(([, e]) => e.editor.value !== e.saved).map(([name]) => name);
+}
+
+function markDirty() {
+  const dirty = dirtyFiles();
+  for (const [name, e] of Object.entries(page.editors)) e.marker.hidden = !dirty.includes(name);
+  document.title = (dirty.length ? "● " : "") + `${page.current || ""} · velmoria-live preview`;
+  $("saveAll") && ($("saveAll").disabled = !dirty.length || page.detail.readOnly);
+}
+
+// ---- activities ----
+
+async function loadActivities() {
+  const list = await api("/api/activities");
+  if (!list.ok) return setStatus(list.error);
+  page.activities = list.activities;
+  const nav = $("activities");
+  nav.replaceChildren();
+  for (const a of list.activities) {
+    const b = document.createElement("button");
+    b.type = "button";
+    b.className = "activity" + (a.ok ? "" : " failing");
+    b.dataset.id = a.id;
+    b.textContent = a.id;
+    b.title = a.folder + (a.ok ? "" : " (does not check)");
+    b.setAttribute("aria-current", String(a.id === page.current));
+    b.addEventListener("click", () => choose(a.id));
+    nav.append(b);
+  }
+}
+
+async function choose(id) {
+  if (id !== page.current && dirtyFiles().length && !confirm("Leave unsaved edits?")) return;
+  const fromHash = new URLSearchParams(location.hash.slice(1));
+  fromHash.set("activity", id);
+  history.replaceState(null, "", "#" + fromHash.toString());
+  page.current = id;
+  for (const b of document.querySelectorAll("#activities button"))
+    b.setAttribute("aria-current", String(b.dataset.id === id));
+  const detail = await api(`/api/activities/${encodeURIComponent(id)}`);
+  if (!detail.ok) return setStatus(detail.error);
+  page.detail = detail;
+  buildEditors(detail);
+  const t = detail.timeline;
+  page.givenNow = t ? Date.parse(t.from) / 1000 : Date.now() / 1000;
+  page.now = page.givenNow;
+  setTimeline(t);
+  markDirty();
+  renderNow();
+}
+
+function buildEditors(detail) {
+  const box = $("editors");
+  box.replaceChildren();
+  page.editors = {};
+  const names = ["attributes.json", detail.stateFile, "activity.json"].filter((n) => n in detail.files);
+  for (const name of names) {
+    const section = document.createElement("section");
+    section.className = "editor";
+    section.dataset.file = name;
+    const h = document.createElement("h2");
+    const marker = document.createElement("span");
+    marker.className = "dirty";
+    marker.textContent = "●";
+    marker.title = "unsaved";
+    marker.hidden = true;
+    h.append(name, marker);
+    if (name === names[0]) {
+      const save = document.createElement("button");
+      save.id = "saveAll";
+      save.type = "button";
+      save.textContent = detail.readOnly ? "read-only" : "Save (Ctrl-S)";
+      save.addEventListener("click", saveAll);
+      h.append(save);
+    }
+    const code = document.createElement("div");
+    const error = document.createElement("p");
+    error.className = "error";
+    error.hidden = true;
+    const notice = document.createElement("p");
+    notice.className = "notice";
+    notice.hidden = true;
+    section.append(h, code, error, notice);
+    box.append(section);
+    const editor = new JsonEditor.Editor(code, () => { markDirty(); scheduleRender(); });
+    editor.textarea.id = "text-" + name.replace(".json", "");
+    editor.textarea.setAttribute("aria-label", name);
+    editor.value = detail.files[name];
+    page.editors[name] = { editor, saved: detail.files[name], marker, error, notice, section };
+  }
+}
+
+// ---- time ----
+
+function setTimeline(t) {
+  const slider = $("slider");
+  page.timeline = t;
+  if (!t) return;
+  const from = Date.parse(t.from) / 1000;
+  const to = Math.max(Date.parse(t.to) / 1000, from + 1);
+  slider.min = String(from);
+  slider.max = String(to);
+  if (page.now < from || page.now > to) page.now = Math.min(Math.max(page.now, from), to);
+  slider.value = String(page.now);
+  const marks = $("marks");
+  marks.replaceChildren();
+  const place = (at, cls, title) => {
+    const m = document.createElement("div");
+    m.className = "mark " + cls;
+    m.style.left = `${((at - from) / (to - from)) * 100}%`;
+    m.title = title;
+    marks.append(m);
+  };
+  for (const instant of t.instants) place(Date.parse(instant.at) / 1000, "", `${instant.at}: main ${instant.main || "none"}`);
+  if (page.givenNow !== null) place(page.givenNow, "given", "now as given");
+  showTime();
+}
+
+function showTime() {
+  $("timeLabel").textContent = iso(page.now);
+}
+
+// ---- rendering ----
+
+function scheduleRender() {
+  clearTimeout(page.timer);
+  page.timer = setTimeout(renderNow, DEBOUNCE_MS);
+}
+
+function settings() {
+  const s = {
+    device: $("device").value,
+    scale: Number($("scale").value),
+    locale: $("locale").value.trim() || "en_US",
+    timeZone: $("timeZone").value.trim() || "UTC",
+    format: "png",
+  };
+  if ($("layoutDirection").value) s.layoutDirection = $("layoutDirection").value;
+  return s;
+}
+
+async function renderNow() {
+  clearTimeout(page.timer);
+  if (!page.detail) return;
+  const body = { activity: page.current, now: Math.round(page.now), ...settings() };
+  for (const [name, e] of Object.entries(page.editors)) {
+    if (name === "attributes.json") body.attributes = e.editor.value;
+    else if (name === "state.json") body.state = e.editor.value;
+    else if (name === "push.json") body.push = e.editor.value;
+    else if (name === "activity.json") body.activityFile = e.editor.value;
+  }
+  const sequence = ++page.sequence;
+  const requested = performance.now();
+  let answer;
+  try {
+    answer = await api("/api/render", { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify(body) });
+  } catch (e) {
+    answer = { ok: false, error: String(e) };
+  }
+  if (sequence < page.shown) return;  // a later request already answered
+  page.shown = sequence;
+  clearErrors();
+  if (!answer.ok) {
+    for (const shot of document.querySelectorAll(".shot")) shot.classList.add("stale");
+    if (answer.errors) showDecodeErrors(answer.errors);
+    else showFailure(answer.error || "the render failed");
+    return;
+  }
+  await show(answer);
+  page.lastRender = { requested, shown: performance.now(), ms: performance.now() - requested };
+  setStatus(`drawn in ${Math.round(page.lastRender.ms)} ms`);
+}
+
+function clearErrors() {
+  $("failure").hidden = true;
+  for (const e of Object.values(page.editors)) {
+    e.error.hidden = true;
+    e.error.textContent = "";
+    e.editor.markLine(0);
+  }
+}
+
+function showFailure(message) {
+  $("failure").hidden = false;
+  $("failure").textContent = message;
+}
+
+function showDecodeErrors(errors) {
+  const loose = [];
+  for (const err of errors) {
+    const name = err.file.split("/").pop();
+    const e = page.editors[name];
+    if (!e) { loose.push(`${err.file}: ${err.path ? err.path + ": " : ""}${err.message}`); continue; }
+    let line = err.line || 0;
+    if (!line && err.path) line = JsonEditor.lineOfPath(e.editor.value, err.path);
+    e.editor.markLine(line);
+    e.error.hidden = false;
+    e.error.textContent = err.kind === "syntaxError"
+      ? `line ${err.line}, column ${err.column}: syntax error: ${err.message}`
+      : `line ${line}: ${err.path || "(top level)"}: ${err.message} (${err.kind})`;
+  }
+  if (loose.length) showFailure(loose.join("\n"));
+}
+
+function shotFor(boxId, entry, warnings) {
+  const box = $(boxId);
+  if (!entry) {
+    box.replaceChildren(Object.assign(document.createElement("span"), { textContent: "nothing shown", className: "muted" }));
+    return Promise.resolve();
+  }
+  const shot = document.createElement("div");
+  shot.className = "shot";
+  shot.dataset.kind = boxId.replace("Box", "");
+  const img = document.createElement("img");
+  img.alt = entry.image;
+  img.width = entry.size[0];
+  img.height = entry.size[1];
+  img.style.width = entry.size[0] + "px";
+  img.style.height = entry.size[1] + "px";
+  img.src = entry.imageData;
+  shot.append(img);
+  for (const w of warnings || []) {
+    // A cut-off warning names every text cut at its place.
+    const concerned = w.kind === "cutOff" ? w.text.split(", ") : [w.text];
+    for (const t of entry.texts || []) {
+      if (!w.text || !concerned.includes(t.text)) continue;
+      const o = document.createElement("div");
+      o.className = "outline " + w.kind;
+      const [x, y, width, height] = t.frame;
+      Object.assign(o.style, { left: x + "px", top: y + "px", width: width + "px", height: height + "px" });
+      o.title = `${w.kind}: ${w.detail}`;
+      shot.append(o);
+    }
+  }
+  box.replaceChildren(shot);
+  return img.decode().catch(() => {});
+}
+
+async function show(set) {
+  const island = set.dynamicIsland || {};
+  const lock = set.lockScreen;
+  const drawn = [
+    shotFor("lockScreenBox", lock, lock && lock.warnings),
+    shotFor("compactBox", island.compact, []),
+    shotFor("compactLeadingBox", island.compactLeading, island.compactLeading && island.compactLeading.warnings),
+    shotFor("compactTrailingBox", island.compactTrailing, island.compactTrailing && island.compactTrailing.warnings),
+    shotFor("minimalBox", island.minimal, island.minimal && island.minimal.warnings),
+  ];
+  // The expanded island's texts and warnings sit in its regions.
+  const expanded = island.expanded;
+  const regions = expanded ? ["leading", "trailing", "center", "bottom"].filter((p) => expanded[p]) : [];
+  if (expanded) {
+    expanded.texts = regions.flatMap((p) => expanded[p].texts);
+    drawn.push(shotFor("expandedBox", expanded, regions.flatMap((p) => expanded[p].warnings)));
+    const shot = $("expandedBox").querySelector(".shot");
+    for (const p of regions) {
+      const f = expanded[p].frame;
+      if (!f) continue;
+      const r = document.createElement("div");
+      r.className = "region";
+      Object.assign(r.style, { left: f[0] + "px", top: f[1] + "px", width: f[2] + "px", height: f[3] + "px" });
+      r.append(Object.assign(document.createElement("span"), { textContent: p }));
+      shot.append(r);
+    }
+  } else {
+    drawn.push(shotFor("expandedBox", null));
+  }
+  await Promise.all(drawn);
+
+  $("selectionMain").textContent = set.selection.main || "none";
+  $("selectionOthers").textContent = set.selection.others.join(", ") || "none";
+  $("lockScreenURL").textContent = (lock && lock.url) || "none";
+  $("dynamicIslandURL").textContent = island.url || "none";
+  $("payloadMeter").value = set.payload.contentStateBytes;
+  $("payloadBytes").textContent = `${set.payload.contentStateBytes} of 4096 bytes of content state`;
+  const checks = $("payloadChecks");
+  checks.replaceChildren(...set.payload.warnings.map((w) => Object.assign(document.createElement("li"), { textContent: `${w.kind}: ${w.detail}` })));
+  if (!set.payload.warnings.length) checks.append(Object.assign(document.createElement("li"), { textContent: "the phone would take this payload" }));
+
+  const named = [["lock screen", lock], ["compact leading", island.compactLeading], ["compact trailing", island.compactTrailing], ["minimal", island.minimal]]
+    .concat(regions.map((p) => [`expanded ${p}`, expanded[p]]));
+  const warnings = $("warnings");
+  warnings.replaceChildren();
+  const access = $("accessibility");
+  access.replaceChildren();
+  for (const [name, entry] of named) {
+    if (!entry) continue;
+    for (const w of entry.warnings || []) {
+      const li = document.createElement("li");
+      li.className = "warn-" + w.kind;
+      li.textContent = `${name}: ${w.kind} “${w.text}”, ${w.detail}`;
+      warnings.append(li);
+    }
+    access.append(Object.assign(document.createElement("dt"), { textContent: name }));
+    for (const label of entry.accessibility || []) access.append(Object.assign(document.createElement("dd"), { textContent: label }));
+  }
+  if (!warnings.children.length) warnings.append(Object.assign(document.createElement("li"), { textContent: "none" }));
+  if (set.timeline) {
+    const from = Date.parse(set.timeline.from) / 1000;
+    if (page.givenNow === null || Math.abs(from - page.givenNow) > 0.5) page.givenNow = from;
+    setTimeline(set.timeline);
+  }
+}
+
+// ---- saving and changes on disk ----
+
+async function saveAll() {
+  if (page.detail.readOnly) return setStatus("the built-in example is read-only");
+  for (const name of dirtyFiles()) {
+    const e = page.editors[name];
+    const text = e.editor.value;
+    const answer = await api(`/api/activities/${encodeURIComponent(page.current)}/files/${encodeURIComponent(name)}`, { method: "PUT", body: text });
+    if (!answer.ok) return setStatus(`${name}: ${answer.error}`);
+    e.saved = text;
+    e.notice.hidden = true;
+  }
+  markDirty();
+  setStatus(`saved at ${new Date().toLocaleTimeString()}`);
+  loadActivities();
+}
+
+async function diskChanged(id) {
+  if (id !== page.current) return loadActivities();
+  const detail = await api(`/api/activities/${encodeURIComponent(id)}`);
+  if (!detail.ok) return;
+  page.detail = detail;
+  let changed = false;
+  for (const [name, e] of Object.entries(page.editors)) {
+    const disk = detail.files[name];
+    if (disk === undefined || disk === e.saved) continue;
+    if (e.editor.value === e.saved) {
+      e.editor.value = disk;
+      e.saved = disk;
+      changed = true;
+    } else {
+      // Unsaved edits win; the user decides by saving.
+      e.saved = disk;
+      e.notice.hidden = false;
+      e.notice.textContent = `${name} changed on disk; your unsaved edits are kept (save to replace it)`;
+    }
+  }
+  markDirty();
+  loadActivities();
+  if (changed) renderNow();
+}
+
+function listen() {
+  const events = new EventSource("/api/events");
+  events.addEventListener("change", (message) => {
+    const data = JSON.parse(message.data);
+    diskChanged(data.activity);
+  });
+}
+
+// ---- start ----
+
+function start() {
+  for (const id of ["device", "scale", "layoutDirection"]) $(id).addEventListener("change", renderNow);
+  for (const id of ["locale", "timeZone"]) $(id).addEventListener("change", renderNow);
+  $("showRegions").addEventListener("change", () => document.body.classList.toggle("regions", $("showRegions").checked));
+  $("slider").addEventListener("input", () => {
+    page.now = Number($("slider").value);
+    showTime();
+    scheduleRender();
+  });
+  $("nowGiven").addEventListener("click", () => {
+    page.now = page.givenNow;
+    $("slider").value = String(page.now);
+    showTime();
+    renderNow();
+  });
+  document.addEventListener("keydown", (e) => {
+    if ((e.ctrlKey || e.metaKey) && e.key.toLowerCase() === "s") {
+      e.preventDefault();
+      saveAll();
+    }
+  });
+  window.addEventListener("beforeunload", (e) => {
+    if (!dirtyFiles().length) return;
+    e.preventDefault();
+    e.returnValue = "";
+  });
+  const hash = new URLSearchParams(location.hash.slice(1));
+  for (const id of ["device", "scale", "locale", "timeZone", "layoutDirection"]) if (hash.has(id)) $(id).value = hash.get(id);
+  listen();
+  loadActivities().then(() => {
+    const wanted = hash.get("activity");
+    const first = page.activities.find((a) => a.id === wanted) || page.activities[0];
+    if (first) choose(first.id);
+  });
+}
+
+start();

@@ -1,0 +1,402 @@
+#include "app/preview_server.hpp"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <future>
+#include <thread>
+
+#include "platform/json/document.hpp"
+#include "support/presentations.hpp"
+#include "support/run_program.hpp"
+
+extern char** environ;
+
+namespace velmoria {
+namespace {
+
+namespace fs = std::filesystem;
+using app::PreviewServer;
+using app::RenderingService;
+
+std::string slurp(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+void spit(const fs::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+json::Document parse(const std::string& text) {
+    auto doc = json::Document::parse(text);
+    EXPECT_TRUE(doc.ok()) << text.substr(0, 200);
+    return std::move(doc).value();
+}
+
+std::string member(const json::Value& v, const char* name) {
+    auto m = v.member(name);
+    if (!m || m->type() != json::ValueType::string) return "<none>";
+    return std::string(m->string());
+}
+
+// A server over copies of two examples in a fresh folder, on 127.0.0.1 and a free port.
+class PreviewServerTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        static const widget::WidgetRuntime host(VelmoriaActivityWidget{}.body());
+        std::string error;
+        auto opened = RenderingService::open(host, error);
+        ASSERT_TRUE(opened) << error;
+        service_ = new RenderingService(std::move(*opened));
+    }
+    static void TearDownTestSuite() {
+        delete service_;
+        service_ = nullptr;
+    }
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("velmoria-serve-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "served");
+        for (const char* example : {"race-and-quest", "decode-failure"})
+            fs::copy(testing::examplesFolder() / example, root_ / "served" / example,
+                     fs::copy_options::recursive);
+        spit(root_ / "secret.json", "{}");
+        std::string problem;
+        auto folders = app::servedFolders(
+            {(root_ / "served" / "race-and-quest").string(), (root_ / "served" / "decode-failure").string()},
+            problem);
+        ASSERT_TRUE(folders) << problem;
+        server_ = std::make_unique<PreviewServer>(*service_, std::move(*folders));
+        auto error = server_->bind("127.0.0.1", 0);
+        ASSERT_FALSE(error) << *error;
+        ASSERT_GT(server_->port(), 0);
+        thread_ = std::thread([this] { server_->run(); });
+    }
+    void TearDown() override {
+        if (server_) server_->stop();
+        if (thread_.joinable()) thread_.join();
+        server_.reset();
+        fs::remove_all(root_);
+    }
+    httplib::Client client() const {
+        httplib::Client c("127.0.0.1", server_->port());
+        c.set_read_timeout(20, 0);
+        return c;
+    }
+    fs::path folder(const char* name) const { return root_ / "served" / name; }
+
+    std::string renderBody(const std::string& state, const std::string& extra = "") const {
+        json::Writer w;
+        w.beginObject()
+            .member("activity", std::string("race-and-quest"))
+            .member("attributes", slurp(folder("race-and-quest") / "attributes.json"))
+            .member("state", state)
+            .member("activityFile", slurp(folder("race-and-quest") / "activity.json"))
+            .member("scale", std::string("1"));
+        w.endObject();
+        std::string body = w.take();
+        if (!extra.empty()) body.insert(body.size() - 1, "," + extra);
+        return body;
+    }
+
+    static RenderingService* service_;
+    fs::path root_;
+    std::unique_ptr<PreviewServer> server_;
+    std::thread thread_;
+};
+
+RenderingService* PreviewServerTest::service_ = nullptr;
+
+TEST_F(PreviewServerTest, ListsTheFoldersAndWhetherTheyCheck) {
+    auto res = client().Get("/api/activities");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    auto doc = parse(res->body);
+    auto list = *doc.root().member("activities");
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(member(list.element(0), "id"), "race-and-quest");
+    EXPECT_TRUE(list.element(0).member("ok")->boolean());
+    EXPECT_EQ(member(list.element(1), "id"), "decode-failure");
+    EXPECT_FALSE(list.element(1).member("ok")->boolean());
+}
+
+TEST_F(PreviewServerTest, ShowsAnActivitysFilesCheckAndTimeline) {
+    auto res = client().Get("/api/activities/race-and-quest");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200) << res->body;
+    auto doc = parse(res->body);
+    auto root = doc.root();
+    EXPECT_EQ(member(*root.member("files"), "state.json"), slurp(folder("race-and-quest") / "state.json"));
+    EXPECT_EQ(member(*root.member("check"), "main"), "2:12");
+    // From activity.json's 09:00Z: the race (ends 1797588309, 10:05:09Z) leaves, then the quest (13:00Z).
+    auto instants = *root.member("timeline")->member("instants");
+    ASSERT_EQ(instants.size(), 3u);
+    EXPECT_EQ(member(instants.element(0), "at"), "2026-12-18T09:00:00Z");
+    EXPECT_EQ(member(instants.element(1), "at"), "2026-12-18T10:05:09Z");
+    EXPECT_EQ(member(instants.element(1), "main"), "3:5");
+    EXPECT_EQ(member(instants.element(2), "at"), "2026-12-18T13:00:00Z");
+
+    EXPECT_EQ(client().Get("/api/activities/elsewhere")->status, 404);
+}
+
+TEST_F(PreviewServerTest, RendersGivenTextsWithImagesInline) {
+    std::string state = slurp(folder("race-and-quest") / "state.json");
+    state.replace(state.find("\"value\": 3"), 10, "\"value\": 9");
+    // As a browser asks; compressing the inline images would cost more than drawing them.
+    auto res = client().Post("/api/render", {{"Accept-Encoding", "gzip, deflate, br"}}, renderBody(state),
+                             "application/json");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200) << res->body.substr(0, 300);
+    EXPECT_FALSE(res->has_header("Content-Encoding")) << res->get_header_value("Content-Encoding");
+    auto doc = parse(res->body);
+    auto lock = *doc.root().member("lockScreen");
+    std::string data = member(lock, "imageData");
+    ASSERT_EQ(data.rfind("data:image/png;base64,", 0), 0u);
+    // Base64 of the PNG signature and IHDR: the width, 371 points at 1x, sits in bytes 16..19.
+    std::string head = data.substr(22, 32);
+    static const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string bytes;
+    for (std::size_t i = 0; i + 3 < head.size(); i += 4) {
+        std::uint32_t v = 0;
+        for (int k = 0; k < 4; ++k) v = v << 6 | static_cast<std::uint32_t>(digits.find(head[i + k]));
+        bytes += static_cast<char>(v >> 16);
+        bytes += static_cast<char>(v >> 8);
+        bytes += static_cast<char>(v);
+    }
+    EXPECT_EQ(bytes.substr(1, 3), "PNG");
+    auto be32 = [&](std::size_t at) {
+        return std::uint32_t(std::uint8_t(bytes[at])) << 24 |
+               std::uint32_t(std::uint8_t(bytes[at + 1])) << 16 |
+               std::uint32_t(std::uint8_t(bytes[at + 2])) << 8 | std::uint8_t(bytes[at + 3]);
+    };
+    EXPECT_EQ(be32(16), 371u);
+    bool nine = false;
+    lock.member("texts")->forEachElement(
+        [&](std::size_t, json::Value t) { nine |= member(t, "text") == "9/10"; });
+    EXPECT_TRUE(nine);
+    EXPECT_EQ(member(*doc.root().member("dynamicIsland"), "url"),
+              "velmoria-live-activity://open/dynamic_island/2");
+}
+
+TEST_F(PreviewServerTest, DecodeFailureAnswersAsCheckDoes) {
+    const std::string bad = "{\n  \"items\": [\n    {\"kind\": 2,,}\n  ]\n}\n";
+    auto res = client().Post("/api/render", renderBody(bad), "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    // The same text on disk, checked by the program.
+    spit(folder("race-and-quest") / "state.json", bad);
+    auto check = fixtures::runProgram("check '" + folder("race-and-quest").string() + "' --json");
+    EXPECT_EQ(check.status, 1);
+    auto served = parse(res->body);
+    auto checked = parse(check.output);
+    EXPECT_FALSE(served.root().member("ok")->boolean());
+    auto errors = *served.root().member("errors");
+    ASSERT_EQ(errors.size(), 1u);
+    for (const char* name : {"file", "path", "kind", "message"})
+        EXPECT_EQ(member(errors.element(0), name), member(checked.root().member("errors")->element(0), name))
+            << name;
+    EXPECT_EQ(errors.element(0).member("line")->numberToken(), "3");
+    EXPECT_EQ(errors.element(0).member("column")->numberToken(), "16");
+}
+
+TEST_F(PreviewServerTest, BadRequestsAreRefusedAndTheServerGoesOn) {
+    struct Case {
+        const char* body;
+        int status;
+    };
+    const Case cases[] = {
+        {"not json", 400},
+        {"[1]", 400},
+        {R"({"attributes": 3, "state": "{}"})", 400},
+        {R"({"attributes": "{}"})", 400},
+        {R"({"attributes": "{}", "state": "{}", "push": "{}"})", 400},
+        {R"({"activity": "elsewhere"})", 404},
+        {R"({"activity": "race-and-quest", "scale": 7})", 400},
+        {R"({"activity": "race-and-quest", "device": "iphone-3g"})", 400},
+        {R"({"activity": "race-and-quest", "now": "yesterday"})", 400},
+    };
+    auto c = client();
+    for (const auto& k : cases) {
+        auto res = c.Post("/api/render", k.body, "application/json");
+        ASSERT_TRUE(res) << k.body;
+        EXPECT_EQ(res->status, k.status) << k.body << " -> " << res->body;
+        EXPECT_EQ(parse(res->body).root().member("ok")->boolean(), false);
+    }
+    auto res = c.Post("/api/render", R"({"activity": "race-and-quest", "scale": 1})", "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+}
+
+TEST_F(PreviewServerTest, SavesKnownFilesAtomicallyAndRefusesEverythingElse) {
+    auto c = client();
+    const std::string text = "{\n  \"items\": []\n}\n";
+    auto saved = c.Put("/api/activities/race-and-quest/files/state.json", text, "application/json");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->status, 200) << saved->body;
+    EXPECT_EQ(slurp(folder("race-and-quest") / "state.json"), text);
+    for (const auto& entry : fs::directory_iterator(folder("race-and-quest")))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << "left behind: " << entry.path();
+
+    struct Case {
+        const char* path;
+        int status;
+    };
+    const Case cases[] = {
+        {"/api/activities/race-and-quest/files/notes.txt", 403},
+        {"/api/activities/race-and-quest/files/push.json", 409},  // the folder holds state.json
+        {"/api/activities/race-and-quest/files/..%2F..%2Fsecret.json", 400},
+        {"/api/activities/race-and-quest/files/../../secret.json", 400},
+        {"/api/activities/race-and-quest/files/app-groups/x.json", 400},
+        {"/api/activities/elsewhere/files/state.json", 404},
+        {"/api/activities/..%2F..%2F/files/state.json", 404},
+    };
+    for (const auto& k : cases) {
+        auto res = c.Put(k.path, "{}", "application/json");
+        ASSERT_TRUE(res) << k.path;
+        EXPECT_EQ(res->status, k.status) << k.path << " -> " << res->body;
+    }
+    EXPECT_EQ(slurp(root_ / "secret.json"), "{}");
+    EXPECT_FALSE(fs::exists(folder("race-and-quest") / "notes.txt"));
+    EXPECT_FALSE(fs::exists(folder("race-and-quest") / "push.json"));
+    EXPECT_FALSE(fs::exists(folder("race-and-quest") / "app-groups"));
+}
+
+TEST_F(PreviewServerTest, RefusesForeignHostsAndOrigins) {
+    const std::string port = std::to_string(server_->port());
+    struct Case {
+        const char* method;
+        std::string host;
+        std::string origin;  // empty: none
+        int status;
+    };
+    const Case cases[] = {
+        {"GET", "127.0.0.1:" + port, "", 200},
+        {"GET", "localhost:" + port, "", 200},
+        {"GET", "evil.example:" + port, "", 403},
+        {"GET", "127.0.0.1:1", "", 403},
+        {"POST", "127.0.0.1:" + port, "http://127.0.0.1:" + port, 200},
+        {"POST", "127.0.0.1:" + port, "http://localhost:" + port, 200},
+        {"POST", "127.0.0.1:" + port, "http://evil.example", 403},
+        {"POST", "127.0.0.1:" + port, "http://127.0.0.1:1", 403},
+        {"POST", "127.0.0.1:" + port, "null", 403},
+        {"PUT", "127.0.0.1:" + port, "https://evil.example", 403},
+    };
+    auto c = client();
+    for (const auto& k : cases) {
+        httplib::Headers headers = {{"Host", k.host}};
+        if (!k.origin.empty()) headers.emplace("Origin", k.origin);
+        const std::string body = R"({"activity": "race-and-quest", "scale": 1})";
+        httplib::Result res =
+            std::string(k.method) == "GET" ? c.Get("/api/activities", headers)
+            : std::string(k.method) == "POST"
+                ? c.Post("/api/render", headers, body, "application/json")
+                : c.Put("/api/activities/race-and-quest/files/state.json", headers, "{}", "application/json");
+        ASSERT_TRUE(res) << k.host << " " << k.origin;
+        EXPECT_EQ(res->status, k.status) << k.method << " Host " << k.host << " Origin " << k.origin;
+    }
+    EXPECT_NE(slurp(folder("race-and-quest") / "state.json"), "{}");
+}
+
+TEST_F(PreviewServerTest, RefusesOversizedBodies) {
+    std::string big(app::kMaxRequestBody + 1, ' ');
+    auto c = client();
+    auto res = c.Put("/api/activities/race-and-quest/files/state.json", big, "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 413);
+    EXPECT_NE(slurp(folder("race-and-quest") / "state.json"), big);
+    auto after = c.Get("/api/activities");
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->status, 200);
+}
+
+TEST_F(PreviewServerTest, ConcurrentRendersAgree) {
+    std::vector<std::future<std::string>> answers;
+    for (int i = 0; i < 8; ++i) {
+        answers.push_back(std::async(std::launch::async, [this] {
+            auto res = client().Post("/api/render", R"({"activity": "race-and-quest", "scale": 1})",
+                                     "application/json");
+            return res && res->status == 200 ? res->body : std::string("failed");
+        }));
+    }
+    std::string first = answers[0].get();
+    EXPECT_NE(first, "failed");
+    for (std::size_t i = 1; i < answers.size(); ++i) EXPECT_TRUE(answers[i].get() == first) << i;
+}
+
+TEST_F(PreviewServerTest, AChangeOnDiskBecomesAnEvent) {
+    std::promise<std::string> got;
+    auto gotten = got.get_future();
+    std::thread listener([&] {
+        std::string seen;
+        bool done = false;
+        client().Get("/api/events", [&](const char* data, std::size_t size) {
+            seen.append(data, size);
+            if (!done && seen.find("event: change") != std::string::npos &&
+                seen.find("\n\n", seen.find("event: change")) != std::string::npos) {
+                done = true;
+                got.set_value(seen);
+                return false;
+            }
+            return true;
+        });
+        if (!done) got.set_value(seen);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the stream is open
+    // Another editor saves by writing a new file and renaming it over.
+    spit(folder("decode-failure") / ".state.json.swp", "{}");
+    fs::rename(folder("decode-failure") / ".state.json.swp", folder("decode-failure") / "state.json");
+    ASSERT_EQ(gotten.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    std::string stream = gotten.get();
+    EXPECT_NE(stream.find(R"(data: {"activity":"decode-failure","file":"state.json"})"), std::string::npos)
+        << stream;
+    server_->stop();
+    listener.join();
+}
+
+TEST(ServeCommand, PrintsItsURLAndStopsCleanlyOnSignals) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        int out[2];
+        ASSERT_EQ(::pipe(out), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        const std::string folder = std::string(VELMORIA_SOURCE_DIR) + "/examples/race-and-quest";
+        const char* argv[] = {VELMORIA_LIVE_BINARY, "serve", folder.c_str(), "--port", "0", nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(::posix_spawn(&pid, VELMORIA_LIVE_BINARY, &actions, nullptr, const_cast<char* const*>(argv),
+                                environ),
+                  0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        std::string line;
+        char c = 0;
+        while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
+        ::close(out[0]);
+        // One line: the URL.
+        ASSERT_EQ(line.rfind("http://127.0.0.1:", 0), 0u) << line;
+        int port = std::stoi(line.substr(17));
+        httplib::Client client("127.0.0.1", port);
+        auto res = client.Get("/");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200);
+        EXPECT_NE(res->body.find("<html"), std::string::npos);
+        ::kill(pid, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status)) << "signal " << signal;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "signal " << signal;
+    }
+}
+
+}  // namespace
+}  // namespace velmoria

@@ -1,0 +1,165 @@
+#!/usr/bin/python3
+"""The preview page in a real browser (Debian's chromium through chromedriver): edits redraw,
+errors mark their line, the time slider changes the selection, saving writes the file, and a
+change on disk reaches the page. Screenshots go to --artefacts."""
+
+import argparse
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import WebDriverWait
+
+ARGS = None
+
+
+def read(path):
+    with open(path) as f:
+        return f.read()
+
+
+def chromium_options(profile):
+    options = webdriver.ChromeOptions()
+    for flag in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                 "--window-size=1500,1250", "--user-data-dir=" + profile]:
+        options.add_argument(flag)
+    # Chromium's sandbox refuses to run as root; elsewhere it stays on.
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
+    return options
+
+
+class PreviewPage(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix="velmoria-browser-")
+        cls.folder = os.path.join(cls.work, "race-and-quest")
+        shutil.copytree(os.path.join(ARGS.examples, "race-and-quest"), cls.folder)
+        cls.server = subprocess.Popen([ARGS.binary, "serve", cls.folder, "--port", "0"],
+                                      stdout=subprocess.PIPE, text=True)
+        cls.url = cls.server.stdout.readline().strip()
+        assert cls.url.startswith("http://127.0.0.1:"), cls.url
+        profile = os.path.join(cls.work, "profile")
+        os.mkdir(profile)
+        driver = shutil.which("chromedriver") or "/usr/bin/chromedriver"
+        cls.browser = webdriver.Chrome(service=Service(driver), options=chromium_options(profile))
+        cls.browser.get(cls.url)
+        cls.wait = WebDriverWait(cls.browser, 20, poll_frequency=0.02)
+        cls.wait.until(lambda b: b.execute_script(
+            "return window.velmoriaPreview.lastRender !== null"))
+        os.makedirs(ARGS.artefacts, exist_ok=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.quit()
+        cls.server.send_signal(signal.SIGTERM)
+        status = cls.server.wait(timeout=20)
+        cls.server.stdout.close()
+        shutil.rmtree(cls.work, ignore_errors=True)
+        assert status == 0, f"serve exited with {status}"
+
+    def shot(self, name):
+        self.browser.save_screenshot(os.path.join(ARGS.artefacts, name + ".png"))
+
+    def lock_src(self):
+        # Read in one step: each render replaces the image element.
+        return self.browser.execute_script(
+            "const img = document.querySelector('#lockScreenBox img'); return img ? img.src : null;")
+
+    def readout(self):
+        return self.browser.find_element(By.ID, "accessibility").text
+
+    def state_editor(self):
+        return self.browser.find_element(By.ID, "text-state")
+
+    def type_at(self, needle, backspaces, text):
+        """Puts the caret after `needle` in the state editor and types there, as a user would."""
+        area = self.state_editor()
+        area.click()
+        self.browser.execute_script(
+            "const a = arguments[0]; const at = a.value.indexOf(arguments[1]) + arguments[1].length;"
+            "a.setSelectionRange(at, at);", area, needle)
+        area.send_keys(*([Keys.BACKSPACE] * backspaces), text)
+
+    def test_1_an_edit_redraws_the_card(self):
+        before = self.lock_src()
+        self.assertIn("Levels cleared, 3/10", self.readout())
+        self.type_at('"value": 3', 1, "5")
+        self.wait.until(lambda b: self.lock_src() != before)
+        self.wait.until(lambda b: "Levels cleared, 5/10" in self.readout())
+        self.assertTrue(self.browser.find_element(
+            By.CSS_SELECTOR, '.editor[data-file="state.json"] .dirty').is_displayed())
+        timing = self.browser.execute_script("return window.velmoriaPreview.lastRender.ms")
+        print(f"edit to image shown, after the debounce: {timing:.0f} ms", file=sys.stderr)
+        with open(os.path.join(ARGS.artefacts, "timing.json"), "w") as out:
+            json.dump({"editToShownAfterDebounceMs": timing}, out)
+        self.shot("1-edited-count")
+
+    def test_2_invalid_json_marks_its_line(self):
+        self.type_at('"roundId": 5,', 0, ",")
+        error = self.browser.find_element(By.CSS_SELECTOR, '.editor[data-file="state.json"] .error')
+        self.wait.until(lambda b: error.is_displayed())
+        # The stray comma sits on line 12 of the example's state.json.
+        self.assertIn("line 12", error.text)
+        self.assertIn("syntax error", error.text)
+        marked = self.browser.find_element(By.CSS_SELECTOR, '.editor[data-file="state.json"] .gutter .bad')
+        self.assertEqual(marked.get_attribute("data-line"), "12")
+        self.shot("2-syntax-error")
+        self.type_at('"roundId": 5,,', 1, "")
+        self.wait.until(lambda b: not error.is_displayed())
+
+    def test_3_the_slider_past_the_race_changes_the_selection(self):
+        self.assertEqual(self.browser.find_element(By.ID, "selectionMain").text, "2:12")
+        # The race ends at 10:05:09Z; one minute later the quest leads.
+        self.browser.execute_script(
+            "const s = document.getElementById('slider'); s.value = String(Date.parse('2026-12-18T10:06:09Z') / 1000);"
+            "s.dispatchEvent(new Event('input'));")
+        self.wait.until(lambda b: b.find_element(By.ID, "selectionMain").text == "3:5")
+        self.assertIn("2026-12-18T10:06:09Z", self.browser.find_element(By.ID, "timeLabel").text)
+        self.shot("3-after-the-race")
+        self.browser.find_element(By.ID, "nowGiven").click()
+        self.wait.until(lambda b: b.find_element(By.ID, "selectionMain").text == "2:12")
+
+    def test_4_ctrl_s_saves_the_file(self):
+        self.state_editor().send_keys(Keys.CONTROL, "s")
+        path = os.path.join(self.folder, "state.json")
+        self.wait.until(lambda b: '"value": 5' in read(path))
+        json.loads(read(path))
+        marker = self.browser.find_element(By.CSS_SELECTOR, '.editor[data-file="state.json"] .dirty')
+        self.wait.until(lambda b: not marker.is_displayed())
+        self.assertEqual([f for f in os.listdir(self.folder) if f.startswith(".")], [])
+        self.shot("4-saved")
+
+    def test_5_a_change_on_disk_reaches_the_page(self):
+        path = os.path.join(self.folder, "state.json")
+        text = read(path).replace('"value": 5', '"value": 7')
+        with open(path + ".new", "w") as out:
+            out.write(text)
+        os.replace(path + ".new", path)
+        saved = time.monotonic()
+        self.wait.until(lambda b: '"value": 7' in self.state_editor().get_attribute("value"))
+        self.wait.until(lambda b: "Levels cleared, 7/10" in self.readout())
+        print(f"saved on disk to drawn on the page: {(time.monotonic() - saved) * 1000:.0f} ms",
+              file=sys.stderr)
+        self.shot("5-changed-on-disk")
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--binary", required=True)
+    parser.add_argument("--examples", required=True)
+    parser.add_argument("--artefacts", required=True)
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
