@@ -308,6 +308,28 @@ TEST_F(PreviewServerTest, SavesKnownFilesAtomicallyAndRefusesEverythingElse) {
     EXPECT_FALSE(fs::exists(folder("race-and-quest") / "app-groups"));
 }
 
+TEST_F(PreviewServerTest, NeverWritesAReadOnlyFolder) {
+    // As serve shows the built-in example: read, drawn, never written.
+    std::string problem;
+    auto folders = app::servedFolders({folder("race-and-quest").string()}, problem);
+    ASSERT_TRUE(folders) << problem;
+    folders->front().readOnly = true;
+    PreviewServer readOnly(*service_, std::move(*folders));
+    ASSERT_FALSE(readOnly.bind("127.0.0.1", 0));
+    std::thread running([&] { readOnly.run(); });
+    httplib::Client c("127.0.0.1", readOnly.port());
+    const std::string before = slurp(folder("race-and-quest") / "state.json");
+    auto res = c.Put("/api/activities/race-and-quest/files/state.json", "{}", "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 403);
+    EXPECT_EQ(slurp(folder("race-and-quest") / "state.json"), before);
+    auto drawn = c.Post("/api/render", R"({"activity": "race-and-quest", "scale": 1})", "application/json");
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(drawn->status, 200);
+    readOnly.stop();
+    running.join();
+}
+
 TEST_F(PreviewServerTest, RefusesForeignHostsAndOrigins) {
     const std::string port = std::to_string(server_->port());
     struct Case {

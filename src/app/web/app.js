@@ -373,7 +373,7 @@ async function show(set) {
     for (const w of entry.warnings || []) {
       const li = document.createElement("li");
       li.className = "warn-" + w.kind;
-      li.textContent = `${name}: ${w.kind} “${w.text}”, ${w.detail}`;
+      li.textContent = `${name}: ${w.kind}${w.text ? ` “${w.text}”` : ""}, ${w.detail}`;
       warnings.append(li);
     }
     access.append(Object.assign(document.createElement("dt"), { textContent: name }));

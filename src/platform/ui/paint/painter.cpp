@@ -748,10 +748,16 @@ PngResult encodeWithLibdeflate(const RasterImage& image, const PngOptions& optio
     PngResult result;
     std::string& out = result.bytes;
     // Deflated into the thread's buffer first, so that the file holds only its own size: a batch keeps many.
-    const std::size_t bound = libdeflate_zlib_compress_bound(scratch.compressor, raw.size());
-    scratch.deflated.resize(bound);
-    const std::size_t written =
-        libdeflate_zlib_compress(scratch.compressor, raw.data(), raw.size(), scratch.deflated.data(), bound);
+    // Drawn images shrink well; a buffer a quarter of the rows' size suffices nearly always, and the
+    // worst case is tried only when it does not.
+    std::size_t written = 0;
+    for (const std::size_t room :
+         {raw.size() / 4 + 1024, libdeflate_zlib_compress_bound(scratch.compressor, raw.size())}) {
+        scratch.deflated.resize(room);
+        written = libdeflate_zlib_compress(scratch.compressor, raw.data(), raw.size(),
+                                           scratch.deflated.data(), room);
+        if (written != 0) break;
+    }
     if (written == 0) return {"", "png: deflate failed"};
     out.reserve(8 + 25 + 12 + written + 12);
     out.assign("\x89PNG\r\n\x1a\n", 8);
