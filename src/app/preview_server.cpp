@@ -541,7 +541,17 @@ void PreviewServer::saveFile(const ServedFolder& folder, const std::string& name
         return refuse(
             response, 409,
             folder.folder.string() + " holds " + source->stateFile.filename().string() + ", not " + name);
-    if (auto error = replaceFileAtomically(folder.folder / name, request.body)) return refuse(response, 500, *error);
+    // The rename would put a regular file in the link's place and the user's link would be lost;
+    // writing through it could reach outside the served folder.
+    const std::filesystem::path file = folder.folder / name;
+    std::error_code linkError;
+    if (std::filesystem::is_symlink(file, linkError)) {
+        auto target = std::filesystem::read_symlink(file, linkError);
+        return refuse(response, 409,
+                      file.string() + " is a symbolic link" + (linkError ? "" : " to " + target.string()) +
+                          "; it is not saved over, as the link would be replaced: edit the file it leads to");
+    }
+    if (auto error = replaceFileAtomically(file, request.body)) return refuse(response, 500, *error);
     json::Writer w;
     w.beginObject().member("ok", true).member("file", (folder.folder / name).string()).endObject();
     answer(response, 200, w.str());

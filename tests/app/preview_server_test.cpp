@@ -408,6 +408,26 @@ TEST_F(PreviewServerTest, SavesKnownFilesAtomicallyAndRefusesEverythingElse) {
     EXPECT_FALSE(fs::exists(folder("race-and-quest") / "app-groups"));
 }
 
+// Saving over a link would replace it with a regular file; the link and its target stay as they were.
+TEST_F(PreviewServerTest, RefusesToSaveOverASymbolicLink) {
+    const fs::path state = folder("race-and-quest") / "state.json";
+    const fs::path target = root_ / "kept-state.json";
+    fs::rename(state, target);
+    const std::string before = slurp(target);
+    fs::create_symlink(target, state);
+    auto res = client().Put("/api/activities/race-and-quest/files/state.json", "{\"items\": []}",
+                            "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 409) << res->body;
+    EXPECT_NE(res->body.find("state.json is a symbolic link to " + target.string()), std::string::npos)
+        << res->body;
+    EXPECT_TRUE(fs::is_symlink(state));
+    EXPECT_EQ(fs::read_symlink(state), target);
+    EXPECT_EQ(slurp(target), before);
+    for (const auto& entry : fs::directory_iterator(folder("race-and-quest")))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << "left behind: " << entry.path();
+}
+
 TEST_F(PreviewServerTest, NeverWritesAReadOnlyFolder) {
     // As serve shows the built-in example: read, drawn, never written.
     std::string problem;
