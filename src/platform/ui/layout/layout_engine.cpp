@@ -79,8 +79,9 @@ struct Element {
     std::unique_ptr<const LaidOutShape> paint;  // shapes, colours, gradients, shape backgrounds
 
     std::vector<Memo> sizes;
-    NaturalText* natural = nullptr;                                  // texts: on one line per paragraph
-    std::vector<std::pair<ProposedDimension, TextLayout>> measured;  // texts, by the width offered
+    NaturalText* natural = nullptr;  // texts: on one line per paragraph
+    // Texts, by the width offered; many of a strip share the one ellipsis, so these are not copies.
+    std::vector<std::pair<ProposedDimension, const TextLayout*>> measured;
 };
 
 struct Arrangement {
@@ -200,7 +201,8 @@ class Engine {
     std::vector<std::string> components_;  // the components enclosing the node being placed
     std::optional<Rect> visible_;
     int rotations_ = 0;  // rotations enclosing the node being placed: they may turn anything into view
-    std::vector<std::pair<TextStyle, TextLayout>> ellipses_;
+    std::deque<std::pair<TextStyle, TextLayout>> ellipses_;
+    std::deque<TextLayout> measured_;  // texts measured at a width, each in its element's list
     std::deque<std::pair<std::string, TextStyle>> naturalKeys_;               // parallel to naturals_
     std::unordered_map<std::string, std::vector<std::size_t>> naturalIndex_;  // text -> its naturals
     std::deque<NaturalText> naturals_;
@@ -448,7 +450,7 @@ const TextLayout& Engine::measuredText(Element* e, ProposedSize p) {
     const TextLayout& natural = naturalText(e);
     if (!p.width.isFinite() || (*p.width.value() >= natural.size.width && !natural.partial)) return natural;
     for (const auto& [width, layout] : e->measured) {
-        if (width == p.width) return layout;
+        if (width == p.width) return *layout;
     }
     TextStyle style = textStyle(e, p);
     if (*p.width.value() == 0 && style.lineLimit == 1) {
@@ -458,11 +460,12 @@ const TextLayout& Engine::measuredText(Element* e, ProposedSize p) {
         ellipsis.maxWidth.reset();
         ellipsis.lineLimit.reset();
         ellipsis.font.size *= std::clamp(style.minimumScaleFactor, 0.01, 1.0);
-        e->measured.emplace_back(p.width, ellipsisText(ellipsis));
+        e->measured.emplace_back(p.width, &ellipsisText(ellipsis));
     } else {
-        e->measured.emplace_back(p.width, context_.textEngine->measure(e->string, style));
+        measured_.push_back(context_.textEngine->measure(e->string, style));
+        e->measured.emplace_back(p.width, &measured_.back());
     }
-    return e->measured.back().second;
+    return *e->measured.back().second;
 }
 
 Size Engine::imageSize(const Element* e, ProposedSize p) const {
