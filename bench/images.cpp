@@ -21,14 +21,16 @@ std::string asset(const char* name) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-const char* const kAssets[] = {"SkiingRaceArt.png", "IslandQuestArt.png", "SkiingRaceIcon.png"};
+// The originals, and the copy the lock screen draws at 3x on the smaller phone.
+const char* const kAssets[] = {"SkiingRaceArt.png", "IslandQuestArt.png", "SkiingRaceIcon.png",
+                               "SkiingRaceArt@668x334.png"};
 
 void BM_DecodeAsset(benchmark::State& state) {
     const std::string bytes = asset(kAssets[state.range(0)]);
     for (auto _ : state) benchmark::DoNotOptimize(decodePng(bytes));
     state.SetLabel(kAssets[state.range(0)]);
 }
-BENCHMARK(BM_DecodeAsset)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeAsset)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 // spng alone to straight RGBA, which decodePng used before its own unfiltering.
 void BM_DecodeAssetSpng(benchmark::State& state) {
@@ -45,7 +47,7 @@ void BM_DecodeAssetSpng(benchmark::State& state) {
     }
     state.SetLabel(kAssets[state.range(0)]);
 }
-BENCHMARK(BM_DecodeAssetSpng)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeAssetSpng)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 // A lock-screen-sized image (1113x468 at 3x) of the art, encoded with 1 to 4 strip workers.
 const RasterImage& lockScreenSized() {

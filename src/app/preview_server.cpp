@@ -11,6 +11,7 @@
 #include "app/command_support.hpp"
 #include "app/folder_watcher.hpp"
 #include "app/iso_time.hpp"
+#include "app/replay_session.hpp"
 #include "app/timeline.hpp"
 #include "app/web_assets.hpp"
 #include "platform/foundation/file_contents.hpp"
@@ -222,6 +223,13 @@ PreviewServer::PreviewServer(const RenderingService& service, std::vector<Served
             return refuse(response, 404, "no activity \"" + std::string(request.matches[1]) + "\" is served");
         showActivity(*folder, response);
     });
+    s.Get(R"(/api/activities/([^/]+)/replay)", [this](const httplib::Request& request,
+                                                      httplib::Response& response) {
+        const ServedFolder* folder = find(request.matches[1]);
+        if (!folder)
+            return refuse(response, 404, "no activity \"" + std::string(request.matches[1]) + "\" is served");
+        showReplay(*folder, response);
+    });
     s.Post("/api/render", [this](const httplib::Request& request, httplib::Response& response) {
         render(request, response);
     });
@@ -355,7 +363,8 @@ void PreviewServer::showActivity(const ServedFolder& folder, httplib::Response& 
         .member("id", folder.id)
         .member("folder", folder.folder.string())
         .member("readOnly", folder.readOnly)
-        .member("stateFile", texts.stateName);
+        .member("stateFile", texts.stateName)
+        .member("replay", std::filesystem::is_directory(folder.folder / "pushes"));
     w.key("files").beginObject();
     if (texts.attributes) w.member("attributes.json", *texts.attributes);
     if (texts.state) w.member(texts.stateName, *texts.state);
@@ -366,6 +375,20 @@ void PreviewServer::showActivity(const ServedFolder& folder, httplib::Response& 
     writeTimeline(w, loaded, start.value_or(foundation::Date{}));
     w.endObject();
     answer(response, 200, w.str());
+}
+
+void PreviewServer::showReplay(const ServedFolder& folder, httplib::Response& response) const {
+    ReplaySource source;
+    source.folder = folder.folder;
+    ReplayOpening opening = openReplay(source);
+    if (!opening.session) {
+        std::string problem;
+        for (const auto& p : opening.problems) problem += (problem.empty() ? "" : "\n") + p;
+        return refuse(response, opening.status == 2 ? 404 : 409, problem);
+    }
+    std::string replay = replayJson(*opening.session, {}, true);
+    while (!replay.empty() && replay.back() == '\n') replay.pop_back();
+    answer(response, 200, R"({"ok":true,"replay":)" + replay + "}");
 }
 
 void PreviewServer::render(const httplib::Request& request, httplib::Response& response) const {

@@ -63,6 +63,7 @@ class PreviewServer {
 
     void listActivities(httplib::Response& response) const;
     void showActivity(const ServedFolder& folder, httplib::Response& response) const;
+    void showReplay(const ServedFolder& folder, httplib::Response& response) const;
     void render(const httplib::Request& request, httplib::Response& response) const;
     void saveFile(const ServedFolder& folder, const std::string& name, const httplib::Request& request,
                   httplib::Response& response) const;

@@ -33,7 +33,8 @@ bool isThere(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::string replayJson(const ReplaySession& session, const std::vector<std::string>& folders) {
+std::string replayJson(const ReplaySession& session, const std::vector<std::string>& folders,
+                       bool withContents) {
     const std::string& id = session.id;
     const ReplayResult& result = session.result;
     const foundation::Date from = session.from;
@@ -81,9 +82,22 @@ std::string replayJson(const ReplaySession& session, const std::vector<std::stri
                             f.showsIsland() ? f.selection.dynamicIslandURL : std::nullopt);
         w.member("warnings", f.warnings);
         if (i < folders.size()) w.member("folder", folders[i]);
+        if (withContents) w.member("contentIndex", static_cast<std::int64_t>(f.content));
         w.endObject();
     }
-    w.endArray().endObject();
+    w.endArray();
+    if (withContents) {
+        w.key("contents").beginArray();
+        for (const auto& c : result.contents) {
+            w.beginObject()
+                .member("source", c.source)
+                .member("attributes", json::encode(c.attributes))
+                .member("state", json::encode(c.state))
+                .endObject();
+        }
+        w.endArray();
+    }
+    w.endObject();
     return w.take() + "\n";
 }
 

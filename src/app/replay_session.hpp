@@ -41,7 +41,9 @@ struct ReplayOpening {
 ReplayOpening openReplay(const ReplaySource& source);
 
 // The replay as one JSON object: its events, and its frames with their selection, links and warnings;
-// `folders` gives each frame's folder when the frames were drawn.
-std::string replayJson(const ReplaySession& session, const std::vector<std::string>& folders = {});
+// `folders` gives each frame's folder when the frames were drawn; with `withContents`, each content state
+// shown and its attributes come along as JSON texts, so that a page can draw any frame.
+std::string replayJson(const ReplaySession& session, const std::vector<std::string>& folders = {},
+                       bool withContents = false);
 
 }  // namespace velmoria::app

@@ -148,6 +148,44 @@ TEST_F(PreviewServerTest, ShowsAnActivitysFilesCheckAndTimeline) {
     EXPECT_EQ(client().Get("/api/activities/elsewhere")->status, 404);
 }
 
+// A folder with pushes/ gets its replay: the frames and the contents they show, which the page draws.
+TEST_F(PreviewServerTest, AFolderWithPushesHasItsReplay) {
+    fs::copy(testing::examplesFolder() / "race-pushes-out-of-order", root_ / "replayed",
+             fs::copy_options::recursive);
+    std::string problem;
+    auto folders = app::servedFolders({(root_ / "replayed").string()}, problem);
+    ASSERT_TRUE(folders) << problem;
+    PreviewServer server(*service_, std::move(*folders));
+    ASSERT_FALSE(server.bind("127.0.0.1", 0));
+    std::thread running([&] { server.run(); });
+    httplib::Client c("127.0.0.1", server.port());
+    c.set_read_timeout(20, 0);
+
+    auto detail = c.Get("/api/activities/replayed");
+    ASSERT_TRUE(detail);
+    EXPECT_NE(detail->body.find(R"("replay":true)"), std::string::npos) << detail->body.substr(0, 300);
+    auto res = c.Get("/api/activities/replayed/replay");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200) << res->body;
+    auto doc = parse(res->body);
+    auto replay = *doc.root().member("replay");
+    auto frames = *replay.member("frames");
+    ASSERT_EQ(frames.size(), 7u);
+    EXPECT_EQ(member(frames.element(3), "event").rfind("dropped ", 0), 0u);
+    // The dropped push's frame shows the content of the push before it.
+    auto contentOf = [&](std::size_t i) { return frames.element(i).member("contentIndex")->numberToken(); };
+    EXPECT_EQ(contentOf(3), contentOf(2));
+    auto contents = *replay.member("contents");
+    std::size_t shown = std::stoul(std::string(contentOf(3)));
+    ASSERT_LT(shown, contents.size());
+    EXPECT_NE(member(contents.element(shown), "state").find(R"("value":7)"), std::string::npos);
+
+    // The race-and-quest folder has no pushes.
+    EXPECT_EQ(client().Get("/api/activities/race-and-quest/replay")->status, 404);
+    server.stop();
+    running.join();
+}
+
 TEST_F(PreviewServerTest, RendersGivenTextsWithImagesInline) {
     std::string state = slurp(folder("race-and-quest") / "state.json");
     state.replace(state.find("\"value\": 3"), 10, "\"value\": 9");
@@ -268,6 +306,28 @@ TEST_F(PreviewServerTest, SavesKnownFilesAtomicallyAndRefusesEverythingElse) {
     EXPECT_FALSE(fs::exists(folder("race-and-quest") / "notes.txt"));
     EXPECT_FALSE(fs::exists(folder("race-and-quest") / "push.json"));
     EXPECT_FALSE(fs::exists(folder("race-and-quest") / "app-groups"));
+}
+
+TEST_F(PreviewServerTest, NeverWritesAReadOnlyFolder) {
+    // As serve shows the built-in example: read, drawn, never written.
+    std::string problem;
+    auto folders = app::servedFolders({folder("race-and-quest").string()}, problem);
+    ASSERT_TRUE(folders) << problem;
+    folders->front().readOnly = true;
+    PreviewServer readOnly(*service_, std::move(*folders));
+    ASSERT_FALSE(readOnly.bind("127.0.0.1", 0));
+    std::thread running([&] { readOnly.run(); });
+    httplib::Client c("127.0.0.1", readOnly.port());
+    const std::string before = slurp(folder("race-and-quest") / "state.json");
+    auto res = c.Put("/api/activities/race-and-quest/files/state.json", "{}", "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 403);
+    EXPECT_EQ(slurp(folder("race-and-quest") / "state.json"), before);
+    auto drawn = c.Post("/api/render", R"({"activity": "race-and-quest", "scale": 1})", "application/json");
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(drawn->status, 200);
+    readOnly.stop();
+    running.join();
 }
 
 TEST_F(PreviewServerTest, RefusesForeignHostsAndOrigins) {

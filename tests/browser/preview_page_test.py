@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The preview page in a real browser (Debian's chromium through chromedriver): edits redraw,
-errors mark their line, the time slider changes the selection, saving writes the file, and a
-change on disk reaches the page. Screenshots go to --artefacts."""
+errors mark their line, the time slider changes the selection, saving writes the file, a
+change on disk reaches the page, and a folder of pushes steps through its replay. Screenshots go to --artefacts."""
 
 import argparse
 import json
@@ -47,7 +47,9 @@ class PreviewPage(unittest.TestCase):
         cls.work = tempfile.mkdtemp(prefix="velmoria-browser-")
         cls.folder = os.path.join(cls.work, "race-and-quest")
         shutil.copytree(os.path.join(ARGS.examples, "race-and-quest"), cls.folder)
-        cls.server = subprocess.Popen([ARGS.binary, "serve", cls.folder, "--port", "0"],
+        cls.replayed = os.path.join(cls.work, "race-pushes-out-of-order")
+        shutil.copytree(os.path.join(ARGS.examples, "race-pushes-out-of-order"), cls.replayed)
+        cls.server = subprocess.Popen([ARGS.binary, "serve", cls.folder, cls.replayed, "--port", "0"],
                                       stdout=subprocess.PIPE, text=True)
         cls.url = cls.server.stdout.readline().strip()
         assert cls.url.startswith("http://127.0.0.1:"), cls.url
@@ -154,6 +156,29 @@ class PreviewPage(unittest.TestCase):
         print(f"saved on disk to drawn on the page: {(time.monotonic() - saved) * 1000:.0f} ms",
               file=sys.stderr)
         self.shot("5-changed-on-disk")
+
+    def test_6_the_replay_steps_through_the_pushes(self):
+        self.browser.find_element(By.CSS_SELECTOR, '#activities button[data-id="race-pushes-out-of-order"]').click()
+        replay = self.browser.find_element(By.ID, "replay")
+        self.wait.until(lambda b: replay.is_displayed())
+        label = self.browser.find_element(By.ID, "replayLabel")
+        before = self.lock_src()
+        self.browser.find_element(By.ID, "replayNext").click()
+        self.browser.find_element(By.ID, "replayNext").click()
+        self.browser.find_element(By.ID, "replayNext").click()
+        # Frame 4: the update sent at 09:15 arrived after the one sent at 09:20 and was dropped.
+        self.wait.until(lambda b: "frame 4 of 7" in label.text)
+        self.assertIn("dropped", label.text)
+        self.assertIn("not newer than the last applied push", self.browser.find_element(By.ID, "replayWarnings").text)
+        self.wait.until(lambda b: self.lock_src() not in (None, before))
+        self.wait.until(lambda b: "Levels cleared, 7/10" in self.readout())
+        self.shot("6-replay-dropped-push")
+        # Frame 6: the end push; the island no longer shows the activity.
+        self.browser.find_element(By.ID, "replayNext").click()
+        self.browser.find_element(By.ID, "replayNext").click()
+        self.wait.until(lambda b: "frame 6 of 7" in label.text)
+        self.wait.until(lambda b: "ended: not in the Dynamic Island" in b.find_element(By.ID, "minimalBox").text)
+        self.shot("6-replay-ended")
 
 
 if __name__ == "__main__":

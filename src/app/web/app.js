@@ -16,6 +16,7 @@ const page = {
   sequence: 0,
   shown: 0,
   lastRender: null,   // { requested, shown } in performance.now() milliseconds
+  replay: null,       // GET /api/activities/{id}/replay, when the folder has pushes/
 };
 // For tests and the curious: how long the last render took from request to drawn images.
 window.velmoriaPreview = page;
@@ -81,7 +82,48 @@ async function choose(id) {
   page.now = page.givenNow;
   setTimeline(t);
   markDirty();
+  await setupReplay(detail);
   renderNow();
+}
+
+// ---- replay ----
+
+async function setupReplay(detail) {
+  page.replay = null;
+  $("replay").hidden = !detail.replay;
+  $("replayOn").checked = false;
+  if (!detail.replay) return;
+  const answer = await api(`/api/activities/${encodeURIComponent(page.current)}/replay`);
+  if (!answer.ok) {
+    $("replayLabel").textContent = answer.error;
+    return;
+  }
+  page.replay = answer.replay;
+  const slider = $("replaySlider");
+  slider.max = String(Math.max(0, page.replay.frames.length - 1));
+  slider.value = "0";
+  showReplayFrame();
+}
+
+function replayFrame() {
+  if (!page.replay || !$("replayOn").checked || !page.replay.frames.length) return null;
+  return page.replay.frames[Number($("replaySlider").value)];
+}
+
+function showReplayFrame() {
+  const f = page.replay && page.replay.frames[Number($("replaySlider").value)];
+  if (!f) return;
+  const flags = [f.phase, f.stale ? "stale" : ""].filter(Boolean).join(", ");
+  $("replayLabel").textContent = `frame ${f.frame} of ${page.replay.frames.length}: ${f.at} ${f.event} (${flags})`;
+  $("replayWarnings").replaceChildren(...f.warnings.map((w) => Object.assign(document.createElement("li"), { textContent: w })));
+}
+
+// What the phone shows of a frame that the extension does not draw.
+function hideForReplay(frame) {
+  const note = (text) => Object.assign(document.createElement("span"), { textContent: text, className: "muted" });
+  const island = ["compactBox", "compactLeadingBox", "compactTrailingBox", "minimalBox", "expandedBox"];
+  if (!frame.lockScreen) for (const id of ["lockScreenBox", ...island]) $(id).replaceChildren(note("dismissed: nothing shown"));
+  else if (!frame.dynamicIsland) for (const id of island) $(id).replaceChildren(note("ended: not in the Dynamic Island"));
 }
 
 function buildEditors(detail) {
@@ -177,12 +219,19 @@ function settings() {
 async function renderNow() {
   clearTimeout(page.timer);
   if (!page.detail) return;
+  const frame = replayFrame();
   const body = { activity: page.current, now: Math.round(page.now), ...settings() };
-  for (const [name, e] of Object.entries(page.editors)) {
-    if (name === "attributes.json") body.attributes = e.editor.value;
-    else if (name === "state.json") body.state = e.editor.value;
-    else if (name === "push.json") body.push = e.editor.value;
-    else if (name === "activity.json") body.activityFile = e.editor.value;
+  if (frame) {
+    // A replay frame is drawn from the content it shows, at its time.
+    const content = page.replay.contents[frame.contentIndex];
+    Object.assign(body, { attributes: content.attributes, state: content.state, now: Math.round(Date.parse(frame.at) / 1000) });
+  } else {
+    for (const [name, e] of Object.entries(page.editors)) {
+      if (name === "attributes.json") body.attributes = e.editor.value;
+      else if (name === "state.json") body.state = e.editor.value;
+      else if (name === "push.json") body.push = e.editor.value;
+      else if (name === "activity.json") body.activityFile = e.editor.value;
+    }
   }
   const sequence = ++page.sequence;
   const requested = performance.now();
@@ -202,6 +251,7 @@ async function renderNow() {
     return;
   }
   await show(answer);
+  if (frame) hideForReplay(frame);
   page.lastRender = { requested, shown: performance.now(), ms: performance.now() - requested };
   setStatus(`drawn in ${Math.round(page.lastRender.ms)} ms`);
 }
@@ -323,7 +373,7 @@ async function show(set) {
     for (const w of entry.warnings || []) {
       const li = document.createElement("li");
       li.className = "warn-" + w.kind;
-      li.textContent = `${name}: ${w.kind} “${w.text}”, ${w.detail}`;
+      li.textContent = `${name}: ${w.kind}${w.text ? ` “${w.text}”` : ""}, ${w.detail}`;
       warnings.append(li);
     }
     access.append(Object.assign(document.createElement("dt"), { textContent: name }));
@@ -392,6 +442,21 @@ function listen() {
 function start() {
   for (const id of ["device", "scale", "layoutDirection"]) $(id).addEventListener("change", renderNow);
   for (const id of ["locale", "timeZone"]) $(id).addEventListener("change", renderNow);
+  $("replayOn").addEventListener("change", renderNow);
+  $("replaySlider").addEventListener("input", () => {
+    $("replayOn").checked = true;
+    showReplayFrame();
+    scheduleRender();
+  });
+  for (const [id, step] of [["replayPrev", -1], ["replayNext", 1]]) {
+    $(id).addEventListener("click", () => {
+      const slider = $("replaySlider");
+      slider.value = String(Math.min(Number(slider.max), Math.max(0, Number(slider.value) + step)));
+      $("replayOn").checked = true;
+      showReplayFrame();
+      renderNow();
+    });
+  }
   $("showRegions").addEventListener("change", () => document.body.classList.toggle("regions", $("showRegions").checked));
   $("slider").addEventListener("input", () => {
     page.now = Number($("slider").value);

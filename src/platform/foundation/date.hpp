@@ -9,8 +9,17 @@ namespace foundation {
 struct Date {
     double secondsSince1970 = 0;
 
+    // The span ICU's Gregorian calendar covers, about 5.8 million years either side of 1970. Only a
+    // point inside it has a calendar date and a time of day; further out ICU writes a wrong time.
+    static constexpr double earliestCalendarSeconds = -184303902528000.0;
+    static constexpr double latestCalendarSeconds = 183882168921600.0;
+
     static constexpr Date fromSeconds(std::int64_t seconds) { return Date{static_cast<double>(seconds)}; }
     constexpr double timeIntervalSince(Date other) const { return secondsSince1970 - other.secondsSince1970; }
+    // False for NaN too.
+    constexpr bool hasCalendarDate() const {
+        return secondsSince1970 >= earliestCalendarSeconds && secondsSince1970 <= latestCalendarSeconds;
+    }
 
     friend constexpr auto operator<=>(const Date&, const Date&) = default;
 };

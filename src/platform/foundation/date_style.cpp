@@ -46,12 +46,17 @@ std::unique_ptr<icu::DateFormat> timeFormat(const icu::Locale& locale) {
 
 // ICU 72 puts a narrow no-break space (U+202F) between the time and AM/PM in English, as recent iOS
 // does; we keep it rather than second-guess the locale data, so "9:05\u202FAM".
+// A point the calendar does not cover has no time of day: the text is empty, and so hidden.
 std::string formatTimeStyle(Date date, const Locale& locale, const TimeZone& zone) {
+    if (!date.hasCalendarDate()) return {};
     std::unique_ptr<icu::DateFormat> format = timeFormat(detail::toIcu(locale));
     if (!format) return {};
     format->adoptTimeZone(detail::toIcu(zone).release());
     icu::UnicodeString out;
-    format->format(date.secondsSince1970 * 1000.0, out);
+    icu::FieldPosition position;
+    UErrorCode status = U_ZERO_ERROR;
+    format->format(date.secondsSince1970 * 1000.0, out, position, status);
+    if (U_FAILURE(status)) return {};
     return detail::toUtf8(out);
 }
 

@@ -87,13 +87,34 @@ Writer& Writer::null() {
     return *this;
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence at `i` (RFC 3629: no overlong forms, no surrogates,
+// nothing past U+10FFFF), or 0.
+std::size_t utf8Length(std::string_view text, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char c = byte(i);
+    std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+    if (n == 0 || c > 0xF4 || c == 0xC0 || c == 0xC1 || i + n > text.size()) return 0;
+    for (std::size_t k = 1; k < n; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    }
+    const unsigned char second = byte(i + 1);
+    if ((c == 0xE0 && second < 0xA0) || (c == 0xED && second > 0x9F) || (c == 0xF0 && second < 0x90) ||
+        (c == 0xF4 && second > 0x8F))
+        return 0;
+    return n;
+}
+
+}  // namespace
+
 Writer& Writer::string(std::string_view value) {
     separate();
     out_.push_back('"');
     // Long texts are mostly plain: copy each run of bytes that need no escape at once.
     const auto plain = [this](char ch) {
         const auto c = static_cast<unsigned char>(ch);
-        return c >= 0x20 && c != '"' && c != '\\' && (c != '/' || !escapeSlashes_);
+        return c >= 0x20 && c < 0x80 && c != '"' && c != '\\' && (c != '/' || !escapeSlashes_);
     };
     for (std::size_t i = 0; i < value.size();) {
         std::size_t end = i;
@@ -102,7 +123,6 @@ Writer& Writer::string(std::string_view value) {
         if (end == value.size()) break;
         i = end + 1;
         auto c = static_cast<unsigned char>(value[end]);
-        const char ch = value[end];
         switch (c) {
             case '"':
                 out_.append("\\\"");
@@ -133,8 +153,13 @@ Writer& Writer::string(std::string_view value) {
                     char buffer[8];
                     std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
                     out_.append(buffer);
+                } else if (std::size_t n = utf8Length(value, end)) {
+                    out_.append(value.substr(end, n));
+                    i = end + n;
                 } else {
-                    out_.push_back(ch);
+                    // A JSON text is UTF-8: a byte that is no part of a character (a folder's name,
+                    // an argument) becomes U+FFFD rather than making the whole document unreadable.
+                    out_.append("\xEF\xBF\xBD");
                 }
         }
     }

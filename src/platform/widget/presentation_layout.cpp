@@ -25,9 +25,39 @@ ui::EnvironmentValues islandEnvironment(const ui::EnvironmentValues& environment
     return env;
 }
 
+// Content the layout skipped lies wholly outside: it joins the entry of its place and edge.
+void addSkipped(std::vector<CutOffContent>& cutOff, const std::vector<ui::SkippedContent>& skipped,
+                ui::Size size) {
+    for (const ui::SkippedContent& k : skipped) {
+        if (k.elements == 0) continue;
+        const ui::Rect r = k.frame;
+        const double over[4] = {-r.minY(), r.maxY() - size.height, -r.minX(), r.maxX() - size.width};
+        const char* names[4] = {"top", "bottom", "left", "right"};
+        int worst = 0;
+        for (int i = 1; i < 4; ++i) {
+            if (over[i] > over[worst]) worst = i;
+        }
+        auto entry = std::find_if(cutOff.begin(), cutOff.end(), [&](const CutOffContent& c) {
+            return c.path == k.path && c.edge == names[worst];
+        });
+        if (entry == cutOff.end()) {
+            CutOffContent c;
+            c.path = k.path;
+            c.edge = names[worst];
+            c.frame = k.frame;
+            entry = cutOff.insert(cutOff.end(), std::move(c));
+        }
+        entry->elements += k.elements;
+        entry->whollyOutside += k.elements;
+        entry->points = std::max(entry->points, over[worst]);
+        entry->texts.insert(entry->texts.end(), k.texts.begin(), k.texts.end());
+    }
+}
+
 // Notes what the presentation cuts off; a text of which nothing is shown is not among the drawn ones.
 void noteCutOff(PresentationLayout& out) {
     CutOffReport report = findCutOffContent(out.root, out.size);
+    addSkipped(report.cutOff, out.records.skipped, out.size);
     out.cutOff = std::move(report.cutOff);
     if (report.hiddenTexts.empty()) return;
     auto hidden = [&](const ui::TextRecord& t) {

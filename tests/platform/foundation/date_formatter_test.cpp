@@ -28,6 +28,19 @@ TEST(DateFormatter, MonthRoundTrip) {
     EXPECT_EQ(monthOf("Pacific/Kiritimati", "2025-01"), "January 2025");
 }
 
+// Only a point the calendar covers has a month; further out ICU writes nothing, so a month label
+// never shows a wrong month. The last covered second is 5828963-12-19 23:59:59 UTC.
+TEST(DateFormatter, WritesOnlyDatesInsideTheCalendar) {
+    DateFormatter formatter{TimeZone{"UTC"}};
+    formatter.setLocale(Locale::enUSPOSIX());
+    formatter.setDateFormat("MMMM yyyy");
+    EXPECT_EQ(formatter.string(Date{183882168921599}), "December 5828963");
+    EXPECT_EQ(formatter.string(Date{1.85e14}), "");
+    EXPECT_EQ(formatter.string(Date{-1.85e14}), "");
+    EXPECT_EQ(formatter.string(Date{-9.2e18}), "");
+    EXPECT_EQ(monthOf("UTC", "99999-06"), "June 99999");
+}
+
 TEST(DateFormatter, StrictWholeTextParse) {
     EXPECT_EQ(monthOf("UTC", "Winter"), std::nullopt);
     EXPECT_EQ(monthOf("UTC", ""), std::nullopt);

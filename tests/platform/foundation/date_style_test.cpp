@@ -40,6 +40,30 @@ std::string relative(double seconds) {
     return formatRelativeStyle(Date{1000000 + seconds}, Date{1000000}, Locale::enUS());
 }
 
+// Only a point the calendar covers (about 5.8 million years either side of 1970) has a time of day;
+// further out the time style writes nothing, so the text is hidden rather than showing a wrong time.
+// 1.8e14 s is 2,083,333,333 days and 8 hours; -1.8e14 s is 2,083,333,334 days back and 16 hours on.
+TEST(TimeStyle, OnlyInsideTheCalendar) {
+    struct Row {
+        double seconds;
+        const char* zone;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {1.8e14, "UTC", "8:00\u202fAM"},
+        {-1.8e14, "UTC", "4:00\u202fPM"},
+        {1.8e14, "Asia/Kolkata", "1:30\u202fPM"},
+        {1.85e14, "UTC", ""},
+        {-1.85e14, "UTC", ""},
+        {9.2e18, "UTC", ""},
+        {-9.2e18, "Pacific/Kiritimati", ""},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(formatTimeStyle(Date{r.seconds}, Locale::enUS(), TimeZone{r.zone}), r.expected)
+            << r.seconds << " " << r.zone;
+    }
+}
+
 TEST(RelativeStyle, TwoLargestUnits) {
     EXPECT_EQ(relative(2 * hour + 15 * minute), "2 hr, 15 min");
     EXPECT_EQ(relative(5 * minute + 3), "5 min, 3 sec");

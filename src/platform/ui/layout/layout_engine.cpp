@@ -44,6 +44,10 @@ enum class ElementKind {
     rotation,
 };
 
+// Ink may reach a little past a frame (glyph overhang, stroke halves, antialiasing): a child counts
+// as out of sight only this far past the visible area.
+constexpr double kCullingMargin = 64;
+
 struct Memo {
     ProposedSize proposal;
     Size size;
@@ -141,6 +145,13 @@ class Engine {
 
     LayoutNode place(Element* e, ProposedSize p, Point origin, ChildRole role);
 
+    // What can be seen: the root's frame, widened by kCullingMargin. Stack children wholly outside it
+    // are not laid out, drawn or listed; none: everything is laid out.
+    void setVisibleArea(Rect root) {
+        visible_ = Rect{{root.minX() - kCullingMargin, root.minY() - kCullingMargin},
+                        {root.size.width + 2 * kCullingMargin, root.size.height + 2 * kCullingMargin}};
+    }
+
     LayoutRecords records;
 
   private:
@@ -165,6 +176,8 @@ class Engine {
     const TextLayout& measuredText(Element* e, ProposedSize p);
     const TextLayout& naturalText(Element* e);
     const TextLayout& ellipsisText(const TextStyle& style);
+    bool outOfSight(Rect frame) const;
+    void skip(Element* e, Rect frame);
     Size imageSize(const Element* e, ProposedSize p) const;
     std::string path() const;
     TextRecord textRecord(const Element* e, const TextLayout& layout, Rect frame) const;
@@ -173,6 +186,8 @@ class Engine {
     std::deque<EnvironmentValues> envs_;
     std::deque<Element> elements_;
     std::vector<std::string> components_;  // the components enclosing the node being placed
+    std::optional<Rect> visible_;
+    int rotations_ = 0;  // rotations enclosing the node being placed: they may turn anything into view
     std::vector<std::pair<TextStyle, TextLayout>> ellipses_;
     std::deque<std::pair<std::string, TextStyle>> naturalKeys_;  // parallel to naturals_
     std::deque<TextLayout> naturals_;
@@ -858,6 +873,44 @@ LayoutKind layoutKind(ElementKind kind) {
     return LayoutKind::empty;
 }
 
+bool Engine::outOfSight(Rect frame) const {
+    if (!visible_ || rotations_ > 0) return false;
+    const Rect& v = *visible_;
+    return frame.maxX() < v.minX() || frame.minX() > v.maxX() || frame.maxY() < v.minY() ||
+           frame.minY() > v.maxY();
+}
+
+// Counts what a skipped subtree holds without laying it out. A GeometryReader's content is built only
+// when it is placed, so it counts as nothing.
+void Engine::skip(Element* e, Rect frame) {
+    SkippedContent skipped;
+    skipped.path = path();
+    skipped.frame = frame;
+    std::vector<const Element*> pending{e};
+    while (!pending.empty()) {
+        const Element* x = pending.back();
+        pending.pop_back();
+        switch (x->kind) {
+            case ElementKind::text:
+                if (x->string.empty()) break;
+                ++skipped.elements;
+                skipped.texts.push_back(x->string);
+                break;
+            case ElementKind::image:
+            case ElementKind::symbol:
+            case ElementKind::shape:
+            case ElementKind::color:
+            case ElementKind::gradient:
+                ++skipped.elements;
+                break;
+            default:
+                break;
+        }
+        for (auto c = x->children.rbegin(); c != x->children.rend(); ++c) pending.push_back(*c);
+    }
+    records.skipped.push_back(std::move(skipped));
+}
+
 LayoutNode Engine::place(Element* e, ProposedSize p, Point origin, ChildRole role) {
     LayoutNode node;
     node.kind = layoutKind(e->kind);
@@ -943,6 +996,7 @@ LayoutNode Engine::place(Element* e, ProposedSize p, Point origin, ChildRole rol
     }
 
     if (e->kind == ElementKind::component) components_.push_back(node.name);
+    if (e->kind == ElementKind::rotation) ++rotations_;
     std::vector<LayoutNode> children;
     for (std::size_t i = 0; i < e->children.size(); ++i) {
         ChildRole childRole = ChildRole::content;
@@ -952,9 +1006,18 @@ LayoutNode Engine::place(Element* e, ProposedSize p, Point origin, ChildRole rol
                                                            : ChildRole::mask;
         }
         const Point at{origin.x + a.offsets[i].x, origin.y + a.offsets[i].y};
+        if (e->kind == ElementKind::stack) {
+            const Size s = size(e->children[i], a.proposals[i]);
+            const Rect frame{at, Size{finiteOr(s.width, 0), finiteOr(s.height, 0)}};
+            if (outOfSight(frame)) {
+                skip(e->children[i], frame);
+                continue;
+            }
+        }
         children.push_back(place(e->children[i], a.proposals[i], at, childRole));
     }
     if (e->kind == ElementKind::component) components_.pop_back();
+    if (e->kind == ElementKind::rotation) --rotations_;
     // Drawing order: a background goes behind the content.
     if (e->kind == ElementKind::background && children.size() == 2) std::swap(children[0], children[1]);
     node.children = std::move(children);
@@ -962,6 +1025,11 @@ LayoutNode Engine::place(Element* e, ProposedSize p, Point origin, ChildRole rol
 }
 
 }  // namespace
+
+// The root's frame is the image drawn: nothing outside it can be seen.
+static Rect visibleArea(Size root, Point origin) {
+    return Rect{origin, Size{finiteOr(root.width, 0), finiteOr(root.height, 0)}};
+}
 
 const LayoutContext& LayoutContext::standard() {
     static const TextEngine engine(FontLibrary::shared().library);
@@ -974,6 +1042,7 @@ LayoutResult layoutView(const View& view, ProposedSize proposal, const Environme
                         const LayoutContext& context, Point origin) {
     Engine engine(context, environment);
     Element* root = engine.build(view);
+    engine.setVisibleArea(visibleArea(engine.size(root, proposal), origin));
     LayoutResult result;
     result.root = engine.place(root, proposal, origin, ChildRole::content);
     result.records = std::move(engine.records);
@@ -985,6 +1054,7 @@ LayoutResult layoutView(const View& view, ProposedSize probe, const std::functio
     Engine engine(context, environment);
     Element* root = engine.build(view);
     const ProposedSize proposal = choose(engine.size(root, probe));
+    engine.setVisibleArea(visibleArea(engine.size(root, proposal), origin));
     LayoutResult result;
     result.root = engine.place(root, proposal, origin, ChildRole::content);
     result.records = std::move(engine.records);

@@ -109,6 +109,15 @@ struct NameRecord {
     std::string name;
 };
 
+// A child of a stack that lies wholly outside what the presentation can show, and so was neither laid
+// out nor drawn: what it holds, for the host to count as cut off.
+struct SkippedContent {
+    std::string path;                // the enclosing components, outermost first, joined by " > "
+    Rect frame;                      // where it would have been
+    std::size_t elements = 0;        // the texts, images and shapes in it
+    std::vector<std::string> texts;  // what its texts say, in tree order
+};
+
 // What the layout noticed, so that the host can warn.
 struct LayoutRecords {
     std::vector<TextRecord> texts;          // every text, in tree order
@@ -118,6 +127,7 @@ struct LayoutRecords {
     std::vector<TextRecord> controls;       // texts with control characters, which are not drawn
     std::vector<NameRecord> missingImages;
     std::vector<NameRecord> unknownSymbols;
+    std::vector<SkippedContent> skipped;  // stack children wholly outside the visible area
 };
 
 struct LayoutResult {

@@ -131,27 +131,41 @@ void fillGradientByPixels(cairo_t* cr, const GradientPaint& g) {
     const double tx = (toUser.xx * dx + toUser.yx * dy) * k;
     const double ty = (toUser.xy * dx + toUser.yy * dy) * k;
     const double t0 = ((toUser.x0 - g.start.x) * dx + (toUser.y0 - g.start.y) * dy) * k;
-    // The scratch pixels stay with the thread: a batch fills a gradient on every card.
+    // In bands of rows, each clipped to its own whole pixels, so that the scratch the thread keeps for the
+    // next gradient stays small: a batch fills one on every card.
+    constexpr int kBandRows = 64;
     thread_local std::vector<std::uint32_t> pixels;
-    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, x1 - x0);
-    pixels.resize(static_cast<std::size_t>(stride / 4) * (y1 - y0));
+    const int width = x1 - x0;
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    pixels.resize(static_cast<std::size_t>(stride / 4) * std::min(kBandRows, y1 - y0));
     auto* data = reinterpret_cast<unsigned char*>(pixels.data());
-    cairo_surface_t* scratch =
-        cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0, stride);
-    for (int y = y0; y < y1; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y - y0) * stride);
-        double t = t0 + (x0 + 0.5) * tx + (y + 0.5) * ty;
-        for (int x = x0; x < x1; ++x, t += tx) {
-            const double texel = std::clamp(t, 0.0, 1.0) * kRampTexels;
-            row[x - x0] = ramp[std::min(kRampTexels - 1, static_cast<int>(texel))];
+    // Each band's clip would take the current path; it is kept aside and added back under the clip.
+    cairo_path_t* shape = cairo_copy_path(cr);
+    cairo_new_path(cr);
+    for (int top = y0; top < y1; top += kBandRows) {
+        const int rows = std::min(kBandRows, y1 - top);
+        for (int y = top; y < top + rows; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y - top) * stride);
+            double t = t0 + (x0 + 0.5) * tx + (y + 0.5) * ty;
+            for (int x = x0; x < x1; ++x, t += tx) {
+                const double texel = std::clamp(t, 0.0, 1.0) * kRampTexels;
+                row[x - x0] = ramp[std::min(kRampTexels - 1, static_cast<int>(texel))];
+            }
         }
+        cairo_surface_t* scratch =
+            cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, width, rows, stride);
+        cairo_save(cr);
+        cairo_rectangle(cr, x0, top, width, rows);
+        cairo_clip(cr);
+        cairo_append_path(cr, shape);
+        cairo_set_source_surface(cr, scratch, x0, top);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        cairo_fill(cr);
+        cairo_restore(cr);
+        cairo_surface_finish(scratch);
+        cairo_surface_destroy(scratch);
     }
-    cairo_surface_mark_dirty(scratch);
-    cairo_set_source_surface(cr, scratch, x0, y0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-    cairo_fill(cr);
-    cairo_surface_finish(scratch);
-    cairo_surface_destroy(scratch);
+    cairo_path_destroy(shape);
     cairo_restore(cr);
 }
 
@@ -748,10 +762,16 @@ PngResult encodeWithLibdeflate(const RasterImage& image, const PngOptions& optio
     PngResult result;
     std::string& out = result.bytes;
     // Deflated into the thread's buffer first, so that the file holds only its own size: a batch keeps many.
-    const std::size_t bound = libdeflate_zlib_compress_bound(scratch.compressor, raw.size());
-    scratch.deflated.resize(bound);
-    const std::size_t written =
-        libdeflate_zlib_compress(scratch.compressor, raw.data(), raw.size(), scratch.deflated.data(), bound);
+    // Drawn images shrink well; a buffer a quarter of the rows' size suffices nearly always, and the
+    // worst case is tried only when it does not.
+    std::size_t written = 0;
+    for (const std::size_t room :
+         {raw.size() / 4 + 1024, libdeflate_zlib_compress_bound(scratch.compressor, raw.size())}) {
+        scratch.deflated.resize(room);
+        written = libdeflate_zlib_compress(scratch.compressor, raw.data(), raw.size(),
+                                           scratch.deflated.data(), room);
+        if (written != 0) break;
+    }
     if (written == 0) return {"", "png: deflate failed"};
     out.reserve(8 + 25 + 12 + written + 12);
     out.assign("\x89PNG\r\n\x1a\n", 8);

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "../../../support/golden.hpp"
 #include "platform/ui/layout/layout_dump.hpp"
@@ -504,6 +505,55 @@ TEST(Layout, MultilineAlignmentPlacesLines) {
 }
 
 // A negative frame length counts as zero.
+// A thousand 20-point rows centred in a 100-point frame: the rows from -9950 to 10050 that lie wholly
+// outside the frame, by more than the 64-point margin ink may reach, are neither laid out nor listed as
+// drawn; what they hold is counted instead, so every row is either placed or skipped, once, in order.
+// Rows 490 to 509 span [-150, 250]; the visible area is [-64, 164], so rows 494 to 505 are placed.
+TEST(Layout, StackChildrenOutOfSightAreSkippedAndCounted) {
+    std::vector<int> rows(1000);
+    for (int i = 0; i < 1000; ++i) rows[static_cast<std::size_t>(i)] = i;
+    const View column =
+        VStack({.spacing = 0},
+               ForEach(
+                   rows, [](int i) { return std::to_string(i); },
+                   [](int i) {
+                       return Text::verbatim("Row " + std::to_string(i)).frame({.width = 200, .height = 20});
+                   }))
+            .frame({.width = 200, .height = 100});
+    const LayoutResult r = lay(column, 200, 100);
+    std::vector<std::string> placed;
+    for (const TextRecord& t : r.records.texts) placed.push_back(t.text);
+    std::vector<std::string> expected;
+    for (int i = 494; i <= 505; ++i) expected.push_back("Row " + std::to_string(i));
+    EXPECT_EQ(placed, expected);
+    std::size_t skipped = 0;
+    std::vector<std::string> skippedTexts;
+    for (const SkippedContent& k : r.records.skipped) {
+        skipped += k.elements;
+        skippedTexts.insert(skippedTexts.end(), k.texts.begin(), k.texts.end());
+        EXPECT_TRUE(k.frame.maxY() < -64 || k.frame.minY() > 164) << k.frame.minY();
+    }
+    EXPECT_EQ(skipped, 1000u - expected.size());
+    ASSERT_EQ(skippedTexts.size(), 1000u - expected.size());
+    EXPECT_EQ(skippedTexts.front(), "Row 0");
+    EXPECT_EQ(skippedTexts[493], "Row 493");
+    EXPECT_EQ(skippedTexts[494], "Row 506");
+    EXPECT_EQ(skippedTexts.back(), "Row 999");
+}
+
+// A rotation may turn anything into view, so nothing under one is skipped.
+TEST(Layout, NothingUnderARotationIsSkipped) {
+    std::vector<int> rows(40);
+    for (int i = 0; i < 40; ++i) rows[static_cast<std::size_t>(i)] = i;
+    const View column = VStack({.spacing = 0}, ForEach(
+                                                   rows, [](int i) { return std::to_string(i); },
+                                                   [](int) { return box(200, 20); }))
+                            .rotationEffect(0.5)
+                            .frame({.width = 200, .height = 100});
+    const LayoutResult r = lay(column, 200, 100);
+    EXPECT_TRUE(r.records.skipped.empty());
+}
+
 TEST(Layout, NegativeFrameIsEmpty) {
     expectFrame(lay(View(Color::black).frame({.width = -5, .height = 10}), 100, 100).root, {{0, 0}, {0, 10}});
 }
