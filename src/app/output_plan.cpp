@@ -143,8 +143,11 @@ OutputPlan planOutputs(const std::vector<ActivitySource>& sources, const OutputR
         fs::path resolved = resolvedPath(folder);
         for (const auto& [golden, shown] : goldens) {
             if (within(golden, resolved) || within(resolved, golden)) {
-                plan.problem = what + (within(golden, resolved) ? " holds" : " lies inside") +
-                               " the earlier images " + shown + " of --compare; only --update rewrites them";
+                const char* how = golden == resolved         ? " is"
+                                  : within(golden, resolved) ? " holds"
+                                                             : " lies inside";
+                plan.problem = what + how + " the earlier images " + shown +
+                               " of --compare; only --update rewrites them";
                 return plan;
             }
         }
