@@ -4,53 +4,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/markup_text.hpp"
+
 namespace velmoria::app {
 
 namespace {
-
-std::string htmlEscaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out.push_back(c);
-        }
-    }
-    return out;
-}
-
-std::string base64(const std::string& bytes) {
-    static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        unsigned n = static_cast<unsigned char>(bytes[i]) << 16 |
-                     static_cast<unsigned char>(bytes[i + 1]) << 8 | static_cast<unsigned char>(bytes[i + 2]);
-        out += {digits[n >> 18], digits[(n >> 12) & 63], digits[(n >> 6) & 63], digits[n & 63]};
-    }
-    if (i + 1 == bytes.size()) {
-        unsigned n = static_cast<unsigned char>(bytes[i]) << 16;
-        out += {digits[n >> 18], digits[(n >> 12) & 63], '=', '='};
-    } else if (i + 2 == bytes.size()) {
-        unsigned n = static_cast<unsigned char>(bytes[i]) << 16 | static_cast<unsigned char>(bytes[i + 1])
-                                                                      << 8;
-        out += {digits[n >> 18], digits[(n >> 12) & 63], digits[(n >> 6) & 63], '='};
-    }
-    return out;
-}
 
 std::string warningText(const RenderWarning& w) {
     std::string out = w.kind;
@@ -64,8 +22,8 @@ std::string figure(const char* caption, const std::string& bytes, bool svg) {
     if (bytes.empty()) {
         out += "<div class=\"none\">none</div>";
     } else {
-        out += "<img alt=\"" + std::string(caption) +
-               "\" src=\"data:" + (svg ? "image/svg+xml" : "image/png") + ";base64," + base64(bytes) + "\">";
+        out += "<img alt=\"" + std::string(caption) + "\" src=\"" +
+               dataURI(svg ? "image/svg+xml" : "image/png", bytes) + "\">";
     }
     return out + "</figure>";
 }
@@ -73,7 +31,7 @@ std::string figure(const char* caption, const std::string& bytes, bool svg) {
 std::string warningList(const std::vector<std::string>& warnings) {
     if (warnings.empty()) return "";
     std::string out = "<ul class=\"warnings\">";
-    for (const auto& w : warnings) out += "<li>" + htmlEscaped(w) + "</li>";
+    for (const auto& w : warnings) out += "<li>" + escapeMarkup(w) + "</li>";
     return out + "</ul>";
 }
 
@@ -144,17 +102,17 @@ std::string htmlReport(const std::vector<ComparedActivity>& activities, const st
         }
     }
     std::string out = std::string(kHtmlReportMarker) + "\n<html lang=\"en\"><head><meta charset=\"utf-8\">";
-    out += "<title>velmoria-live: compared with " + htmlEscaped(compareDir) + "</title>";
+    out += "<title>velmoria-live: compared with " + escapeMarkup(compareDir) + "</title>";
     out += "<style>" + std::string(kStyle) + "</style></head><body>";
-    out += "<h1>Rendered against " + htmlEscaped(compareDir) + "</h1>";
+    out += "<h1>Rendered against " + escapeMarkup(compareDir) + "</h1>";
     out += "<p id=\"summary\"><span class=\"" + std::string(differing ? "bad" : "ok") + "\">" +
            std::to_string(differing) + " of " + std::to_string(activities.size()) +
            " activities differ</span>, " + std::to_string(differingImages) + " of " + std::to_string(images) +
            " images.</p>";
     for (const auto* a : order) {
         out += "<section class=\"" + std::string(a->differs() ? "differs" : "same") + "\"><h2>" +
-               htmlEscaped(a->name) + "</h2>";
-        if (!a->failure.empty()) out += "<p class=\"bad\">" + htmlEscaped(a->failure) + "</p>";
+               escapeMarkup(a->name) + "</h2>";
+        if (!a->failure.empty()) out += "<p class=\"bad\">" + escapeMarkup(a->failure) + "</p>";
         out += warningList(a->warnings);
         std::vector<const ComparedImage*> imagesFirst;
         for (const auto& i : a->images) imagesFirst.push_back(&i);
@@ -165,12 +123,12 @@ std::string htmlReport(const std::vector<ComparedActivity>& activities, const st
         std::string same;
         for (const auto* i : imagesFirst) {
             if (i->problem.empty()) {
-                same += "<tr><td>" + htmlEscaped(i->name) + "</td><td class=\"ok\">identical</td><td>" +
+                same += "<tr><td>" + escapeMarkup(i->name) + "</td><td class=\"ok\">identical</td><td>" +
                         warningList(i->warnings) + "</td></tr>";
                 continue;
             }
-            out += "<div class=\"image\"><h3>" + htmlEscaped(i->name) + "</h3><p class=\"bad\">" +
-                   htmlEscaped(i->problem) + "</p>" + warningList(i->warnings);
+            out += "<div class=\"image\"><h3>" + escapeMarkup(i->name) + "</h3><p class=\"bad\">" +
+                   escapeMarkup(i->problem) + "</p>" + warningList(i->warnings);
             out += "<div class=\"row\">" + figure("reference", i->reference, svg) +
                    figure("new", i->current, svg) + figure("diff", i->diff, false) + "</div></div>";
         }

@@ -9,6 +9,7 @@
 #include "app/batch_runner.hpp"
 #include "app/interruption.hpp"
 #include "app/iso_time.hpp"
+#include "app/markup_text.hpp"
 #include "app/staged_folder.hpp"
 #include "platform/json/writer.hpp"
 #include "platform/ui/layout/layout_engine.hpp"
@@ -93,46 +94,6 @@ std::string frameJson(const ReplayFrame& frame, std::size_t index, const ReplayR
     return w.take() + "\n";
 }
 
-const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string base64(const std::string& bytes) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        std::uint32_t n = static_cast<unsigned char>(bytes[i]) << 16;
-        if (i + 1 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        if (i + 2 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 2]);
-        out += kBase64[(n >> 18) & 63];
-        out += kBase64[(n >> 12) & 63];
-        out += i + 1 < bytes.size() ? kBase64[(n >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? kBase64[n & 63] : '=';
-    }
-    return out;
-}
-
-std::string escapeHtml(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 // One frame as the page shows it.
 struct PageFrame {
     const ReplayFrame* frame;
@@ -181,7 +142,7 @@ std::string page(const std::string& name, const ReplayResult& result, const std:
 <html lang="en">
 <head>
 <meta charset="utf-8">
-<title>replay: )" + escapeHtml(name) +
+<title>replay: )" + escapeMarkup(name) +
                        R"(</title>
 <style>
 body { font: 14px/1.4 system-ui, sans-serif; margin: 24px; color: #1c1c1e; background: #f2f2f7; }
@@ -202,7 +163,7 @@ figcaption { font-size: 12px; color: #636366; margin-bottom: 4px; }
 </style>
 </head>
 <body>
-<h1>replay: )" + escapeHtml(name) +
+<h1>replay: )" + escapeMarkup(name) +
                        R"(</h1>
 <div class="controls">
 <button id="prev" aria-label="previous frame">&#9664;</button>
@@ -426,7 +387,7 @@ std::optional<std::string> writeFilmstrip(const RenderingService& service, const
                 auto decoded = ui::decodePng(file->bytes);
                 if (!decoded.bitmap) return "frame " + std::to_string(i + 1) + ": " + decoded.error;
                 row.image = decoded.bitmap;
-                pageFrame.images.push_back({kind.title, "data:image/png;base64," + base64(file->bytes)});
+                pageFrame.images.push_back({kind.title, dataURI("image/png", file->bytes)});
             } else {
                 pageFrame.images.push_back({kind.title, ""});
             }

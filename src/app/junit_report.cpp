@@ -6,38 +6,9 @@
 #include <fstream>
 #include <map>
 
+#include "app/markup_text.hpp"
+
 namespace velmoria::app {
-
-namespace {
-
-std::string xmlEscaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                // XML 1.0 allows no other control characters than tab and line breaks.
-                if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
-                    out += "?";
-                else
-                    out.push_back(c);
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 std::string junitXml(const std::string& name, const std::vector<JUnitCase>& cases) {
     std::vector<std::string> suites;
@@ -51,22 +22,22 @@ std::string junitXml(const std::string& name, const std::vector<JUnitCase>& case
     std::size_t failures = 0;
     for (const auto& [suite, count] : counts) failures += count.second;
     std::string out = std::string(kJUnitMarker) + "\n";
-    out += "<testsuites name=\"" + xmlEscaped(name) + "\" tests=\"" + std::to_string(cases.size()) +
+    out += "<testsuites name=\"" + escapeMarkup(name) + "\" tests=\"" + std::to_string(cases.size()) +
            "\" failures=\"" + std::to_string(failures) + "\">\n";
     for (const auto& suite : suites) {
-        out += "  <testsuite name=\"" + xmlEscaped(suite) + "\" tests=\"" +
+        out += "  <testsuite name=\"" + escapeMarkup(suite) + "\" tests=\"" +
                std::to_string(counts[suite].first) + "\" failures=\"" + std::to_string(counts[suite].second) +
                "\" errors=\"0\">\n";
         for (const auto& c : cases) {
             if (c.suite != suite) continue;
-            out +=
-                "    <testcase classname=\"" + xmlEscaped(suite) + "\" name=\"" + xmlEscaped(c.name) + "\"";
+            out += "    <testcase classname=\"" + escapeMarkup(suite) + "\" name=\"" + escapeMarkup(c.name) +
+                   "\"";
             if (!c.failure) {
                 out += "/>\n";
                 continue;
             }
-            out += ">\n      <failure message=\"" + xmlEscaped(*c.failure) + "\">" + xmlEscaped(c.details) +
-                   "</failure>\n    </testcase>\n";
+            out += ">\n      <failure message=\"" + escapeMarkup(*c.failure) + "\">" +
+                   escapeMarkup(c.details) + "</failure>\n    </testcase>\n";
         }
         out += "  </testsuite>\n";
     }

@@ -7,6 +7,7 @@
 #include "app/batch_runner.hpp"
 #include "app/command_support.hpp"
 #include "app/iso_time.hpp"
+#include "app/markup_text.hpp"
 #include "platform/json/writer.hpp"
 #include "platform/ui/accessibility.hpp"
 #include "resolution/snapshot_resolution.hpp"
@@ -248,27 +249,6 @@ std::size_t countWarnings(const PresentationSet& set) {
 }
 
 }  // namespace
-
-std::string dataURI(std::string_view mediaType, std::string_view bytes) {
-    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out = "data:" + std::string(mediaType) + ";base64,";
-    out.reserve(out.size() + (bytes.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        std::uint32_t v = std::uint32_t(std::uint8_t(bytes[i])) << 16 |
-                          std::uint32_t(std::uint8_t(bytes[i + 1])) << 8 | std::uint8_t(bytes[i + 2]);
-        for (int shift : {18, 12, 6, 0}) out += digits[(v >> shift) & 63];
-    }
-    if (i < bytes.size()) {
-        std::uint32_t v = std::uint32_t(std::uint8_t(bytes[i])) << 16;
-        if (i + 1 < bytes.size()) v |= std::uint32_t(std::uint8_t(bytes[i + 1])) << 8;
-        out += digits[(v >> 18) & 63];
-        out += digits[(v >> 12) & 63];
-        out += i + 1 < bytes.size() ? digits[(v >> 6) & 63] : '=';
-        out += '=';
-    }
-    return out;
-}
 
 std::string presentationsJson(const PresentationSet& set, const PresentationsJsonOptions& options) {
     json::Writer w;

@@ -133,7 +133,4 @@ struct PresentationsJsonOptions {
 // presentations.json for a set whose inputs decoded.
 std::string presentationsJson(const PresentationSet& set, const PresentationsJsonOptions& options = {});
 
-// The bytes as a data: URI of the given media type.
-std::string dataURI(std::string_view mediaType, std::string_view bytes);
-
 }  // namespace velmoria::app
