@@ -54,12 +54,14 @@ struct Memo {
     Size size;
 };
 
-// A text offered no width: measured for every text, with glyphs only once it is drawn, as most
-// texts of a long strip are measured and never drawn.
+// A text offered no width. The first texts of a layout are shaped with their glyphs at once, as a
+// card draws nearly all it measures; past kNaturalsWithGlyphs, as in a long strip whose cells are
+// mostly measured and never drawn, glyphs are made only for a text that is drawn.
 struct NaturalText {
-    TextLayout measured;
-    std::optional<TextLayout> drawn;
+    TextLayout layout;
+    bool glyphs = false;
 };
+constexpr std::size_t kNaturalsWithGlyphs = 256;
 
 // A node of the tree being laid out, with its environment resolved. Attached views (a background,
 // an overlay, a mask) are the second child; the content is always the first.
@@ -409,29 +411,34 @@ TextStyle Engine::textStyle(const Element* e, ProposedSize p) const {
 
 // Texts that say the same in the same style, like a title shown twice, share one shaping.
 const TextLayout& Engine::naturalText(Element* e) {
-    if (e->natural) return e->natural->measured;
+    if (e->natural) return e->natural->layout;
     const TextStyle style = textStyle(e, ProposedSize::unspecified());
     // By text first: a strip of thousands of cells has thousands of texts, so no scan over them all.
     std::vector<std::size_t>& sameText = naturalIndex_[e->string];
     for (std::size_t i : sameText) {
         if (sameStyle(naturalKeys_[i].second, style)) {
             e->natural = &naturals_[i];
-            return e->natural->measured;
+            return e->natural->layout;
         }
     }
     sameText.push_back(naturals_.size());
     naturalKeys_.emplace_back(e->string, style);
-    naturals_.push_back(NaturalText{context_.textEngine->measure(e->string, style), std::nullopt});
+    const bool glyphs = naturals_.size() < kNaturalsWithGlyphs;
+    naturals_.push_back(NaturalText{glyphs ? context_.textEngine->layout(e->string, style)
+                                           : context_.textEngine->measure(e->string, style),
+                                    glyphs});
     e->natural = &naturals_.back();
-    return e->natural->measured;
+    return e->natural->layout;
 }
 
 const TextLayout& Engine::drawnNaturalText(Element* e) {
     naturalText(e);
-    if (!e->natural->drawn) {
-        e->natural->drawn = context_.textEngine->layout(e->string, textStyle(e, ProposedSize::unspecified()));
+    if (!e->natural->glyphs) {
+        e->natural->layout =
+            context_.textEngine->layout(e->string, textStyle(e, ProposedSize::unspecified()));
+        e->natural->glyphs = true;
     }
-    return *e->natural->drawn;
+    return e->natural->layout;
 }
 
 const TextLayout& Engine::ellipsisText(const TextStyle& style) {
