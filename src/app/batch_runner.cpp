@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <exception>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -17,14 +18,24 @@ void runBatch(std::size_t count, unsigned threads, const std::function<void(std:
               const std::function<void(std::size_t)>& done, const std::function<bool()>& stop) {
     std::atomic<std::size_t> next{0};
     std::mutex doneMutex;
+    // An exception that leaves a worker thread ends the process: the first is kept, no further
+    // job starts, and it is thrown again on the calling thread once every worker has stopped.
+    std::atomic<bool> failed{false};
+    std::exception_ptr failure;
     auto worker = [&] {
-        while (true) {
-            if (stop && stop()) return;
-            std::size_t i = next++;
-            if (i >= count) return;
-            job(i);
+        try {
+            while (!failed) {
+                if (stop && stop()) return;
+                std::size_t i = next++;
+                if (i >= count) return;
+                job(i);
+                std::lock_guard<std::mutex> lock(doneMutex);
+                done(i);
+            }
+        } catch (...) {
             std::lock_guard<std::mutex> lock(doneMutex);
-            done(i);
+            if (!failure) failure = std::current_exception();
+            failed = true;
         }
     };
     unsigned n = std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(count)));
@@ -32,6 +43,7 @@ void runBatch(std::size_t count, unsigned threads, const std::function<void(std:
     for (unsigned t = 1; t < n; ++t) pool.emplace_back(worker);
     worker();
     for (auto& thread : pool) thread.join();
+    if (failure) std::rethrow_exception(failure);
 }
 
 unsigned usableCores() {

@@ -13,6 +13,7 @@
 #include "app/interruption.hpp"
 #include "app/output_plan.hpp"
 #include "app/printable_text.hpp"
+#include "app/staged_folder.hpp"
 
 namespace velmoria::app {
 
@@ -30,8 +31,8 @@ constexpr const char* kUsage =
     "accessibility labels, and warnings where text was shrunk or cut, a character has no font that\n"
     "draws it (missingGlyph), a text held control characters (controlCharacters: they are not drawn),\n"
     "an image is missing, or a text, image or shape lies partly or wholly outside the presentation's\n"
-    "shape (cutOff: how many points, which edge, the texts; one warning for all the elements cut at\n"
-    "one place).\n"
+    "shape (cutOff: how many points, which edge, the texts and the frame of them all; one warning for\n"
+    "all the elements cut at one place).\n"
     "\n"
     "  --now TIME              ISO 8601 with a zone or seconds since 1970 (default: activity.json's now,\n"
     "                          else the clock)\n"
@@ -116,6 +117,9 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
         if (auto value = arguments.value(option); value && value->empty())
             return usage(std::string(option) + ": give a file");
     }
+    // One file for both would keep only the one written last.
+    if (reportFile && junitFile && resolvedPath(*reportFile) == resolvedPath(*junitFile))
+        return usage("--report and --junit name the same file " + printable(*junitFile) + "; give two");
 
     auto sources = activitySources(arguments, true, problem);
     if (!sources) return usage(problem);
