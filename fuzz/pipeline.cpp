@@ -7,6 +7,7 @@
 #include "activity_request.hpp"
 #include "app/rendering_service.hpp"
 #include "fuzz_support.hpp"
+#include "platform/foundation/resource_location.hpp"
 #include "platform/json/syntax_checker.hpp"
 #include "surfaces/velmoria_activity_widget.hpp"
 
@@ -20,6 +21,11 @@ struct Pipeline {
     fuzzing::CompanionContainer container;
 
     Pipeline() {
+        // Without its fonts every text would fail to draw: say so once instead.
+        if (auto missing = foundation::missingResource()) {
+            std::fprintf(stderr, "fuzz_pipeline: %s\n", missing->c_str());
+            std::abort();
+        }
         std::string error;
         service = app::RenderingService::open(runtime, error);
         if (!service) {

@@ -7,6 +7,7 @@
 #include "app/push_payload.hpp"
 #include "platform/foundation/file_contents.hpp"
 #include "platform/foundation/resource_location.hpp"
+#include "resolution/activity_companions.hpp"
 
 namespace velmoria::app {
 
@@ -163,6 +164,23 @@ InputText readText(const ActivitySource& source, const std::filesystem::path& fi
     return out;
 }
 
+// The companion file given inline, in the platform's group container for this activity only.
+void provideCompanions(const std::string& text, foundation::Platform& platform,
+                       std::vector<InputError>& errors) {
+    const char* const file = "companions";
+    auto record = json::decode<VelmoriaActivityCompanions::Record>(text);
+    if (!record.ok()) {
+        errors.push_back(decodingError(file, record.error()));
+        return;
+    }
+    auto group = platform.bundle.objectForInfoDictionaryKey(VelmoriaActivityCompanions::groupKey);
+    if (!group || group->type() != json::ValueType::string ||
+        !platform.appGroups.provide(group->string(), VelmoriaActivityCompanions::fileName, text))
+        errors.push_back(fileError(file, std::string("the bundle's Info names no application group (") +
+                                             VelmoriaActivityCompanions::groupKey +
+                                             "), so no companion file would be read"));
+}
+
 LoadOutcome decodeInputs(const ActivitySource& source, const InputText& attributesText,
                          const InputText& stateText, const std::optional<InputText>& activityText) {
     LoadOutcome outcome;
@@ -261,6 +279,8 @@ LoadOutcome decodeInputs(const ActivitySource& source, const InputText& attribut
     }
     if (!groups && source.folder) groups = *source.folder / "app-groups";
     if (groups) activity.platform.appGroups = foundation::AppGroupContainers(*groups);
+    if (source.companions && bundle.ok())
+        provideCompanions(*source.companions, activity.platform, outcome.errors);
 
     if (outcome.errors.empty()) outcome.activity = std::move(activity);
     return outcome;

@@ -35,6 +35,9 @@ struct ActivitySource {
     std::optional<std::string> id;
     std::optional<std::filesystem::path> appGroups;  // overrides the environment and the folder
     std::optional<std::filesystem::path> bundleInfo;
+    // The companion file's text, given inline: read in place of the group container's file
+    // and never written. Its failures are named "companions".
+    std::optional<std::string> companions;
 
     // attributes.json, state.json or push.json, activity.json and app-groups/ of a folder.
     static std::optional<ActivitySource> fromFolder(const std::filesystem::path& folder,

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,24 +28,30 @@ struct Batch {
     std::size_t count = 0;
     unsigned active = 0;  // jobs claimed and not yet done
     bool closed = false;
+    // The first exception from job or done; no further job starts once there is one.
+    std::exception_ptr failure;
     const std::function<void(std::size_t)>* job = nullptr;
     const std::function<void(std::size_t)>* done = nullptr;
     const std::function<bool()>* stop = nullptr;
     std::mutex doneMutex;
 
-    // Takes jobs until none is left, the batch is closed or stop() says so.
+    // Takes jobs until none is left, the batch is closed, a job failed or stop() says so.
     void work() {
         std::unique_lock<std::mutex> lock(mutex);
-        while (!closed && next < count && !(*stop && (*stop)())) {
+        while (!closed && !failure && next < count && !(*stop && (*stop)())) {
             const std::size_t i = next++;
             ++active;
             lock.unlock();
-            (*job)(i);
-            {
+            std::exception_ptr thrown;
+            try {
+                (*job)(i);
                 std::lock_guard<std::mutex> serial(doneMutex);
                 (*done)(i);
+            } catch (...) {
+                thrown = std::current_exception();
             }
             lock.lock();
+            if (thrown && !failure) failure = thrown;
             if (--active == 0 && closed) idle.notify_all();
         }
     }
@@ -72,13 +79,9 @@ void runBatch(std::size_t count, unsigned threads, const std::function<void(std:
     const unsigned wanted = std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(count)));
     const unsigned helpers = std::min(wanted - 1, pool.maxThreads());
     for (unsigned h = 0; h < helpers; ++h) pool.submit([batch] { batch->work(); });
-    try {
-        batch->work();
-    } catch (...) {
-        batch->close();
-        throw;
-    }
+    batch->work();
     batch->close();
+    if (batch->failure) std::rethrow_exception(batch->failure);
 }
 
 unsigned usableCores() {

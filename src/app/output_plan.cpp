@@ -67,7 +67,8 @@ std::vector<std::string> uniqueNames(const std::vector<ActivitySource>& sources)
 
 }  // namespace
 
-OutputPlan planOutputs(const std::vector<ActivitySource>& sources, const OutputRequest& request) {
+OutputPlan planOutputs(const std::vector<ActivitySource>& sources, const OutputRequest& request,
+                       const std::vector<fs::path>& otherInputs) {
     OutputPlan plan;
     const bool many = sources.size() > 1;
     auto names = uniqueNames(sources);
@@ -96,15 +97,24 @@ OutputPlan planOutputs(const std::vector<ActivitySource>& sources, const OutputR
         auto more = inputsOf(source);
         inputs.insert(inputs.end(), more.begin(), more.end());
     }
-    // Every folder this run replaces, with what names it.
-    std::vector<std::pair<fs::path, std::string>> written;
+    for (const auto& path : otherInputs)
+        if (!path.empty()) inputs.push_back({resolvedPath(path), tidyPath(path).string(), true});
+    // Every folder this run replaces, with what names it; only --update rewrites earlier images.
+    struct Written {
+        fs::path folder;
+        std::string what;
+        bool update = false;
+    };
+    std::vector<Written> written;
+    std::vector<std::pair<fs::path, std::string>> goldens;  // resolved, and as shown
     for (const auto& output : plan.outputs) {
-        written.emplace_back(output.out, "--out " + output.out.string());
+        written.push_back({output.out, "--out " + output.out.string()});
+        if (output.golden) goldens.emplace_back(resolvedPath(*output.golden), output.golden->string());
         if (output.golden && request.update)
-            written.emplace_back(*output.golden, "--compare --update " + output.golden->string());
+            written.push_back({*output.golden, "--compare --update " + output.golden->string(), true});
     }
     std::map<fs::path, std::string> seen;
-    for (const auto& [folder, what] : written) {
+    for (const auto& [folder, what, update] : written) {
         fs::path resolved = resolvedPath(folder);
         for (const auto& input : inputs) {
             if (within(input.resolved, resolved)) {
@@ -125,6 +135,21 @@ OutputPlan planOutputs(const std::vector<ActivitySource>& sources, const OutputR
         if (auto problem = replaceProblem(folder)) {
             plan.problem = *problem;
             return plan;
+        }
+    }
+    // Compared without --update, the earlier images are read, never rewritten by --out.
+    for (const auto& [folder, what, update] : written) {
+        if (update) continue;
+        fs::path resolved = resolvedPath(folder);
+        for (const auto& [golden, shown] : goldens) {
+            if (within(golden, resolved) || within(resolved, golden)) {
+                const char* how = golden == resolved         ? " is"
+                                  : within(golden, resolved) ? " holds"
+                                                             : " lies inside";
+                plan.problem = what + how + " the earlier images " + shown +
+                               " of --compare; only --update rewrites them";
+                return plan;
+            }
         }
     }
     return plan;

@@ -32,7 +32,9 @@ struct OutputPlan {
 
 // Gives every activity its own folder (DIR/<name> with several, --out itself with one, else
 // out/<name>) and refuses the run when a folder it would replace is not ours, when it would
-// write over or around an input, or when two writes would land in one folder.
-OutputPlan planOutputs(const std::vector<ActivitySource>& sources, const OutputRequest& request);
+// write over or around an input, or when two writes would land in one folder. `otherInputs` are read
+// besides the activities' own files (replay's pushes), and guarded as they are.
+OutputPlan planOutputs(const std::vector<ActivitySource>& sources, const OutputRequest& request,
+                       const std::vector<std::filesystem::path>& otherInputs = {});
 
 }  // namespace velmoria::app

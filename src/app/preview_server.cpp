@@ -115,6 +115,37 @@ void writeTimeline(json::Writer& w, const LoadOutcome& loaded, foundation::Date 
     w.endArray().endObject();
 }
 
+// A parsed value written out again: an object given inline is decoded as the text it stands for.
+void writeValue(json::Writer& w, const json::Value& value) {
+    switch (value.type()) {
+        case json::ValueType::null:
+            w.null();
+            break;
+        case json::ValueType::boolean:
+            w.boolean(value.boolean());
+            break;
+        case json::ValueType::number:
+            w.raw(value.numberToken());
+            break;
+        case json::ValueType::string:
+            w.string(value.string());
+            break;
+        case json::ValueType::array:
+            w.beginArray();
+            value.forEachElement([&](std::size_t, const json::Value& element) { writeValue(w, element); });
+            w.endArray();
+            break;
+        case json::ValueType::object:
+            w.beginObject();
+            value.forEachMember([&](std::string_view name, const json::Value& member) {
+                w.key(name);
+                writeValue(w, member);
+            });
+            w.endObject();
+            break;
+    }
+}
+
 std::optional<std::string> stringMember(const json::Value& object, const char* name, std::string& problem) {
     auto value = object.member(name);
     if (!value || value->isNull()) return std::nullopt;
@@ -401,6 +432,7 @@ void PreviewServer::render(const httplib::Request& request, httplib::Response& r
 
     std::string problem;
     RenderRequest job;
+    std::optional<std::string> companions;
     job.settings.presentationThreads = kPresentationThreadsPerRequest;
     auto activity = stringMember(body, "activity", problem);
     auto attributes = stringMember(body, "attributes", problem);
@@ -408,8 +440,18 @@ void PreviewServer::render(const httplib::Request& request, httplib::Response& r
     auto push = stringMember(body, "push", problem);
     auto activityFile = stringMember(body, "activityFile", problem);
     if (!problem.empty()) return refuse(response, 400, problem);
-    if (body.member("companions"))
-        return refuse(response, 400, "companions: not taken; the served folder's app-groups/ are read");
+    if (auto given = body.member("companions"); given && !given->isNull()) {
+        if (given->type() == json::ValueType::string) {
+            companions = std::string(given->string());
+        } else if (given->type() == json::ValueType::object) {
+            json::Writer w;
+            writeValue(w, *given);
+            companions = w.take();
+        } else {
+            return refuse(response, 400,
+                          "companions: give the companion file as an object or as its JSON text");
+        }
+    }
 
     const ServedFolder* folder = activity ? find(*activity) : nullptr;
     if (activity && !folder) return refuse(response, 404, "no activity \"" + *activity + "\" is served");
@@ -422,6 +464,7 @@ void PreviewServer::render(const httplib::Request& request, httplib::Response& r
         job.source.name = "request";
         job.source.attributesFile = "attributes.json";
     }
+    job.source.companions = companions;
     if (givenTexts || !folder) {
         if (!attributes || state.has_value() == push.has_value())
             return refuse(response, 400, "give \"attributes\" with one of \"state\" or \"push\"");
@@ -498,8 +541,17 @@ void PreviewServer::saveFile(const ServedFolder& folder, const std::string& name
         return refuse(
             response, 409,
             folder.folder.string() + " holds " + source->stateFile.filename().string() + ", not " + name);
-    if (auto error = replaceFileAtomically(folder.folder / name, request.body))
-        return refuse(response, 500, *error);
+    // The rename would put a regular file in the link's place and the user's link would be lost;
+    // writing through it could reach outside the served folder.
+    const std::filesystem::path file = folder.folder / name;
+    std::error_code linkError;
+    if (std::filesystem::is_symlink(file, linkError)) {
+        auto target = std::filesystem::read_symlink(file, linkError);
+        return refuse(response, 409,
+                      file.string() + " is a symbolic link" + (linkError ? "" : " to " + target.string()) +
+                          "; it is not saved over, as the link would be replaced: edit the file it leads to");
+    }
+    if (auto error = replaceFileAtomically(file, request.body)) return refuse(response, 500, *error);
     json::Writer w;
     w.beginObject().member("ok", true).member("file", (folder.folder / name).string()).endObject();
     answer(response, 200, w.str());

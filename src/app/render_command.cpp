@@ -13,6 +13,7 @@
 #include "app/interruption.hpp"
 #include "app/output_plan.hpp"
 #include "app/printable_text.hpp"
+#include "app/staged_folder.hpp"
 
 namespace velmoria::app {
 
@@ -116,6 +117,9 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
         if (auto value = arguments.value(option); value && value->empty())
             return usage(std::string(option) + ": give a file");
     }
+    // One file for both would keep only the one written last.
+    if (reportFile && junitFile && resolvedPath(*reportFile) == resolvedPath(*junitFile))
+        return usage("--report and --junit name the same file " + printable(*junitFile) + "; give two");
 
     auto sources = activitySources(arguments, true, problem);
     if (!sources) return usage(problem);

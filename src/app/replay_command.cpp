@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <new>
 #include <system_error>
 
 #include "app/command_support.hpp"
@@ -9,6 +10,7 @@
 #include "app/interruption.hpp"
 #include "app/iso_time.hpp"
 #include "app/output_plan.hpp"
+#include "app/printable_text.hpp"
 #include "app/render_settings.hpp"
 #include "app/replay.hpp"
 #include "app/replay_session.hpp"
@@ -69,20 +71,21 @@ std::string frameSummary(const ReplayFrame& f, std::size_t index) {
 void printText(const std::string& name, const std::string& id, const ReplayResult& result,
                foundation::Date from, const std::vector<InputError>& unplaced,
                const std::optional<std::filesystem::path>& out) {
-    for (const auto& e : unplaced) std::cout << e.describe() << " (not replayed)\n";
-    std::cout << name << " (id " << id << "): " << result.events.size() << " events, " << result.frames.size()
-              << (result.frames.size() == 1 ? " frame" : " frames") << " from " << formatTime(from) << " to "
-              << formatTime(result.end) << "\n";
+    // Names, ids, file names and event names come from the inputs: printed escaped.
+    for (const auto& e : unplaced) std::cout << printable(e.describe()) << " (not replayed)\n";
+    std::cout << printable(name) << " (id " << printable(id) << "): " << result.events.size() << " events, "
+              << result.frames.size() << (result.frames.size() == 1 ? " frame" : " frames") << " from "
+              << formatTime(from) << " to " << formatTime(result.end) << "\n";
     for (const auto& e : result.events) {
         char head[64];
         std::snprintf(head, sizeof head, "%s  %-16s ", formatTime(e.at).c_str(), toString(e.kind));
         std::cout << head;
-        if (!e.source.empty()) std::cout << e.source << ": ";
-        std::cout << e.detail;
+        if (!e.source.empty()) std::cout << printable(e.source) << ": ";
+        std::cout << printable(e.detail);
         if (e.frame) std::cout << "  [" << frameSummary(result.frames[*e.frame], *e.frame) << "]";
         std::cout << "\n";
     }
-    if (out) std::cout << "filmstrip: " << (*out / "replay.html").string() << "\n";
+    if (out) std::cout << "filmstrip: " << printable((*out / "replay.html").string()) << "\n";
 }
 
 }  // namespace
@@ -141,9 +144,9 @@ int runReplay(const widget::ActivityHost& host, const std::vector<std::string>& 
         // Usage problems go to the error stream, input failures to the output, as check prints them.
         for (const auto& p : opening.problems) {
             if (opening.status == 2)
-                std::cerr << "velmoria-live replay: " << p << "\n";
+                std::cerr << "velmoria-live replay: " << printable(p) << "\n";
             else
-                std::cout << p << "\n";
+                std::cout << printable(p) << "\n";
         }
         if (opening.status == 2 && !replaySource.folder && !replaySource.pushLines)
             std::cerr << "\n" << kUsage;
@@ -154,9 +157,10 @@ int runReplay(const widget::ActivityHost& host, const std::vector<std::string>& 
 
     if (out) {
         // Never into or over an input, and only over a folder of ours.
-        OutputPlan plan = planOutputs({session.activity}, OutputRequest{out, std::nullopt, false});
+        OutputPlan plan =
+            planOutputs({session.activity}, OutputRequest{out, std::nullopt, false}, {session.pushes});
         if (!plan.ok()) {
-            std::cout << "velmoria-live replay: " << plan.problem << "\n";
+            std::cout << "velmoria-live replay: " << printable(plan.problem) << "\n";
             return 1;
         }
         out = plan.outputs.front().out;
@@ -171,10 +175,16 @@ int runReplay(const widget::ActivityHost& host, const std::vector<std::string>& 
             return 1;
         }
         // The frame folders are known before they are written: replay.json names them.
-        if (auto failed =
-                writeFilmstrip(*service, session.activity, result, settings,
-                               replayJson(session, filmstripFolders(result, *out)), *out, folders)) {
-            std::cout << "velmoria-live replay: " << *failed << "\n";
+        std::optional<std::string> failed;
+        try {
+            failed = writeFilmstrip(*service, session.activity, result, settings,
+                                    replayJson(session, filmstripFolders(result, *out)), *out, folders);
+        } catch (const std::bad_alloc&) {
+            // The staged folder is gone with the unwinding; an earlier filmstrip stays.
+            failed = "out of memory while drawing the filmstrip; nothing written";
+        }
+        if (failed) {
+            std::cout << "velmoria-live replay: " << printable(*failed) << "\n";
             return Interruption::requested() ? Interruption::exitStatus() : 1;
         }
     }

@@ -190,6 +190,7 @@ ReplayOpening openReplay(const ReplaySource& in) {
         session.result = replay(input);
     }
     session.activity = source;
+    session.pushes = pushFolder ? *pushFolder : *in.pushLines;
     session.activity.id = id;
     session.id = id;
     session.from = *start;

@@ -23,7 +23,8 @@ struct ReplaySource {
 
 // A replay that ran, and what its frames are drawn from.
 struct ReplaySession {
-    ActivitySource activity;  // the environment of the frames, with the activity's id
+    ActivitySource activity;       // the environment of the frames, with the activity's id
+    std::filesystem::path pushes;  // the pushes/ folder or the --pushes file
     std::string id;
     foundation::Date from;
     ReplayResult result;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <system_error>
 
 namespace velmoria::app {
@@ -17,9 +18,6 @@ namespace velmoria::app {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kMarkerText =
-    "This folder was written by velmoria-live; the next run that writes here replaces it whole.\n";
 
 std::string uniqueSuffix() {
     static std::atomic<unsigned> counter{0};
@@ -79,6 +77,19 @@ bool ourFileName(const std::string& name) {
     return name == "presentations.json" || name == kOutputMarker || endsWith(".png") || endsWith(".svg");
 }
 
+// Our marker, with the text we write: a file of the user's that happens to bear the name (a
+// dotfile of their own in a folder given as --out) does not make the folder ours.
+bool isOurMarker(const fs::path& file) {
+    if (!isRegularFile(file)) return false;
+    const std::string_view expected = kOutputMarkerText;
+    std::error_code error;
+    if (fs::file_size(file, error) != expected.size() || error) return false;
+    std::ifstream in(file, std::ios::binary);
+    std::string text(expected.size(), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    return in && text == expected;
+}
+
 // A folder holding only files of the names we write (and, when `nested`, folders of the same).
 bool onlyOurFiles(const fs::path& folder, bool nested) {
     std::error_code error;
@@ -128,7 +139,7 @@ void removeStaleFolders(const fs::path& parent) {
         if (it->symlink_status(ignored).type() != fs::file_type::directory) continue;
         FolderLock lock;
         if (!lock.take(it->path(), false)) continue;
-        if (isRegularFile(it->path() / kOutputMarker) || onlyOurFiles(it->path(), true))
+        if (isOurMarker(it->path() / kOutputMarker) || onlyOurFiles(it->path(), true))
             fs::remove_all(it->path(), ignored);
     }
 }
@@ -164,7 +175,7 @@ std::optional<std::string> replaceProblem(const fs::path& given) {
         return shown + " is a symbolic link, not a folder velmoria-live wrote; refusing to replace it";
     if (status.type() != fs::file_type::directory)
         return shown + " is a file, not a folder velmoria-live wrote; refusing to replace it";
-    if (isRegularFile(destination / kOutputMarker)) return std::nullopt;
+    if (isOurMarker(destination / kOutputMarker)) return std::nullopt;
     // Written before folders carried the marker: presentations.json and our images, nothing else.
     if (isRegularFile(destination / "presentations.json") && onlyOurFiles(destination, false))
         return std::nullopt;
@@ -221,7 +232,7 @@ StagedFolder::StagedFolder(fs::path destination) : shown_(tidyPath(destination))
     stagingLock_ = own.detach();
     staging_ = staging;
     // First, so that a run cut short leaves a folder that is recognisably ours.
-    if (!write(kOutputMarker, kMarkerText)) staging_.clear();
+    if (!write(kOutputMarker, kOutputMarkerText)) staging_.clear();
 }
 
 StagedFolder::~StagedFolder() {

@@ -38,8 +38,10 @@ class StagedFolder {
     bool committed_ = false;
 };
 
-// The marker that makes a folder ours.
+// The marker that makes a folder ours: a file of this name holding exactly this text.
 inline constexpr const char* kOutputMarker = ".velmoria-live";
+inline constexpr const char* kOutputMarkerText =
+    "This folder was written by velmoria-live; the next run that writes here replaces it whole.\n";
 
 // A path as given, without a trailing separator or "." parts ("newdir/" is "newdir").
 std::filesystem::path tidyPath(const std::filesystem::path& path);
@@ -48,8 +50,8 @@ std::filesystem::path tidyPath(const std::filesystem::path& path);
 std::filesystem::path resolvedPath(const std::filesystem::path& path);
 
 // Why an output folder may not be written at `destination`, if it may not: something is there that
-// this program did not write (a file, a link, a folder without our marker). A folder from before
-// the marker counts as ours when it holds presentations.json and nothing but our images.
+// this program did not write (a file, a link, a folder without our marker or with another text in it). A
+// folder from before the marker counts as ours when it holds presentations.json and nothing but our images.
 std::optional<std::string> replaceProblem(const std::filesystem::path& destination);
 
 }  // namespace velmoria::app

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <functional>
 #include <iostream>
+#include <new>
 
 #include "app/activity_renderer.hpp"
 #include "app/command_support.hpp"
@@ -169,7 +170,14 @@ int runTimeline(const widget::ActivityHost& host, const std::vector<std::string>
             }
             RenderSettings at = settings;
             at.now = instant.at;
-            PresentationSet drawn = service->render({sources->front(), std::nullopt, at});
+            PresentationSet drawn;
+            try {
+                drawn = service->render({sources->front(), std::nullopt, at});
+            } catch (const std::bad_alloc&) {
+                // Reported like any failure: the staged folder goes, an earlier timeline stays.
+                error = "out of memory while drawing " + folderOf(i, instant.at) + "; nothing written";
+                return;
+            }
             if (!drawn.ok())
                 error = drawn.errors.empty() ? drawn.failure : drawn.errors.front().describe();
             else if (!stageRender(staged, folderName(i, instant.at), drawn))

@@ -32,9 +32,10 @@ std::vector<VelmoriaActivityItem> VelmoriaActivityCompanions::loadCompanions(
     const std::string& activityID,
     const std::optional<std::vector<VelmoriaActivityItem>>& initialCompanions) {
     auto fallback = [&] { return initialCompanions.value_or(std::vector<VelmoriaActivityItem>{}); };
-    auto location = companionFileURL();
-    if (!location) return fallback();
-    auto bytes = foundation::readFileContents(*location, maxFileSize);
+    auto group = foundation::Bundle::main().objectForInfoDictionaryKey(groupKey);
+    if (!group || group->type() != json::ValueType::string) return fallback();
+    // A file given in memory for this request is read in place of the container's.
+    auto bytes = foundation::AppGroupContainers::current().contentsOf(group->string(), fileName, maxFileSize);
     if (!bytes.ok()) return fallback();
     auto record = json::decode<Record>(bytes.value());
     if (!record.ok() || record.value().id != activityID) return fallback();

@@ -137,6 +137,8 @@ TEST_F(CompareReport, ReplacesOnlyItsOwnFiles) {
     } usage[] = {
         {"render examples/race-alone --report r.html", 2},
         {"render examples/race-alone --junit r.xml", 2},
+        // One file for both would keep only the JUnit XML.
+        {"render examples/race-alone --compare tests/golden/render --report r.xml --junit ./r.xml", 2},
     };
     for (const auto& u : usage) EXPECT_EQ(runProgram(u.args).status, u.status) << u.args;
 }

@@ -102,5 +102,31 @@ TEST_F(Filmstrip, AFolderWeDidNotWriteIsNeverReplaced) {
     EXPECT_FALSE(std::filesystem::exists(strip / "03-2026-12-18T10-00-00Z-dropped"));
 }
 
+// The pushes are an input like the others: a filmstrip goes neither into pushes/ nor over a file of
+// pushes kept in an earlier filmstrip's folder.
+TEST_F(Filmstrip, NeverWritesIntoOrOverThePushes) {
+    const std::string example = std::string(VELMORIA_SOURCE_DIR) + "/examples/race-pushes-out-of-order";
+    std::filesystem::copy(example, root_ / "act", std::filesystem::copy_options::recursive);
+    auto into = runProgram("replay '" + (root_ / "act").string() + "' --scale 1 --out '" +
+                           (root_ / "act" / "pushes" / "strip").string() + "'");
+    EXPECT_EQ(into.status, 1) << into.output;
+    EXPECT_NE(into.output.find("lies inside the input"), std::string::npos) << into.output;
+    EXPECT_FALSE(std::filesystem::exists(root_ / "act" / "pushes" / "strip"));
+
+    auto strip = root_ / "strip";
+    ASSERT_EQ(runProgram("replay '" + (root_ / "act").string() + "' --scale 1 --out '" + strip.string() + "'")
+                  .status,
+              0);
+    const std::string line =
+        R"({"aps":{"event":"update","timestamp":1797585000,"content-state":{"items":[]}},"arrives":1797585000})";
+    std::ofstream(strip / "pushes.jsonl") << line << "\n";
+    auto over = runProgram("replay --attributes '" + (root_ / "act" / "attributes.json").string() +
+                           "' --state '" + (root_ / "act" / "state.json").string() + "' --pushes '" +
+                           (strip / "pushes.jsonl").string() + "' --scale 1 --out '" + strip.string() + "'");
+    EXPECT_EQ(over.status, 1) << over.output;
+    EXPECT_NE(over.output.find("holds the input"), std::string::npos) << over.output;
+    EXPECT_EQ(readAll(strip / "pushes.jsonl"), line + "\n");
+}
+
 }  // namespace
 }  // namespace velmoria

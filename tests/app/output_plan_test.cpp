@@ -1,4 +1,5 @@
 #include "app/output_plan.hpp"
+#include "app/staged_folder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,55 @@ TEST_F(OutputPlanTest, SingleFilesGuardOnlyTheFilesGiven) {
     EXPECT_TRUE(planOutputs({push}, {fs::path(at("o")), std::nullopt, false}).ok());
     EXPECT_TRUE(planOutputs({push}, {fs::path("out/start"), std::nullopt, false}).ok());
     EXPECT_FALSE(planOutputs({push}, {fs::path(at("solo")), std::nullopt, false}).ok());
+}
+
+TEST_F(OutputPlanTest, OutNeverRewritesTheEarlierImagesWithoutUpdate) {
+    struct {
+        std::vector<const char*> folders;
+        std::string out, compare;
+        bool ok;
+    } cases[] = {
+        {{"a/act", "b/act"}, at("g"), at("g"), false},  // g/act is both
+        {{"solo"}, at("g"), at("g"), false},            // g holds the earlier g/solo
+        {{"solo"}, at("g/solo/new"), at("g"), false},   // inside them
+        {{"solo"}, at("g/solo/../solo/"), at("g/"), false},
+        {{"solo"}, at("g/new"), at("g"), true},  // beside them
+        {{"solo"}, at("o"), at("g"), true},
+    };
+    for (const auto& c : cases) {
+        std::vector<ActivitySource> list;
+        for (const char* folder : c.folders) list.push_back(sources({folder}).front());
+        auto plan = planOutputs(list, {fs::path(c.out), fs::path(c.compare), false});
+        EXPECT_EQ(plan.ok(), c.ok) << c.out << " --compare " << c.compare << ": " << plan.problem;
+        if (!c.ok) {
+            EXPECT_NE(plan.problem.find("of --compare; only --update rewrites them"), std::string::npos)
+                << plan.problem;
+        }
+    }
+}
+
+TEST_F(OutputPlanTest, OtherInputsAreNeverWrittenOverOrInto) {
+    // replay's pushes: a folder of them, or one file of pushes kept in an earlier output folder.
+    fs::create_directories(root_ / "solo" / "pushes");
+    fs::create_directories(root_ / "o");
+    std::ofstream(root_ / "o" / kOutputMarker) << kOutputMarkerText;
+    std::ofstream(root_ / "o" / "pushes.jsonl") << "{}";
+    struct {
+        std::string out, pushes;
+        const char* problem;
+    } cases[] = {
+        {at("solo/pushes/strip"), at("solo/pushes"), " lies inside the input "},
+        {at("o"), at("o/pushes.jsonl"), " holds the input "},
+        {at("o/../o/"), at("o/pushes.jsonl"), " holds the input "},
+    };
+    for (const auto& c : cases) {
+        auto plan =
+            planOutputs(sources({"solo"}), {fs::path(c.out), std::nullopt, false}, {fs::path(c.pushes)});
+        EXPECT_NE(plan.problem.find(c.problem), std::string::npos) << c.out << ": " << plan.problem;
+    }
+    EXPECT_TRUE(
+        planOutputs(sources({"solo"}), {fs::path(at("strip")), std::nullopt, false}, {at("solo/pushes")})
+            .ok());
 }
 
 TEST_F(OutputPlanTest, RefusesAFolderOfTheUsersBeforeAnythingIsDrawn) {

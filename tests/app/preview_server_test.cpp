@@ -246,6 +246,106 @@ TEST_F(PreviewServerTest, DecodeFailureAnswersAsCheckDoes) {
     EXPECT_EQ(errors.element(0).member("column")->numberToken(), "16");
 }
 
+// A companion file given with the request is read in place of the container's and never written.
+TEST_F(PreviewServerTest, RendersARankPushWithCompanionsGivenInline) {
+    fs::copy(testing::examplesFolder() / "rank-push-companions", root_ / "rank", fs::copy_options::recursive);
+    const fs::path onDisk =
+        root_ / "rank" / "app-groups" / "group.com.velmoria.game" / "monthly-companions.json";
+    const std::string before = slurp(onDisk);
+    std::string problem;
+    auto folders = app::servedFolders({(root_ / "rank").string()}, problem);
+    ASSERT_TRUE(folders) << problem;
+    PreviewServer server(*service_, std::move(*folders));
+    ASSERT_FALSE(server.bind("127.0.0.1", 0));
+    std::thread running([&] { server.run(); });
+    httplib::Client c("127.0.0.1", server.port());
+    c.set_read_timeout(20, 0);
+
+    // One race, round 13 at 6 of 10, in place of the file's race (round 12, 3 of 10) and quest (round 5).
+    const std::string edited =
+        R"({"id": "act-rank-push", "items": [{"kind": 2, "roundId": 13, "endsAt": 1797588309, "value": 6, "target": 10}]})";
+    const std::string otherActivity =
+        R"({"id": "act-elsewhere", "items": [{"kind": 2, "roundId": 13, "endsAt": 1797588309, "value": 6, "target": 10}]})";
+    json::Writer quoted;
+    quoted.string(edited);
+    struct Case {
+        const char* name;
+        std::string companions;  // the member's JSON, or empty for none
+        std::string main;        // the selection's main item
+        std::string others;      // the other items, joined
+        std::string shown;       // a text of the lock screen
+    };
+    const Case cases[] = {
+        // The container's file: its race and quest join the monthly item.
+        {"none", "", "2:12", "3:5 4:202612", "3/10"},
+        {"an object", edited, "2:13", "4:202612", "6/10"},
+        {"a string", quoted.str(), "2:13", "4:202612", "6/10"},
+        // A file for another activity is ignored, as on the phone: the initial companions remain.
+        {"another activity's", otherActivity, "2:11", "4:202612", "1/10"},
+    };
+    for (const auto& k : cases) {
+        std::string body = R"({"activity": "rank", "scale": 1)";
+        if (!k.companions.empty()) body += R"(, "companions": )" + k.companions;
+        body += "}";
+        auto res = c.Post("/api/render", body, "application/json");
+        ASSERT_TRUE(res) << k.name;
+        ASSERT_EQ(res->status, 200) << k.name << ": " << res->body.substr(0, 300);
+        auto doc = parse(res->body);
+        ASSERT_TRUE(doc.root().member("ok")->boolean()) << k.name << ": " << res->body.substr(0, 300);
+        auto selection = *doc.root().member("selection");
+        EXPECT_EQ(member(selection, "main"), k.main) << k.name;
+        std::string others;
+        selection.member("others")->forEachElement(
+            [&](std::size_t i, json::Value v) { others += (i ? " " : "") + std::string(v.string()); });
+        EXPECT_EQ(others, k.others) << k.name;
+        bool shown = false;
+        doc.root().member("lockScreen")->member("texts")->forEachElement([&](std::size_t, json::Value t) {
+            shown |= member(t, "text") == k.shown;
+        });
+        EXPECT_TRUE(shown) << k.name << ": no text " << k.shown;
+    }
+
+    struct Failure {
+        const char* companions;
+        const char* kind;
+        const char* path;
+        std::size_t line;
+    };
+    const Failure failures[] = {
+        {R"("{\n  \"id\": \"act-rank-push\",,\n}")", "syntaxError", "", 2},
+        {R"({"id": "act-rank-push"})", "keyNotFound", "items", 0},
+        {R"("{\"id\": \"act-rank-push\", \"items\": [{\"kind\": 2}]}")", "keyNotFound", "items[0].roundId",
+         0},
+    };
+    for (const auto& f : failures) {
+        auto res =
+            c.Post("/api/render", std::string(R"({"activity": "rank", "companions": )") + f.companions + "}",
+                   "application/json");
+        ASSERT_TRUE(res) << f.companions;
+        EXPECT_EQ(res->status, 200) << f.companions;
+        auto doc = parse(res->body);
+        EXPECT_FALSE(doc.root().member("ok")->boolean()) << f.companions;
+        auto errors = *doc.root().member("errors");
+        ASSERT_EQ(errors.size(), 1u) << res->body;
+        EXPECT_EQ(member(errors.element(0), "file"), "companions") << f.companions;
+        EXPECT_EQ(member(errors.element(0), "kind"), f.kind) << f.companions;
+        EXPECT_EQ(member(errors.element(0), "path"), f.path) << f.companions;
+        if (f.line) {
+            EXPECT_EQ(errors.element(0).member("line")->numberToken(), std::to_string(f.line));
+        }
+    }
+    auto refused = c.Post("/api/render", R"({"activity": "rank", "companions": [1]})", "application/json");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 400);
+
+    EXPECT_EQ(slurp(onDisk), before);
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(onDisk.parent_path())) ++entries;
+    EXPECT_EQ(entries, 1u);
+    server.stop();
+    running.join();
+}
+
 TEST_F(PreviewServerTest, BadRequestsAreRefusedAndTheServerGoesOn) {
     struct Case {
         const char* body;
@@ -306,6 +406,26 @@ TEST_F(PreviewServerTest, SavesKnownFilesAtomicallyAndRefusesEverythingElse) {
     EXPECT_FALSE(fs::exists(folder("race-and-quest") / "notes.txt"));
     EXPECT_FALSE(fs::exists(folder("race-and-quest") / "push.json"));
     EXPECT_FALSE(fs::exists(folder("race-and-quest") / "app-groups"));
+}
+
+// Saving over a link would replace it with a regular file; the link and its target stay as they were.
+TEST_F(PreviewServerTest, RefusesToSaveOverASymbolicLink) {
+    const fs::path state = folder("race-and-quest") / "state.json";
+    const fs::path target = root_ / "kept-state.json";
+    fs::rename(state, target);
+    const std::string before = slurp(target);
+    fs::create_symlink(target, state);
+    auto res = client().Put("/api/activities/race-and-quest/files/state.json", "{\"items\": []}",
+                            "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 409) << res->body;
+    EXPECT_NE(res->body.find("state.json is a symbolic link to " + target.string()), std::string::npos)
+        << res->body;
+    EXPECT_TRUE(fs::is_symlink(state));
+    EXPECT_EQ(fs::read_symlink(state), target);
+    EXPECT_EQ(slurp(target), before);
+    for (const auto& entry : fs::directory_iterator(folder("race-and-quest")))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << "left behind: " << entry.path();
 }
 
 TEST_F(PreviewServerTest, NeverWritesAReadOnlyFolder) {

@@ -87,6 +87,23 @@ TEST(ReplayCommand, BadPushesAreReportedAndTheReplayGoesOn) {
         << run.output;
 }
 
+TEST(ReplayCommand, TextsFromTheInputsArePrintedEscaped) {
+    // An id and an event name that would recolour the terminal and forge a line of output.
+    Scratch s;
+    s.write("act/attributes.json", R"({"game":"velmoria"})");
+    s.write("act/state.json", kState);
+    s.write("act/activity.json", R"({"id":"a\u001b[31mred\nforged","now":"2026-12-18T09:00:00Z"})");
+    auto lines = s.write("pushes.jsonl", R"({"aps": {"event": "up\u001b[2Jdate", "timestamp": 1797584600, )"
+                                         R"("content-state": )" +
+                                             std::string(kState) + "}}\n");
+    auto run = runProgram("replay '" + s.root.string() + "/act' --pushes '" + lines.string() + "'");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("\nforged"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("(id a\\x1b[31mred\\nforged)"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("up\\x1b[2Jdate"), std::string::npos) << run.output;
+}
+
 TEST(ReplayCommand, ScheduleNamingAMissingFileIsAnError) {
     Scratch s;
     s.write("act/attributes.json", R"({"game":"velmoria"})");

@@ -7,9 +7,11 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <new>
 #include <set>
 #include <thread>
 
@@ -103,9 +105,23 @@ TEST(StagedFolder, RefusesToReplaceWhatItDidNotWriteAndTouchesNothing) {
              put(at / "presentations.json", "{}");
              fs::create_symlink("/etc/hostname", at / "lock-screen.png");
          }},
+        // A dotfile of the user's that bears our marker's name does not make the folder ours.
+        {"a file of the user's named like our marker",
+         [](const fs::path& at) {
+             put(at / kOutputMarker, "theme = dark\n");
+             put(at / "thesis.tex", "t");
+         }},
+        {"a folder named like our marker",
+         [](const fs::path& at) { fs::create_directories(at / kOutputMarker); }},
+        {"a link named like our marker",
+         [](const fs::path& at) {
+             put(at.parent_path() / "real-marker", kOutputMarkerText);
+             fs::create_directories(at);
+             fs::create_symlink("../real-marker", at / kOutputMarker);
+         }},
         {"a link to a folder of ours",
          [](const fs::path& at) {
-             put(at.parent_path() / "elsewhere" / kOutputMarker, "");
+             put(at.parent_path() / "elsewhere" / kOutputMarker, kOutputMarkerText);
              fs::create_directory_symlink("elsewhere", at);
          }},
     };
@@ -149,7 +165,7 @@ TEST(StagedFolder, ReplacesFoldersOfOursWithOrWithoutTheMarker) {
         {"nothing there", [](const fs::path&) {}},
         {"marked, with a folder inside",
          [](const fs::path& at) {
-             put(at / kOutputMarker, "");
+             put(at / kOutputMarker, kOutputMarkerText);
              put(at / "01-2026-12-18T09-00-00Z" / "lock-screen.png", "old");
          }},
         // As written before folders carried the marker, like the committed goldens.
@@ -190,15 +206,15 @@ TEST(StagedFolder, TrailingSeparatorsAndDotsNameTheFolderItself) {
 
 TEST(StagedFolder, RemovesHiddenFoldersThatEarlierRunsLeftButNoOthers) {
     auto root = scratch("stale");
-    put(root / ".race.partial-999999-0" / kOutputMarker, "");  // cut short while staging
+    put(root / ".race.partial-999999-0" / kOutputMarker, kOutputMarkerText);  // cut short while staging
     put(root / ".race.partial-999999-0" / "lock-screen.png", "half");
     put(root / ".race.old-999999-3" / "presentations.json", "{}");  // cut short while replacing
     put(root / ".race.old-999999-3" / "lock-screen.png", "old");
-    put(root / ".other.partial-999999-1" / kOutputMarker, "");        // another folder's, as stale
-    put(root / ".race.partial-999999-7" / "thesis.tex", "not ours");  // kept: not ours
-    put(root / ".config.old-1-2" / "settings.ini", "the user's");     // kept: not ours
-    put(root / ".race.partial-old" / kOutputMarker, "");              // kept: not our naming
-    put(root / ".race.partial-999999-9" / kOutputMarker, "");         // kept: still being written
+    put(root / ".other.partial-999999-1" / kOutputMarker, kOutputMarkerText);  // another folder's, as stale
+    put(root / ".race.partial-999999-7" / "thesis.tex", "not ours");           // kept: not ours
+    put(root / ".config.old-1-2" / "settings.ini", "the user's");              // kept: not ours
+    put(root / ".race.partial-old" / kOutputMarker, kOutputMarkerText);        // kept: not our naming
+    put(root / ".race.partial-999999-9" / kOutputMarker, kOutputMarkerText);   // kept: still being written
     int held = ::open((root / ".race.partial-999999-9").c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
@@ -247,6 +263,24 @@ TEST(BatchRunner, EveryJobRunsOnceAndDoneIsSerial) {
         runs.size(), 4, [&](std::size_t i) { ++runs[i]; }, [&](std::size_t) { ++finished; });
     EXPECT_EQ(finished, runs.size());
     for (int r : runs) EXPECT_EQ(r, 1);
+}
+
+TEST(BatchRunner, AJobThatThrowsStopsTheBatchAndReachesTheCaller) {
+    // Out of memory in one worker (or on the calling thread) must not end the process.
+    for (std::size_t thrower : {std::size_t{0}, std::size_t{7}}) {
+        bool caught = false;
+        try {
+            runBatch(
+                64, 4,
+                [&](std::size_t i) {
+                    if (i == thrower) throw std::bad_alloc();
+                },
+                [](std::size_t) {});
+        } catch (const std::bad_alloc&) {
+            caught = true;
+        }
+        EXPECT_TRUE(caught) << thrower;
+    }
 }
 
 TEST(BatchRunner, CountsTheCoresTheThreadMayRunOn) {

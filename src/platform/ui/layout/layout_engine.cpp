@@ -8,6 +8,7 @@
 #include <numeric>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -189,7 +190,8 @@ class Engine {
     std::optional<Rect> visible_;
     int rotations_ = 0;  // rotations enclosing the node being placed: they may turn anything into view
     std::vector<std::pair<TextStyle, TextLayout>> ellipses_;
-    std::deque<std::pair<std::string, TextStyle>> naturalKeys_;  // parallel to naturals_
+    std::deque<std::pair<std::string, TextStyle>> naturalKeys_;               // parallel to naturals_
+    std::unordered_map<std::string, std::vector<std::size_t>> naturalIndex_;  // text -> its naturals
     std::deque<TextLayout> naturals_;
 };
 
@@ -375,12 +377,15 @@ TextStyle Engine::textStyle(const Element* e, ProposedSize p) const {
 const TextLayout& Engine::naturalText(Element* e) {
     if (e->natural) return *e->natural;
     const TextStyle style = textStyle(e, ProposedSize::unspecified());
-    for (std::size_t i = 0; i < naturalKeys_.size(); ++i) {
-        if (naturalKeys_[i].first == e->string && sameStyle(naturalKeys_[i].second, style)) {
+    // By text first: a strip of thousands of cells has thousands of texts, so no scan over them all.
+    std::vector<std::size_t>& sameText = naturalIndex_[e->string];
+    for (std::size_t i : sameText) {
+        if (sameStyle(naturalKeys_[i].second, style)) {
             e->natural = &naturals_[i];
             return *e->natural;
         }
     }
+    sameText.push_back(naturals_.size());
     naturalKeys_.emplace_back(e->string, style);
     naturals_.push_back(context_.textEngine->layout(e->string, style));
     e->natural = &naturals_.back();
