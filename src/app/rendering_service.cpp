@@ -92,7 +92,7 @@ RenderWarning cutOffWarning(const widget::CutOffContent& c) {
         if (c.whollyOutside) detail += "; " + std::to_string(c.whollyOutside) + " of them not shown at all";
     }
     if (!c.path.empty()) detail += " (" + c.path + ")";
-    return {"cutOff", text, detail};
+    return {"cutOff", text, detail, c.bounds};
 }
 
 // Texts, accessibility and warnings of the part of a laid-out presentation inside `area` (none: all).
@@ -196,6 +196,7 @@ void writeWarnings(json::Writer& w, const std::vector<RenderWarning>& warnings) 
             .member("kind", warning.kind)
             .member("text", warning.text)
             .member("detail", warning.detail);
+        if (warning.frame) writeRect(w, "frame", *warning.frame);
         w.endObject();
     }
     w.endArray();

@@ -44,6 +44,9 @@ struct RenderWarning {
     std::string kind;
     std::string text;  // the text or image name it concerns
     std::string detail;
+    // Where the concerned elements lie, in points in the presentation's coordinates, when the
+    // texts cannot tell: the content a cut-off warning is about.
+    std::optional<ui::Rect> frame = std::nullopt;
 };
 
 // The texts, accessibility labels and warnings of one presentation, or of one expanded region.

@@ -98,10 +98,15 @@ TEST_F(RenderCommand, ReportsContentCutOffByThePresentation) {
     ASSERT_TRUE(doc.ok());
     auto bottom = *doc.value().root().member("dynamicIsland")->member("expanded")->member("bottom");
     std::vector<std::pair<std::string, std::string>> cut;
+    std::vector<double> frame;
     bottom.member("warnings")->forEachElement([&](std::size_t, const json::Value& warning) {
-        if (warning.member("kind")->string() == "cutOff")
-            cut.emplace_back(std::string(warning.member("text")->string()),
-                             std::string(warning.member("detail")->string()));
+        if (warning.member("kind")->string() != "cutOff") return;
+        cut.emplace_back(std::string(warning.member("text")->string()),
+                         std::string(warning.member("detail")->string()));
+        if (auto f = warning.member("frame"))
+            f->forEachElement([&](std::size_t, const json::Value& v) {
+                frame.push_back(std::stod(std::string(v.numberToken())));
+            });
     });
     ASSERT_EQ(cut.size(), 1u) << slurp(out_ / "race-quest-monthly" / "presentations.json");
     EXPECT_EQ(cut[0].first, "Above #2, 100,655, Below #4, \xE2\x80\xA6");
@@ -109,6 +114,12 @@ TEST_F(RenderCommand, ReportsContentCutOffByThePresentation) {
         << cut[0].second;
     EXPECT_NE(cut[0].second.find("MonthlyNeighbors"), std::string::npos) << cut[0].second;
     EXPECT_NE(cut[0].second.find("2 of them not shown at all"), std::string::npos) << cut[0].second;
+    // The four cut texts together, from "Above #2" at x 24 to "97,525" ending at 347, and from the
+    // scores' top at 158.82 to their bottom at 170.92: the row of neighbours, [24 158.82 323 12.10]
+    // in the expanded island's laid-out tree.
+    const double neighbours[] = {24, 158.82, 323, 12.1};
+    ASSERT_EQ(frame.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(frame[i], neighbours[i], 0.011) << i;
     // The scores show a sliver (their frames start 1.2 points above the edge) and stay among the drawn
     // texts; the labels, 0.2 points above it, show nothing and are not listed.
     std::vector<std::string> listed;

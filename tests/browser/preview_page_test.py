@@ -95,6 +95,14 @@ class PreviewPage(unittest.TestCase):
             "a.setSelectionRange(at, at);", area, needle)
         area.send_keys(*([Keys.BACKSPACE] * backspaces), text)
 
+    def test_0_a_cut_off_image_is_outlined(self):
+        # The hero artwork reaches 1.42 points past the card's top: its image is laid out at
+        # [148.4 -1.42 222.6 111.3] and carries no text, so only the warning's frame can place it.
+        box = self.browser.execute_script(
+            "const o = document.querySelector('#lockScreenBox .outline.cutOff');"
+            "return o ? [o.style.left, o.style.top, o.style.width, o.style.height] : null;")
+        self.assertEqual(box, ["148.4px", "-1.42px", "222.6px", "111.3px"])
+
     def test_1_an_edit_redraws_the_card(self):
         before = self.lock_src()
         self.assertIn("Levels cleared, 3/10", self.readout())

@@ -304,17 +304,21 @@ function shotFor(boxId, entry, warnings) {
   img.style.height = entry.size[1] + "px";
   img.src = entry.imageData;
   shot.append(img);
+  const outline = (w, [x, y, width, height]) => {
+    const o = document.createElement("div");
+    o.className = "outline " + w.kind;
+    Object.assign(o.style, { left: x + "px", top: y + "px", width: width + "px", height: height + "px" });
+    o.title = `${w.kind}: ${w.detail}`;
+    shot.append(o);
+  };
   for (const w of warnings || []) {
-    // A cut-off warning names every text cut at its place.
-    const concerned = w.kind === "cutOff" ? w.text.split(", ") : [w.text];
+    // A cut-off warning carries the frame of all it cuts at its place, images and shapes too.
+    if (w.frame) {
+      outline(w, w.frame);
+      continue;
+    }
     for (const t of entry.texts || []) {
-      if (!w.text || !concerned.includes(t.text)) continue;
-      const o = document.createElement("div");
-      o.className = "outline " + w.kind;
-      const [x, y, width, height] = t.frame;
-      Object.assign(o.style, { left: x + "px", top: y + "px", width: width + "px", height: height + "px" });
-      o.title = `${w.kind}: ${w.detail}`;
-      shot.append(o);
+      if (w.text && t.text === w.text) outline(w, t.frame);
     }
   }
   box.replaceChildren(shot);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 namespace ui {
 
 struct Point {
@@ -23,6 +25,12 @@ struct Rect {
     constexpr double maxY() const { return origin.y + size.height; }
     friend constexpr bool operator==(const Rect&, const Rect&) = default;
 };
+
+// The smallest rectangle that holds both.
+constexpr Rect unionOf(Rect a, Rect b) {
+    const double x0 = std::min(a.minX(), b.minX()), y0 = std::min(a.minY(), b.minY());
+    return Rect{{x0, y0}, {std::max(a.maxX(), b.maxX()) - x0, std::max(a.maxY(), b.maxY()) - y0}};
+}
 
 // A point in a rectangle's unit square: (0, 0) top leading, (1, 1) bottom trailing.
 struct UnitPoint {

@@ -223,6 +223,7 @@ class Finder {
                 ++c.elements;
                 if (wholly) ++c.whollyOutside;
                 c.points = std::max(c.points, points);
+                c.bounds = ui::unionOf(c.bounds, node.frame);
                 if (node.kind == LayoutKind::text) c.texts.push_back(node.text->string);
                 return;
             }
@@ -234,6 +235,7 @@ class Finder {
         c.whollyOutside = wholly ? 1 : 0;
         c.points = points;
         c.frame = node.frame;
+        c.bounds = node.frame;
         if (node.kind == LayoutKind::text) c.texts.push_back(node.text->string);
         report.cutOff.push_back(std::move(c));
     }

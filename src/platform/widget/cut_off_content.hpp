@@ -26,6 +26,7 @@ struct CutOffContent {
     std::size_t whollyOutside = 0;   // of which nothing at all is shown
     double points = 0;               // the most any of them reaches past the edge
     ui::Rect frame;                  // the first one's, as laid out
+    ui::Rect bounds;                 // all of theirs together, as laid out: what to point at
 };
 
 // Points an element may reach past an edge before it counts as cut: text frames carry line spacing

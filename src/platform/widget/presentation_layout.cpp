@@ -45,7 +45,10 @@ void addSkipped(std::vector<CutOffContent>& cutOff, const std::vector<ui::Skippe
             c.path = k.path;
             c.edge = names[worst];
             c.frame = k.frame;
+            c.bounds = k.frame;
             entry = cutOff.insert(cutOff.end(), std::move(c));
+        } else {
+            entry->bounds = ui::unionOf(entry->bounds, k.frame);
         }
         entry->elements += k.elements;
         entry->whollyOutside += k.elements;

@@ -233,6 +233,9 @@ TEST(CutOffContent, RoundedClipCutsCornersUnlessTheElementFillsThem) {
         EXPECT_EQ(layout.cutOff[0].elements, 1u);
         EXPECT_EQ(layout.cutOff[0].whollyOutside, 0u);
         EXPECT_NEAR(layout.cutOff[0].points, c.points, 0.05);
+        // The one element's own frame, centred in the 2 * radius slot.
+        const double inset = radius - 15;
+        expectRect(layout.cutOff[0].bounds, {{inset, inset}, {30, 30}});
     }
 }
 
