@@ -38,6 +38,8 @@ struct EnvironmentValues {
 
     // These values as seen inside the modifier; unchanged for modifiers that set none.
     EnvironmentValues applying(const Modifier& modifier) const;
+
+    friend bool operator==(const EnvironmentValues&, const EnvironmentValues&) = default;
 };
 
 // Whether the modifier only changes the environment of its content.

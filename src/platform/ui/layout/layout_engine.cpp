@@ -54,6 +54,13 @@ struct Memo {
     Size size;
 };
 
+// A text offered no width: measured for every text, with glyphs only once it is drawn, as most
+// texts of a long strip are measured and never drawn.
+struct NaturalText {
+    TextLayout measured;
+    std::optional<TextLayout> drawn;
+};
+
 // A node of the tree being laid out, with its environment resolved. Attached views (a background,
 // an overlay, a mask) are the second child; the content is always the first.
 struct Element {
@@ -66,13 +73,15 @@ struct Element {
     std::vector<Element*> children;
 
     std::string string;  // resolved text
-    std::optional<CatalogImage> asset;
+    // Held apart: most elements are neither images nor shapes, and a long strip has many elements.
+    std::unique_ptr<const CatalogImage> asset;
     const SymbolGlyph* symbol = nullptr;
-    LaidOutShape paint;  // shapes, colours, gradients, shape backgrounds
+    std::unique_ptr<const LaidOutShape> paint;  // shapes, colours, gradients, shape backgrounds
 
     std::vector<Memo> sizes;
-    const TextLayout* natural = nullptr;  // texts: on one line per paragraph, with glyphs
-    std::vector<std::pair<ProposedDimension, TextLayout>> measured;  // texts, by the width offered
+    NaturalText* natural = nullptr;  // texts: on one line per paragraph
+    // Texts, by the width offered; many of a strip share the one ellipsis, so these are not copies.
+    std::vector<std::pair<ProposedDimension, const TextLayout*>> measured;
 };
 
 struct Arrangement {
@@ -165,6 +174,7 @@ class Engine {
     }
 
     Element* build(const View& view, const EnvironmentValues* env, std::optional<StackAxis> axis);
+    const EnvironmentValues* derived(const EnvironmentValues* parent, EnvironmentValues values);
     Element* buildBase(const View& base, const EnvironmentValues* env, std::optional<StackAxis> axis);
     std::vector<Element*> buildChildren(const std::vector<View>& views, const EnvironmentValues* env,
                                         std::optional<StackAxis> axis);
@@ -176,6 +186,7 @@ class Engine {
     TextStyle textStyle(const Element* e, ProposedSize p) const;
     const TextLayout& measuredText(Element* e, ProposedSize p);
     const TextLayout& naturalText(Element* e);
+    const TextLayout& drawnNaturalText(Element* e);
     const TextLayout& ellipsisText(const TextStyle& style);
     bool outOfSight(Rect frame) const;
     void skip(Element* e, Rect frame);
@@ -185,14 +196,16 @@ class Engine {
 
     const LayoutContext& context_;
     std::deque<EnvironmentValues> envs_;
+    std::unordered_map<const EnvironmentValues*, std::vector<const EnvironmentValues*>> derivedEnvs_;
     std::deque<Element> elements_;
     std::vector<std::string> components_;  // the components enclosing the node being placed
     std::optional<Rect> visible_;
     int rotations_ = 0;  // rotations enclosing the node being placed: they may turn anything into view
-    std::vector<std::pair<TextStyle, TextLayout>> ellipses_;
+    std::deque<std::pair<TextStyle, TextLayout>> ellipses_;
+    std::deque<TextLayout> measured_;  // texts measured at a width, each in its element's list
     std::deque<std::pair<std::string, TextStyle>> naturalKeys_;               // parallel to naturals_
     std::unordered_map<std::string, std::vector<std::size_t>> naturalIndex_;  // text -> its naturals
-    std::deque<TextLayout> naturals_;
+    std::deque<NaturalText> naturals_;
 };
 
 bool sameStyle(const TextStyle& a, const TextStyle& b) {
@@ -237,6 +250,21 @@ double layoutPriority(const Element* e) {
     }
 }
 
+// Every cell of a strip sets the same fonts and colours on the same environment: an equal one made
+// lately from the same parent is shared. Only the last few are compared, so that a parent with many
+// different children costs no scan over them all.
+const EnvironmentValues* Engine::derived(const EnvironmentValues* parent, EnvironmentValues values) {
+    constexpr std::size_t kCompared = 8;
+    std::vector<const EnvironmentValues*>& made = derivedEnvs_[parent];
+    const std::size_t from = made.size() > kCompared ? made.size() - kCompared : 0;
+    for (std::size_t i = made.size(); i-- > from;) {
+        if (*made[i] == values) return made[i];
+    }
+    envs_.push_back(std::move(values));
+    made.push_back(&envs_.back());
+    return &envs_.back();
+}
+
 Element* Engine::build(const View& view, const EnvironmentValues* env, std::optional<StackAxis> axis) {
     const PeeledView peeled = peel(view);
     // The outer modifiers set the environment first; each wrapper sees what reaches it.
@@ -245,8 +273,7 @@ Element* Engine::build(const View& view, const EnvironmentValues* env, std::opti
     for (std::size_t i = peeled.modifiers.size(); i-- > 0;) {
         at[i] = current;
         if (isEnvironmentModifier(*peeled.modifiers[i])) {
-            envs_.push_back(current->applying(*peeled.modifiers[i]));
-            current = &envs_.back();
+            current = derived(current, current->applying(*peeled.modifiers[i]));
         }
     }
     Element* inner = buildBase(peeled.base, current, axis);
@@ -282,7 +309,8 @@ Element* Engine::build(const View& view, const EnvironmentValues* env, std::opti
         } else if (const auto* sb = m.as<ShapeBackgroundModifier>()) {
             kind = ElementKind::background;
             attached = make(ElementKind::shape, menv, modified[i]);
-            attached->paint = LaidOutShape{sb->shape, ShapePaint::fill, sb->style, {}};
+            attached->paint = std::make_unique<const LaidOutShape>(
+                LaidOutShape{sb->shape, ShapePaint::fill, sb->style, {}});
         } else if (m.as<ClippedModifier>() || m.as<ClipShapeModifier>()) {
             kind = ElementKind::clip;
         } else if (const auto* mk = m.as<MaskModifier>()) {
@@ -324,21 +352,27 @@ Element* Engine::buildBase(const View& base, const EnvironmentValues* env, std::
     } else if (const auto* image = base.as<ImageNode>()) {
         if (image->source == ImageSource::asset) {
             e = make(ElementKind::image, env, base);
-            if (context_.images) e->asset = context_.images->image(image->name);
+            if (context_.images) {
+                if (std::optional<CatalogImage> found = context_.images->image(image->name)) {
+                    e->asset = std::make_unique<const CatalogImage>(std::move(*found));
+                }
+            }
         } else {
             e = make(ElementKind::symbol, env, base);
             e->symbol = findSymbol(image->name);
         }
     } else if (const auto* shape = base.as<ShapeNode>()) {
         e = make(ElementKind::shape, env, base);
-        e->paint = LaidOutShape{shape->shape, shape->paint, shape->style.value_or(env->foregroundStyle),
-                                shape->strokeStyle};
+        e->paint = std::make_unique<const LaidOutShape>(LaidOutShape{
+            shape->shape, shape->paint, shape->style.value_or(env->foregroundStyle), shape->strokeStyle});
     } else if (const auto* color = base.as<ColorNode>()) {
         e = make(ElementKind::color, env, base);
-        e->paint = LaidOutShape{Rectangle(), ShapePaint::fill, color->color, {}};
+        e->paint = std::make_unique<const LaidOutShape>(
+            LaidOutShape{Rectangle(), ShapePaint::fill, color->color, {}});
     } else if (const auto* gradient = base.as<LinearGradientNode>()) {
         e = make(ElementKind::gradient, env, base);
-        e->paint = LaidOutShape{Rectangle(), ShapePaint::fill, gradient->gradient, {}};
+        e->paint = std::make_unique<const LaidOutShape>(
+            LaidOutShape{Rectangle(), ShapePaint::fill, gradient->gradient, {}});
     } else if (base.as<SpacerNode>()) {
         e = make(ElementKind::spacer, env, base);
     } else if (const auto* stack = base.as<StackNode>()) {
@@ -375,21 +409,29 @@ TextStyle Engine::textStyle(const Element* e, ProposedSize p) const {
 
 // Texts that say the same in the same style, like a title shown twice, share one shaping.
 const TextLayout& Engine::naturalText(Element* e) {
-    if (e->natural) return *e->natural;
+    if (e->natural) return e->natural->measured;
     const TextStyle style = textStyle(e, ProposedSize::unspecified());
     // By text first: a strip of thousands of cells has thousands of texts, so no scan over them all.
     std::vector<std::size_t>& sameText = naturalIndex_[e->string];
     for (std::size_t i : sameText) {
         if (sameStyle(naturalKeys_[i].second, style)) {
             e->natural = &naturals_[i];
-            return *e->natural;
+            return e->natural->measured;
         }
     }
     sameText.push_back(naturals_.size());
     naturalKeys_.emplace_back(e->string, style);
-    naturals_.push_back(context_.textEngine->layout(e->string, style));
+    naturals_.push_back(NaturalText{context_.textEngine->measure(e->string, style), std::nullopt});
     e->natural = &naturals_.back();
-    return *e->natural;
+    return e->natural->measured;
+}
+
+const TextLayout& Engine::drawnNaturalText(Element* e) {
+    naturalText(e);
+    if (!e->natural->drawn) {
+        e->natural->drawn = context_.textEngine->layout(e->string, textStyle(e, ProposedSize::unspecified()));
+    }
+    return *e->natural->drawn;
 }
 
 const TextLayout& Engine::ellipsisText(const TextStyle& style) {
@@ -408,7 +450,7 @@ const TextLayout& Engine::measuredText(Element* e, ProposedSize p) {
     const TextLayout& natural = naturalText(e);
     if (!p.width.isFinite() || (*p.width.value() >= natural.size.width && !natural.partial)) return natural;
     for (const auto& [width, layout] : e->measured) {
-        if (width == p.width) return layout;
+        if (width == p.width) return *layout;
     }
     TextStyle style = textStyle(e, p);
     if (*p.width.value() == 0 && style.lineLimit == 1) {
@@ -418,11 +460,12 @@ const TextLayout& Engine::measuredText(Element* e, ProposedSize p) {
         ellipsis.maxWidth.reset();
         ellipsis.lineLimit.reset();
         ellipsis.font.size *= std::clamp(style.minimumScaleFactor, 0.01, 1.0);
-        e->measured.emplace_back(p.width, ellipsisText(ellipsis));
+        e->measured.emplace_back(p.width, &ellipsisText(ellipsis));
     } else {
-        e->measured.emplace_back(p.width, context_.textEngine->measure(e->string, style));
+        measured_.push_back(context_.textEngine->measure(e->string, style));
+        e->measured.emplace_back(p.width, &measured_.back());
     }
-    return e->measured.back().second;
+    return *e->measured.back().second;
 }
 
 Size Engine::imageSize(const Element* e, ProposedSize p) const {
@@ -932,7 +975,7 @@ LayoutNode Engine::place(Element* e, ProposedSize p, Point origin, ChildRole rol
         const TextLayout& natural = naturalText(e);
         TextLayout layout =
             !p.width.isFinite() || (*p.width.value() >= natural.size.width && !natural.partial)
-                ? natural
+                ? drawnNaturalText(e)
                 : context_.textEngine->layout(e->string, textStyle(e, p));
         node.frame = Rect{origin, layout.size};
         const TextRecord record = textRecord(e, layout, node.frame);
@@ -954,7 +997,7 @@ LayoutNode Engine::place(Element* e, ProposedSize p, Point origin, ChildRole rol
         case ElementKind::image:
         case ElementKind::symbol: {
             const auto* image = e->view.as<ImageNode>();
-            const bool found = e->kind == ElementKind::image ? e->asset.has_value() : e->symbol != nullptr;
+            const bool found = e->kind == ElementKind::image ? e->asset != nullptr : e->symbol != nullptr;
             node.image = LaidOutImage{image->source,
                                       image->name,
                                       image->resizable,
@@ -970,7 +1013,7 @@ LayoutNode Engine::place(Element* e, ProposedSize p, Point origin, ChildRole rol
         case ElementKind::shape:
         case ElementKind::color:
         case ElementKind::gradient:
-            node.shape = e->paint;
+            node.shape = *e->paint;
             return node;
         case ElementKind::clip:
             if (const auto* c = e->modifier->as<ClipShapeModifier>()) {

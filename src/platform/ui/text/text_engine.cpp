@@ -18,6 +18,8 @@ constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // U+2026
 
 // Bytes of text this thread has handed to pango to shape: where the cost of long texts lies.
 thread_local std::size_t shapedBytes = 0;
+// Layouts made with glyph runs on this thread: only what is drawn needs them.
+thread_local std::size_t glyphLayouts = 0;
 
 double points(int pangoUnits) {
     return static_cast<double>(pangoUnits) / PANGO_SCALE;
@@ -257,6 +259,7 @@ TextLayout TextEngine::measure(std::string_view text, const TextStyle& style) co
 }
 
 TextLayout TextEngine::layout(std::string_view text, const TextStyle& style) const {
+    ++glyphLayouts;
     return run(text, style, true);
 }
 
@@ -269,6 +272,10 @@ TextEngine::Metrics TextEngine::metrics(const Font& font) const {
 
 std::size_t TextEngine::shapedBytesOnThisThread() {
     return shapedBytes;
+}
+
+std::size_t TextEngine::glyphLayoutsOnThisThread() {
+    return glyphLayouts;
 }
 
 TextLayout TextEngine::run(std::string_view text, const TextStyle& style, bool glyphs) const {

@@ -77,6 +77,8 @@ class TextEngine {
     // How many bytes of text this thread has handed to the shaper so far: the work that grows with
     // long texts, for tests and benchmarks.
     static std::size_t shapedBytesOnThisThread();
+    // How many layouts with glyph runs this thread has made so far, for tests of what is kept.
+    static std::size_t glyphLayoutsOnThisThread();
 
   private:
     TextLayout run(std::string_view text, const TextStyle& style, bool glyphs) const;

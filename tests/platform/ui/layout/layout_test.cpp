@@ -541,6 +541,32 @@ TEST(Layout, StackChildrenOutOfSightAreSkippedAndCounted) {
     EXPECT_EQ(skippedTexts.back(), "Row 999");
 }
 
+// Texts out of sight are only measured: glyph runs are made for the drawn texts alone, once for each
+// text drawn in the same style. The column is the one above: rows 494 to 505 are drawn.
+TEST(Layout, OnlyDrawnTextsGetGlyphs) {
+    struct Row {
+        bool sameText;
+        std::size_t glyphLayouts;
+    };
+    for (const Row& row : {Row{false, 12}, Row{true, 1}}) {
+        std::vector<int> rows(1000);
+        for (int i = 0; i < 1000; ++i) rows[static_cast<std::size_t>(i)] = i;
+        const View column =
+            VStack({.spacing = 0}, ForEach(
+                                       rows, [](int i) { return std::to_string(i); },
+                                       [&](int i) {
+                                           const std::string text =
+                                               row.sameText ? "Row" : "Row " + std::to_string(i);
+                                           return Text::verbatim(text).frame({.width = 200, .height = 20});
+                                       }))
+                .frame({.width = 200, .height = 100});
+        const std::size_t before = TextEngine::glyphLayoutsOnThisThread();
+        const LayoutResult r = lay(column, 200, 100);
+        EXPECT_EQ(TextEngine::glyphLayoutsOnThisThread() - before, row.glyphLayouts) << row.sameText;
+        ASSERT_EQ(r.records.texts.size(), 12u);
+    }
+}
+
 // A rotation may turn anything into view, so nothing under one is skipped.
 TEST(Layout, NothingUnderARotationIsSkipped) {
     std::vector<int> rows(40);
