@@ -3,9 +3,9 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 
+#include "app/atomic_file.hpp"
 #include "app/markup_text.hpp"
 
 namespace velmoria::app {
@@ -46,26 +46,8 @@ std::string junitXml(const std::string& name, const std::vector<JUnitCase>& case
 }
 
 std::optional<std::string> writeReportFile(const std::string& file, const std::string& bytes) {
-    std::filesystem::path target(file);
-    std::filesystem::path temporary =
-        target.parent_path() / ("." + target.filename().string() + ".partial-" + std::to_string(::getpid()));
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << bytes;
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return "cannot write " + temporary.string();
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, target, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        return "cannot write " + file + ": " + error.message();
-    }
-    return std::nullopt;
+    // A temporary name of mkstemp's: a link planted at a predictable name is never followed.
+    return replaceFileAtomically(file, bytes);
 }
 
 }  // namespace velmoria::app

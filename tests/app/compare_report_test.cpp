@@ -8,6 +8,7 @@
 #include <regex>
 #include <string>
 
+#include "app/junit_report.hpp"
 #include "support/run_program.hpp"
 
 namespace velmoria {
@@ -141,6 +142,21 @@ TEST_F(CompareReport, ReplacesOnlyItsOwnFiles) {
         {"render examples/race-alone --compare tests/golden/render --report r.xml --junit ./r.xml", 2},
     };
     for (const auto& u : usage) EXPECT_EQ(runProgram(u.args).status, u.status) << u.args;
+}
+
+TEST(ReportFile, FollowsNoLinkPlantedBesideIt) {
+    auto dir = fs::temp_directory_path() / ("velmoria-report-link-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "victim") << "keep";
+    // The names an earlier writer used for its temporary file.
+    fs::create_symlink(dir / "victim", dir / (".r.xml.partial-" + std::to_string(::getpid())));
+    fs::create_symlink(dir / "victim", dir / ".r.xml.partial");
+    EXPECT_EQ(app::writeReportFile((dir / "r.xml").string(), "<report/>"), std::nullopt);
+    EXPECT_EQ(slurp(dir / "victim"), "keep");
+    EXPECT_FALSE(fs::is_symlink(dir / "r.xml"));
+    EXPECT_EQ(slurp(dir / "r.xml"), "<report/>");
+    fs::remove_all(dir);
 }
 
 TEST(CheckJUnit, OneCasePerCheckWithItsFailures) {

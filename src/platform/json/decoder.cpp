@@ -201,6 +201,17 @@ bool rawKeyEquals(od::raw_json_string raw, std::string_view name) {
     return i == name.size();
 }
 
+static_assert(simdjson::SIMDJSON_PADDING >= 16, "a short name is read as two words");
+
+// The raw name (from just after its opening quote) is exactly the member's name. A short name
+// is compared as two words: the padding after the text keeps the loads inside the buffer.
+[[gnu::always_inline]] inline bool rawNameIsMember(const char* raw, const std::string_view key,
+                                                   const std::uint64_t (&word)[2],
+                                                   const std::uint64_t (&mask)[2]) {
+    if (key.size() >= 16) return rawNameIs(raw, key);
+    return (((load8(raw) ^ word[0]) & mask[0]) | ((load8(raw + 8) ^ word[1]) & mask[1])) == 0;
+}
+
 // Takes the object back to its first member and reads it all, after a failed peek.
 bool checkWhole(Input& input) {
     if (auto e = input.object_.reset().error()) return input.syntax(e);
@@ -464,7 +475,8 @@ bool ObjectReader::read() {
         if (auto e = slot.error()) return input.syntax(e);
         od::field& field = slot.value_unsafe();
         std::size_t found = count_;
-        if (next < count_ && rawNameIs(field.key().raw(), members_[next].key)) {
+        if (next < count_ &&
+            rawNameIsMember(field.key().raw(), members_[next].key, members_[next].raw, members_[next].mask)) {
             found = next;
         } else {
             std::string_view key;

@@ -249,6 +249,10 @@ class ObjectReader {
         Reader read;
         AnyReader custom;
         bool required;
+        // A name shorter than 16 bytes with its closing quote, as two little-endian words and
+        // the masks of the bytes they hold: the raw text matches in two loads and compares.
+        std::uint64_t raw[2];
+        std::uint64_t mask[2];
     };
 
     void add(std::string_view key, void* target, Reader reader, AnyReader custom, bool required) {
@@ -260,6 +264,15 @@ class ObjectReader {
         member.read = reader;
         member.custom = custom;
         member.required = required;
+        // The names are literals, so this folds to constants where members() is compiled.
+        member.raw[0] = member.raw[1] = member.mask[0] = member.mask[1] = 0;
+        if (key.size() < 16) {
+            for (std::size_t i = 0; i <= key.size(); ++i) {
+                const auto byte = static_cast<unsigned char>(i < key.size() ? key[i] : '"');
+                member.raw[i / 8] |= std::uint64_t{byte} << (8 * (i % 8));
+                member.mask[i / 8] |= std::uint64_t{0xFF} << (8 * (i % 8));
+            }
+        }
     }
 
     Input& input_;

@@ -133,6 +133,53 @@ TEST(Decoder, FirstOfRepeatedMembersWinsWhateverTheReadingOrder) {
     EXPECT_EQ(big.value().b, std::string("first"));
 }
 
+// Names around the lengths where the raw name is compared as words (8 and 16 bytes).
+struct LongNames {
+    std::int64_t n7 = 0, n8 = 0, n15 = 0, n16 = 0;
+    static bool decode(json::Input& input, LongNames& out) {
+        json::ObjectReader object(input);
+        object.required("abcdefg", out.n7);
+        object.required("abcdefgh", out.n8);
+        object.required("abcdefghijklmno", out.n15);
+        object.required("abcdefghijklmnop", out.n16);
+        return object.read();
+    }
+};
+
+TEST(Decoder, NamesMatchWholeAndOnlyWhole) {
+    struct {
+        const char* names[4];
+        const char* missing;  // nullptr: decodes as 1, 2, 3, 4
+    } cases[] = {
+        {{"abcdefg", "abcdefgh", "abcdefghijklmno", "abcdefghijklmnop"}, nullptr},
+        {{"abcdefg", "abcdefgh", R"(abcdefghijklmno)", "abcdefghijklmnop"}, nullptr},
+        {{"abcdefgz", "abcdefgh", "abcdefghijklmno", "abcdefghijklmnop"}, "abcdefg"},
+        {{"abcdef", "abcdefgh", "abcdefghijklmno", "abcdefghijklmnop"}, "abcdefg"},
+        {{"abcdefg", "abcdefgX", "abcdefghijklmno", "abcdefghijklmnop"}, "abcdefgh"},
+        {{"abcdefg", "abcdefgh", "abcdefghijklmn", "abcdefghijklmnop"}, "abcdefghijklmno"},
+        {{"abcdefg", "abcdefgh", "abcdefghiXklmno", "abcdefghijklmnop"}, "abcdefghijklmno"},
+        {{"abcdefg", "abcdefgh", "abcdefghijklmno", "abcdefghijklmnoq"}, "abcdefghijklmnop"},
+    };
+    for (const auto& c : cases) {
+        std::string text = "{";
+        for (int i = 0; i < 4; ++i)
+            text += std::string(i ? ", \"" : "\"") + c.names[i] + "\": " + std::to_string(i + 1);
+        text += "}";
+        auto result = json::decode<LongNames>(text);
+        if (c.missing == nullptr) {
+            ASSERT_TRUE(result.ok()) << text << ": " << result.error().describe();
+            EXPECT_EQ(result.value().n7, 1) << text;
+            EXPECT_EQ(result.value().n8, 2) << text;
+            EXPECT_EQ(result.value().n15, 3) << text;
+            EXPECT_EQ(result.value().n16, 4) << text;
+        } else {
+            ASSERT_FALSE(result.ok()) << text;
+            EXPECT_EQ(result.error().kind, DecodingErrorKind::keyNotFound) << text;
+            EXPECT_EQ(result.error().path, c.missing) << text;
+        }
+    }
+}
+
 TEST(Writer, DeclarationOrderAbsentOptionalsLeftOutAndEscaping) {
     EXPECT_EQ(json::encode(Pair{-3, std::nullopt}), R"({"a":-3})");
     EXPECT_EQ(json::encode(Pair{1, std::string("q\"/\\\n\x01")}), R"({"a":1,"b":"q\"/\\\n\u0001"})");
