@@ -4,46 +4,84 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/worker_pool.hpp"
+
 namespace velmoria::app {
+
+namespace {
+
+// One batch, shared with the pool's helpers: a helper may start after the batch has returned, and then
+// finds it closed and touches nothing the caller owned.
+struct Batch {
+    std::mutex mutex;
+    std::condition_variable idle;
+    std::size_t next = 0;
+    std::size_t count = 0;
+    unsigned active = 0;  // jobs claimed and not yet done
+    bool closed = false;
+    // The first exception from job or done; no further job starts once there is one.
+    std::exception_ptr failure;
+    const std::function<void(std::size_t)>* job = nullptr;
+    const std::function<void(std::size_t)>* done = nullptr;
+    const std::function<bool()>* stop = nullptr;
+    std::mutex doneMutex;
+
+    // Takes jobs until none is left, the batch is closed, a job failed or stop() says so.
+    void work() {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!closed && !failure && next < count && !(*stop && (*stop)())) {
+            const std::size_t i = next++;
+            ++active;
+            lock.unlock();
+            std::exception_ptr thrown;
+            try {
+                (*job)(i);
+                std::lock_guard<std::mutex> serial(doneMutex);
+                (*done)(i);
+            } catch (...) {
+                thrown = std::current_exception();
+            }
+            lock.lock();
+            if (thrown && !failure) failure = thrown;
+            if (--active == 0 && closed) idle.notify_all();
+        }
+    }
+
+    // After this no helper calls job or done, and none is still inside them.
+    void close() {
+        std::unique_lock<std::mutex> lock(mutex);
+        closed = true;
+        idle.wait(lock, [this] { return active == 0; });
+    }
+};
+
+}  // namespace
 
 void runBatch(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& job,
               const std::function<void(std::size_t)>& done, const std::function<bool()>& stop) {
-    std::atomic<std::size_t> next{0};
-    std::mutex doneMutex;
-    // An exception that leaves a worker thread ends the process: the first is kept, no further
-    // job starts, and it is thrown again on the calling thread once every worker has stopped.
-    std::atomic<bool> failed{false};
-    std::exception_ptr failure;
-    auto worker = [&] {
-        try {
-            while (!failed) {
-                if (stop && stop()) return;
-                std::size_t i = next++;
-                if (i >= count) return;
-                job(i);
-                std::lock_guard<std::mutex> lock(doneMutex);
-                done(i);
-            }
-        } catch (...) {
-            std::lock_guard<std::mutex> lock(doneMutex);
-            if (!failure) failure = std::current_exception();
-            failed = true;
-        }
-    };
-    unsigned n = std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(count)));
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < n; ++t) pool.emplace_back(worker);
-    worker();
-    for (auto& thread : pool) thread.join();
-    if (failure) std::rethrow_exception(failure);
+    auto batch = std::make_shared<Batch>();
+    batch->count = count;
+    batch->job = &job;
+    batch->done = &done;
+    batch->stop = &stop;
+    // The caller works through the jobs itself, so a batch inside a pool task (or with every worker
+    // busy) never waits for help that cannot come; helpers only speed it up.
+    WorkerPool& pool = WorkerPool::shared();
+    const unsigned wanted = std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(count)));
+    const unsigned helpers = std::min(wanted - 1, pool.maxThreads());
+    for (unsigned h = 0; h < helpers; ++h) pool.submit([batch] { batch->work(); });
+    batch->work();
+    batch->close();
+    if (batch->failure) std::rethrow_exception(batch->failure);
 }
 
 unsigned usableCores() {

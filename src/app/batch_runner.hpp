@@ -5,10 +5,11 @@
 
 namespace velmoria::app {
 
-// Runs job(i) for i in [0, count) on up to `threads` threads; done(i) is called after each job,
-// one call at a time, in the order jobs finish. Once stop() returns true no further job starts;
-// those running finish. An exception from job or done stops the batch the same way and is thrown
-// to the caller when the running jobs have finished.
+// Runs job(i) for i in [0, count) on the calling thread and up to `threads` - 1 threads of the process's
+// WorkerPool; done(i) is called after each job, one call at a time, in the order jobs finish. Once
+// stop() returns true no further job starts; those running finish before this returns. An exception
+// from job or done stops the batch the same way and is thrown to the caller when the running jobs have
+// finished. A job may run a batch of its own.
 void runBatch(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& job,
               const std::function<void(std::size_t)>& done, const std::function<bool()>& stop = {});
 
