@@ -60,7 +60,10 @@ void BM_TimelineSelectedAtEachEnd(benchmark::State& state) {
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_TimelineSelectedAtEachEnd)->RangeMultiplier(10)->Range(100, 3000)->Complexity(benchmark::oNSquared);
+BENCHMARK(BM_TimelineSelectedAtEachEnd)
+    ->RangeMultiplier(10)
+    ->Range(100, 3000)
+    ->Complexity(benchmark::oNSquared);
 
 }  // namespace
 

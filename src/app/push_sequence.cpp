@@ -36,6 +36,16 @@ ReplayPush readPush(std::string source, std::string_view bytes) {
     return push;
 }
 
+// A push file as read, or the error of reading it: the replay goes on either way.
+ReplayPush readPushFile(const std::filesystem::path& path) {
+    auto contents = foundation::readFileContents(path, kPushLimit);
+    if (contents.ok()) return readPush(path.string(), contents.value());
+    ReplayPush push;
+    push.source = path.string();
+    push.error = fileError(path, contents.error());
+    return push;
+}
+
 // Places a push without a scheduled time at its own timestamp; false when it has none.
 bool placeByTimestamp(ReplayPush& push) {
     if (!push.payload || !push.payload->timestamp) return false;
@@ -111,14 +121,7 @@ std::optional<PushSequence> readPushFolder(const std::filesystem::path& folder, 
                 ok = false;
                 return;
             }
-            auto contents = foundation::readFileContents(path, kPushLimit);
-            ReplayPush push;
-            if (contents.ok()) {
-                push = readPush(path.string(), contents.value());
-            } else {
-                push.source = path.string();
-                push.error = fileError(path, contents.error());
-            }
+            ReplayPush push = readPushFile(path);
             push.arrives = *time;
             out.pushes.push_back(std::move(push));
         });
@@ -136,14 +139,7 @@ std::optional<PushSequence> readPushFolder(const std::filesystem::path& folder, 
     }
     std::sort(files.begin(), files.end());
     for (const auto& path : files) {
-        auto contents = foundation::readFileContents(path, kPushLimit);
-        ReplayPush push;
-        if (contents.ok()) {
-            push = readPush(path.string(), contents.value());
-        } else {
-            push.source = path.string();
-            push.error = fileError(path, contents.error());
-        }
+        ReplayPush push = readPushFile(path);
         if (placeByTimestamp(push))
             out.pushes.push_back(std::move(push));
         else
