@@ -549,32 +549,38 @@ SvgResult renderSvg(const DisplayList& list, Size size) {
     return result;
 }
 
+namespace {
+
+// One row of premultiplied ARGB words to straight RGBA bytes.
+void straightRow(const std::uint8_t* row, int width, std::uint8_t* o) {
+    for (int x = 0; x < width; ++x, o += 4) {
+        std::uint32_t p = 0;
+        std::memcpy(&p, row + static_cast<std::size_t>(x) * 4, 4);
+        const std::uint32_t a = p >> 24;
+        if (a == 255) {
+            o[0] = static_cast<std::uint8_t>(p >> 16);
+            o[1] = static_cast<std::uint8_t>(p >> 8);
+            o[2] = static_cast<std::uint8_t>(p);
+        } else if (a == 0) {
+            o[0] = o[1] = o[2] = 0;
+        } else {
+            o[0] = static_cast<std::uint8_t>(
+                std::min<std::uint32_t>(255, (((p >> 16) & 0xff) * 255 + a / 2) / a));
+            o[1] = static_cast<std::uint8_t>(
+                std::min<std::uint32_t>(255, (((p >> 8) & 0xff) * 255 + a / 2) / a));
+            o[2] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, ((p & 0xff) * 255 + a / 2) / a));
+        }
+        o[3] = static_cast<std::uint8_t>(a);
+    }
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> straightRgba(const RasterImage& image) {
     std::vector<std::uint8_t> out(static_cast<std::size_t>(image.width) * image.height * 4);
-    std::uint8_t* o = out.data();
-    for (int y = 0; y < image.height; ++y) {
-        const std::uint8_t* row = &image.data[static_cast<std::size_t>(y) * image.stride];
-        for (int x = 0; x < image.width; ++x, o += 4) {
-            std::uint32_t p = 0;
-            std::memcpy(&p, row + static_cast<std::size_t>(x) * 4, 4);
-            const std::uint32_t a = p >> 24;
-            if (a == 255) {
-                o[0] = static_cast<std::uint8_t>(p >> 16);
-                o[1] = static_cast<std::uint8_t>(p >> 8);
-                o[2] = static_cast<std::uint8_t>(p);
-            } else if (a == 0) {
-                o[0] = o[1] = o[2] = 0;
-            } else {
-                o[0] = static_cast<std::uint8_t>(
-                    std::min<std::uint32_t>(255, (((p >> 16) & 0xff) * 255 + a / 2) / a));
-                o[1] = static_cast<std::uint8_t>(
-                    std::min<std::uint32_t>(255, (((p >> 8) & 0xff) * 255 + a / 2) / a));
-                o[2] =
-                    static_cast<std::uint8_t>(std::min<std::uint32_t>(255, ((p & 0xff) * 255 + a / 2) / a));
-            }
-            o[3] = static_cast<std::uint8_t>(a);
-        }
-    }
+    for (int y = 0; y < image.height; ++y)
+        straightRow(&image.data[static_cast<std::size_t>(y) * image.stride], image.width,
+                    out.data() + static_cast<std::size_t>(y) * image.width * 4);
     return out;
 }
 
@@ -688,29 +694,6 @@ PngResult encodeUnfiltered(const RasterImage& image, const PngOptions& options) 
     }
     appendChunk(out, "IEND", {});
     return result;
-}
-
-// One row of premultiplied ARGB words to straight RGBA bytes.
-void straightRow(const std::uint8_t* row, int width, std::uint8_t* o) {
-    for (int x = 0; x < width; ++x, o += 4) {
-        std::uint32_t p = 0;
-        std::memcpy(&p, row + static_cast<std::size_t>(x) * 4, 4);
-        const std::uint32_t a = p >> 24;
-        if (a == 255) {
-            o[0] = static_cast<std::uint8_t>(p >> 16);
-            o[1] = static_cast<std::uint8_t>(p >> 8);
-            o[2] = static_cast<std::uint8_t>(p);
-        } else if (a == 0) {
-            o[0] = o[1] = o[2] = 0;
-        } else {
-            o[0] = static_cast<std::uint8_t>(
-                std::min<std::uint32_t>(255, (((p >> 16) & 0xff) * 255 + a / 2) / a));
-            o[1] = static_cast<std::uint8_t>(
-                std::min<std::uint32_t>(255, (((p >> 8) & 0xff) * 255 + a / 2) / a));
-            o[2] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, ((p & 0xff) * 255 + a / 2) / a));
-        }
-        o[3] = static_cast<std::uint8_t>(a);
-    }
 }
 
 // What one thread keeps between images, so that a batch does not allocate them per image.
