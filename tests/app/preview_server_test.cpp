@@ -70,22 +70,33 @@ class PreviewServerTest : public ::testing::Test {
             fs::copy(testing::examplesFolder() / example, root_ / "served" / example,
                      fs::copy_options::recursive);
         spit(root_ / "secret.json", "{}");
+        serve(foldersOf({folder("race-and-quest"), folder("decode-failure")}));
+    }
+    void TearDown() override {
+        stopServing();
+        fs::remove_all(root_);
+    }
+    static std::vector<app::ServedFolder> foldersOf(const std::vector<fs::path>& paths) {
+        std::vector<std::string> names;
+        for (const auto& p : paths) names.push_back(p.string());
         std::string problem;
-        auto folders = app::servedFolders(
-            {(root_ / "served" / "race-and-quest").string(), (root_ / "served" / "decode-failure").string()},
-            problem);
-        ASSERT_TRUE(folders) << problem;
-        server_ = std::make_unique<PreviewServer>(*service_, std::move(*folders));
+        auto folders = app::servedFolders(names, problem);
+        if (!folders) ADD_FAILURE() << problem;
+        return folders ? std::move(*folders) : std::vector<app::ServedFolder>{};
+    }
+    // Serves `folders` in place of what was served, on a free port; TearDown stops it.
+    void serve(std::vector<app::ServedFolder> folders) {
+        stopServing();
+        server_ = std::make_unique<PreviewServer>(*service_, std::move(folders));
         auto error = server_->bind("127.0.0.1", 0);
         ASSERT_FALSE(error) << *error;
         ASSERT_GT(server_->port(), 0);
         thread_ = std::thread([this] { server_->run(); });
     }
-    void TearDown() override {
+    void stopServing() {
         if (server_) server_->stop();
         if (thread_.joinable()) thread_.join();
         server_.reset();
-        fs::remove_all(root_);
     }
     httplib::Client client() const {
         httplib::Client c("127.0.0.1", server_->port());
@@ -152,14 +163,8 @@ TEST_F(PreviewServerTest, ShowsAnActivitysFilesCheckAndTimeline) {
 TEST_F(PreviewServerTest, AFolderWithPushesHasItsReplay) {
     fs::copy(testing::examplesFolder() / "race-pushes-out-of-order", root_ / "replayed",
              fs::copy_options::recursive);
-    std::string problem;
-    auto folders = app::servedFolders({(root_ / "replayed").string()}, problem);
-    ASSERT_TRUE(folders) << problem;
-    PreviewServer server(*service_, std::move(*folders));
-    ASSERT_FALSE(server.bind("127.0.0.1", 0));
-    std::thread running([&] { server.run(); });
-    httplib::Client c("127.0.0.1", server.port());
-    c.set_read_timeout(20, 0);
+    serve(foldersOf({root_ / "replayed", folder("race-and-quest")}));
+    auto c = client();
 
     auto detail = c.Get("/api/activities/replayed");
     ASSERT_TRUE(detail);
@@ -181,9 +186,7 @@ TEST_F(PreviewServerTest, AFolderWithPushesHasItsReplay) {
     EXPECT_NE(member(contents.element(shown), "state").find(R"("value":7)"), std::string::npos);
 
     // The race-and-quest folder has no pushes.
-    EXPECT_EQ(client().Get("/api/activities/race-and-quest/replay")->status, 404);
-    server.stop();
-    running.join();
+    EXPECT_EQ(c.Get("/api/activities/race-and-quest/replay")->status, 404);
 }
 
 TEST_F(PreviewServerTest, RendersGivenTextsWithImagesInline) {
@@ -252,14 +255,8 @@ TEST_F(PreviewServerTest, RendersARankPushWithCompanionsGivenInline) {
     const fs::path onDisk =
         root_ / "rank" / "app-groups" / "group.com.velmoria.game" / "monthly-companions.json";
     const std::string before = slurp(onDisk);
-    std::string problem;
-    auto folders = app::servedFolders({(root_ / "rank").string()}, problem);
-    ASSERT_TRUE(folders) << problem;
-    PreviewServer server(*service_, std::move(*folders));
-    ASSERT_FALSE(server.bind("127.0.0.1", 0));
-    std::thread running([&] { server.run(); });
-    httplib::Client c("127.0.0.1", server.port());
-    c.set_read_timeout(20, 0);
+    serve(foldersOf({root_ / "rank"}));
+    auto c = client();
 
     // One race, round 13 at 6 of 10, in place of the file's race (round 12, 3 of 10) and quest (round 5).
     const std::string edited =
@@ -342,8 +339,6 @@ TEST_F(PreviewServerTest, RendersARankPushWithCompanionsGivenInline) {
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(onDisk.parent_path())) ++entries;
     EXPECT_EQ(entries, 1u);
-    server.stop();
-    running.join();
 }
 
 TEST_F(PreviewServerTest, BadRequestsAreRefusedAndTheServerGoesOn) {
@@ -430,14 +425,11 @@ TEST_F(PreviewServerTest, RefusesToSaveOverASymbolicLink) {
 
 TEST_F(PreviewServerTest, NeverWritesAReadOnlyFolder) {
     // As serve shows the built-in example: read, drawn, never written.
-    std::string problem;
-    auto folders = app::servedFolders({folder("race-and-quest").string()}, problem);
-    ASSERT_TRUE(folders) << problem;
-    folders->front().readOnly = true;
-    PreviewServer readOnly(*service_, std::move(*folders));
-    ASSERT_FALSE(readOnly.bind("127.0.0.1", 0));
-    std::thread running([&] { readOnly.run(); });
-    httplib::Client c("127.0.0.1", readOnly.port());
+    auto folders = foldersOf({folder("race-and-quest")});
+    ASSERT_EQ(folders.size(), 1u);
+    folders.front().readOnly = true;
+    serve(std::move(folders));
+    auto c = client();
     const std::string before = slurp(folder("race-and-quest") / "state.json");
     auto res = c.Put("/api/activities/race-and-quest/files/state.json", "{}", "application/json");
     ASSERT_TRUE(res);
@@ -446,8 +438,6 @@ TEST_F(PreviewServerTest, NeverWritesAReadOnlyFolder) {
     auto drawn = c.Post("/api/render", R"({"activity": "race-and-quest", "scale": 1})", "application/json");
     ASSERT_TRUE(drawn);
     EXPECT_EQ(drawn->status, 200);
-    readOnly.stop();
-    running.join();
 }
 
 TEST_F(PreviewServerTest, RefusesForeignHostsAndOrigins) {
