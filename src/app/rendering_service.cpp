@@ -80,11 +80,11 @@ RenderWarning cutOffWarning(const widget::CutOffContent& c) {
     std::string text;
     for (std::size_t i = 0; i < c.texts.size() && i < 3; ++i) text += (i ? ", " : "") + c.texts[i];
     if (c.texts.size() > 3) text += ", \xE2\x80\xA6";
-    const std::string at = "at the " + c.edge + (c.edge.find("corner") == std::string::npos ? " edge" : "");
+    const std::string place = "the " + c.edge + (c.edge.find("corner") == std::string::npos ? " edge" : "");
+    const std::string at = "at " + place;
     std::string detail;
     if (c.elements == 1) {
-        detail = c.whollyOutside ? "not shown at all: it lies " + pointsText(c.points) + " past the " +
-                                       c.edge + (c.edge.find("corner") == std::string::npos ? " edge" : "")
+        detail = c.whollyOutside ? "not shown at all: it lies " + pointsText(c.points) + " past " + place
                                  : "cut off by " + pointsText(c.points) + " " + at;
     } else {
         detail =
