@@ -349,6 +349,9 @@ TEST(TextEngine, DirectShapingMatchesPango) {
         {"TOP 100", Font::system(9, W::heavy), 30, 1, 0.6, TextAlignment::center},
         {"AVAWAY To", Font::system(17.5, W::bold, D::rounded)},
         {"Round 12 of 40, 3:59 left", Font::system(15, W::bold, D::rounded).monospacedDigit(), 70, 1, 0.7},
+        {"\xE2\x80\xA6", Font::system(12, W::bold).monospacedDigit()},
+        {"wins", Font::system(7.4, W::medium).monospacedDigit(), 10, 1, 0.5},
+        {"Ends in", Font::system(12, W::semibold, D::rounded).monospacedDigit()},
     };
     std::size_t direct = 0;
     for (const Row& r : rows) {

@@ -494,7 +494,8 @@ std::optional<TextLayout> TextEngine::runDirect(std::string_view text, const Tex
     if (text.front() == ' ' || text.back() == ' ') return {};
     const FontFaceInfo& face = library_->face(style.font.design, style.font.weight);
     const bool tabular = style.font.monospacedDigits;
-    if (tabular && !face.tabularDigits) return {};  // digit cells: pango's shape attributes
+    // Digits in cells are pango's shape attributes; a text without digits needs none.
+    if (tabular && !face.tabularDigits && std::any_of(text.begin(), text.end(), isAsciiDigit)) return {};
     const std::size_t index = direct_->faceIndex(face);
     if (!direct_->handles(index, text) || !direct_->handles(index, kEllipsis)) return {};
 
