@@ -352,6 +352,13 @@ TEST(TextEngine, DirectShapingMatchesPango) {
         {"\xE2\x80\xA6", Font::system(12, W::bold).monospacedDigit()},
         {"wins", Font::system(7.4, W::medium).monospacedDigit(), 10, 1, 0.5},
         {"Ends in", Font::system(12, W::semibold, D::rounded).monospacedDigit()},
+        {"4/7 wins", Font::system(10, W::medium).monospacedDigit()},
+        {"3/10", Font::system(12, W::bold).monospacedDigit()},
+        {"1,236,457", Font::system(12, W::bold).monospacedDigit(), 40, 1, 0.6},
+        {"3/10 levels", Font::system(12, W::bold).monospacedDigit(), 50, 1},
+        {"8:50 AM", Font::system(11, W::semibold).monospacedDigit()},
+        {"12/40", Font::system(13, W::heavy, D::rounded).monospacedDigit()},
+        {"Level 10 of 12", Font::system(11, W::regular).monospacedDigit(), 60, 1, 0.75},
     };
     std::size_t direct = 0;
     for (const Row& r : rows) {
@@ -386,7 +393,7 @@ TEST(TextEngine, DirectShapingMatchesPango) {
         EXPECT_EQ(a.runs, b.runs) << name;
     }
     // Most of these never reach pango.
-    EXPECT_GE(direct, std::size(rows) - 3);
+    EXPECT_GE(direct, std::size(rows) - 3) << direct;
 }
 
 // Control characters are not drawn and not reported as shown; tab and line breaks are laid out.
