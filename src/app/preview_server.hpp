@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/rendering_service.hpp"
+#include "app/served_folder.hpp"
 
 namespace httplib {
 class Server;
@@ -20,13 +21,6 @@ struct Response;
 }  // namespace httplib
 
 namespace velmoria::app {
-
-// One activity folder the server shows.
-struct ServedFolder {
-    std::string id;  // in the API's paths: the folder's name, made unique
-    std::filesystem::path folder;
-    bool readOnly = false;  // the built-in example is never written
-};
 
 // Threads that draw one request's presentations. Requests already run side by side on the pool;
 // on a busy machine one thread per request measured several times faster than six.
@@ -37,22 +31,24 @@ inline constexpr std::size_t kMaxRequestBody = std::size_t{1} << 20;
 
 // The live preview: the page, the JSON API over the rendering service and the change events of the
 // served folders. Nothing outside those folders is read or written.
+// The program reaches it through the module that holds it (see preview_server_module.hpp), so what
+// serve calls is virtual and needs no symbol of the module at link time.
 class PreviewServer {
   public:
     PreviewServer(const RenderingService& service, std::vector<ServedFolder> folders);
-    ~PreviewServer();
+    virtual ~PreviewServer();
     PreviewServer(const PreviewServer&) = delete;
     PreviewServer& operator=(const PreviewServer&) = delete;
 
     // Binds to host and port (0: any free port) and starts watching the folders; returns the error.
-    std::optional<std::string> bind(const std::string& host, int port);
+    virtual std::optional<std::string> bind(const std::string& host, int port);
     int port() const { return port_; }
-    std::string url() const;
+    virtual std::string url() const;
 
     // Serves until stop(); requests run on a small pool.
-    void run();
+    virtual void run();
     // Ends run() after the requests in progress; callable from any thread.
-    void stop();
+    virtual void stop();
 
   private:
     struct Events;
@@ -79,10 +75,5 @@ class PreviewServer {
     std::atomic<bool> running_{false};
     std::atomic<bool> stopRequested_{false};
 };
-
-// The served folders for the given paths, ids unique; fills `problem` for a path that is no
-// activity folder.
-std::optional<std::vector<ServedFolder>> servedFolders(const std::vector<std::string>& paths,
-                                                       std::string& problem);
 
 }  // namespace velmoria::app
