@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/preview_server_control.hpp"
 #include "app/rendering_service.hpp"
 #include "app/served_folder.hpp"
 
@@ -31,24 +32,18 @@ inline constexpr std::size_t kMaxRequestBody = std::size_t{1} << 20;
 
 // The live preview: the page, the JSON API over the rendering service and the change events of the
 // served folders. Nothing outside those folders is read or written.
-// The program reaches it through the module that holds it (see preview_server_module.hpp), so what
-// serve calls is virtual and needs no symbol of the module at link time.
-class PreviewServer {
+class PreviewServer : public PreviewServerControl {
   public:
     PreviewServer(const RenderingService& service, std::vector<ServedFolder> folders);
-    virtual ~PreviewServer();
+    ~PreviewServer() override;
     PreviewServer(const PreviewServer&) = delete;
     PreviewServer& operator=(const PreviewServer&) = delete;
 
-    // Binds to host and port (0: any free port) and starts watching the folders; returns the error.
-    virtual std::optional<std::string> bind(const std::string& host, int port);
+    std::optional<std::string> bind(const std::string& host, int port) override;
     int port() const { return port_; }
-    virtual std::string url() const;
-
-    // Serves until stop(); requests run on a small pool.
-    virtual void run();
-    // Ends run() after the requests in progress; callable from any thread.
-    virtual void stop();
+    std::string url() const override;
+    void run() override;
+    void stop() override;
 
   private:
     struct Events;

@@ -1,7 +1,10 @@
 // Built into the preview server module only: the one symbol the program looks up in it.
+#include <type_traits>
+
+#include "app/preview_server.hpp"
 #include "app/preview_server_module.hpp"
 
-extern "C" __attribute__((visibility("default"))) velmoria::app::PreviewServer*
+extern "C" __attribute__((visibility("default"))) velmoria::app::PreviewServerControl*
 velmoria_create_preview_server(const velmoria::app::RenderingService* service,
                                std::vector<velmoria::app::ServedFolder>* folders) {
     static_assert(

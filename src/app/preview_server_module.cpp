@@ -22,8 +22,9 @@ std::filesystem::path modulePath() {
 
 }  // namespace
 
-std::unique_ptr<PreviewServer> openPreviewServer(const RenderingService& service,
-                                                 std::vector<ServedFolder> folders, std::string& error) {
+std::unique_ptr<PreviewServerControl> openPreviewServer(const RenderingService& service,
+                                                        std::vector<ServedFolder> folders,
+                                                        std::string& error) {
     // Loaded once and never unloaded: the servers it makes run its code until the process ends.
     static std::once_flag once;
     static PreviewServerFactory factory = nullptr;
@@ -45,7 +46,7 @@ std::unique_ptr<PreviewServer> openPreviewServer(const RenderingService& service
         error = failure;
         return nullptr;
     }
-    return std::unique_ptr<PreviewServer>(factory(&service, &folders));
+    return std::unique_ptr<PreviewServerControl>(factory(&service, &folders));
 }
 
 }  // namespace velmoria::app

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/preview_server.hpp"
+#include "app/preview_server_control.hpp"
+#include "app/rendering_service.hpp"
+#include "app/served_folder.hpp"
 
 namespace velmoria::app {
 
@@ -14,12 +16,13 @@ namespace velmoria::app {
 inline constexpr const char* kPreviewServerModule = "velmoria-live-serve.so";
 // Its factory, as the module exports it.
 inline constexpr const char* kPreviewServerFactory = "velmoria_create_preview_server";
-using PreviewServerFactory = PreviewServer* (*)(const RenderingService* service,
-                                                std::vector<ServedFolder>* folders);
+using PreviewServerFactory = PreviewServerControl* (*)(const RenderingService* service,
+                                                       std::vector<ServedFolder>* folders);
 
 // Loads the module (beside the program in the build tree, in ../lib/velmoria-live when installed) once
 // and makes a server; null with `error` naming the file and the failure.
-std::unique_ptr<PreviewServer> openPreviewServer(const RenderingService& service,
-                                                 std::vector<ServedFolder> folders, std::string& error);
+std::unique_ptr<PreviewServerControl> openPreviewServer(const RenderingService& service,
+                                                        std::vector<ServedFolder> folders,
+                                                        std::string& error);
 
 }  // namespace velmoria::app

@@ -112,7 +112,7 @@ int runServe(const widget::ActivityHost& host, const std::vector<std::string>& a
         std::cerr << "velmoria-live serve: " << error << "\n";
         return 1;
     }
-    PreviewServer& server = *opened;
+    PreviewServerControl& server = *opened;
     if (auto bad = server.bind(address, port)) {
         std::cerr << "velmoria-live serve: " << *bad << "\n";
         return 1;
