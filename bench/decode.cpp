@@ -45,66 +45,74 @@ const std::string& contentState() {
 const std::string kAttributes =
     R"({"game": "velmoria", "rankBinding": {"scope": "ranking.eu.2026-12", "month": "2026-12", "season": 3, "companionEnds": [1797588309, 1797598800]}, "initialCompanions": [{"kind": 2, "roundId": 11, "endsAt": 1797588309, "value": 1, "target": 10}]})";
 
+// Each benchmark's pass is a function of its own, so that tools/count-decode can count the
+// instructions of one call under callgrind.
+[[gnu::noinline]] void decodeOnce(const std::string& text) {
+    auto decoded = json::decode<velmoria::VelmoriaActivitySnapshot>(text);
+    benchmark::DoNotOptimize(decoded);
+}
+
 void Decode(benchmark::State& state) {
     const std::string& text = contentState();
-    for (auto _ : state) {
-        auto decoded = json::decode<velmoria::VelmoriaActivitySnapshot>(text);
-        benchmark::DoNotOptimize(decoded);
-    }
+    for (auto _ : state) decodeOnce(text);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
     state.counters["bytes"] = static_cast<double>(text.size());
 }
 BENCHMARK(Decode);
 
 // The floor: On-Demand reads every member our decoder reads, with no validation of the rest.
+[[gnu::noinline]] void onDemandOnce(simdjson::ondemand::parser& parser, simdjson::padded_string& padded) {
+    int64_t sum = 0;
+    auto doc = parser.iterate(padded);
+    for (auto element : doc["items"].get_array()) {
+        simdjson::ondemand::object o = element.get_object();
+        for (auto field : o) {
+            std::string_view key = field.unescaped_key();
+            auto value = field.value();
+            if (key == "monthly" || key == "construction") {
+                for (auto member : value.get_object()) {
+                    auto v = member.value();
+                    if (v.type() == simdjson::ondemand::json_type::string)
+                        sum += std::string_view(v.get_string()).size();
+                    else
+                        sum += int64_t(v.get_int64());
+                }
+            } else {
+                sum += int64_t(value.get_int64());
+            }
+        }
+    }
+    sum += std::string_view(doc["monthlyScope"].get_string()).size();
+    sum += int64_t(doc["monthlyStatus"].get_int64());
+    sum += bool(doc["earlyConstructionBlocked"].get_bool());
+    sum += std::string_view(doc["constructionScope"].get_string()).size();
+    sum += int64_t(doc["monthlyObservedAt"].get_int64());
+    sum += bool(doc["rankPush"].get_bool());
+    benchmark::DoNotOptimize(sum);
+}
+
 void OnDemandFloor(benchmark::State& state) {
     const std::string& text = contentState();
     simdjson::padded_string padded(text);
     simdjson::ondemand::parser parser;
-    for (auto _ : state) {
-        int64_t sum = 0;
-        auto doc = parser.iterate(padded);
-        for (auto element : doc["items"].get_array()) {
-            simdjson::ondemand::object o = element.get_object();
-            for (auto field : o) {
-                std::string_view key = field.unescaped_key();
-                auto value = field.value();
-                if (key == "monthly" || key == "construction") {
-                    for (auto member : value.get_object()) {
-                        auto v = member.value();
-                        if (v.type() == simdjson::ondemand::json_type::string)
-                            sum += std::string_view(v.get_string()).size();
-                        else
-                            sum += int64_t(v.get_int64());
-                    }
-                } else {
-                    sum += int64_t(value.get_int64());
-                }
-            }
-        }
-        sum += std::string_view(doc["monthlyScope"].get_string()).size();
-        sum += int64_t(doc["monthlyStatus"].get_int64());
-        sum += bool(doc["earlyConstructionBlocked"].get_bool());
-        sum += std::string_view(doc["constructionScope"].get_string()).size();
-        sum += int64_t(doc["monthlyObservedAt"].get_int64());
-        sum += bool(doc["rankPush"].get_bool());
-        benchmark::DoNotOptimize(sum);
-    }
+    for (auto _ : state) onDemandOnce(parser, padded);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(OnDemandFloor);
 
 // check's core for one request: decode attributes and state, resolve, select.
+[[gnu::noinline]] void checkCoreOnce(const std::string& text) {
+    auto attributes = json::decode<velmoria::VelmoriaActivityAttributes>(kAttributes);
+    auto snapshot = json::decode<velmoria::VelmoriaActivitySnapshot>(text);
+    auto resolved = velmoria::resolveSnapshot(snapshot.value(), "act-1", attributes.value());
+    auto selected =
+        velmoria::selectVisible(foundation::Date{1797584400}, velmoria::primaryKey(resolved), resolved);
+    benchmark::DoNotOptimize(selected);
+}
+
 void CheckCore(benchmark::State& state) {
     const std::string& text = contentState();
-    for (auto _ : state) {
-        auto attributes = json::decode<velmoria::VelmoriaActivityAttributes>(kAttributes);
-        auto snapshot = json::decode<velmoria::VelmoriaActivitySnapshot>(text);
-        auto resolved = velmoria::resolveSnapshot(snapshot.value(), "act-1", attributes.value());
-        auto selected =
-            velmoria::selectVisible(foundation::Date{1797584400}, velmoria::primaryKey(resolved), resolved);
-        benchmark::DoNotOptimize(selected);
-    }
+    for (auto _ : state) checkCoreOnce(text);
 }
 BENCHMARK(CheckCore);
 

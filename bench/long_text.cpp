@@ -47,6 +47,21 @@ void BM_NaturalLongText(benchmark::State& state) {
 }
 BENCHMARK(BM_NaturalLongText)->Arg(20)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// No line limit, offered a width: a word with no break points wraps character by character, and a
+// text offered no height takes as many lines as it needs.
+void BM_WrapLongText(benchmark::State& state) {
+    const TextEngine& engine = *LayoutContext::standard().textEngine;
+    const std::string text(static_cast<std::size_t>(state.range(0)), 'x');
+    TextStyle style;
+    style.font = Font::system(11, Font::Weight::semibold);
+    style.maxWidth = 343;
+    for (auto _ : state) {
+        TextLayout layout = engine.layout(text, style);
+        benchmark::DoNotOptimize(layout);
+    }
+}
+BENCHMARK(BM_WrapLongText)->Arg(20)->Arg(64)->Arg(256)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 // The text as a view in a stack beside a fixed number, as the next step sits in its row.
 void BM_LayoutRowWithLongText(benchmark::State& state) {
     const std::string text(static_cast<std::size_t>(state.range(0)), 'x');

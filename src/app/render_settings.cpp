@@ -9,25 +9,34 @@ namespace {
 enum class Setting { device, scale, locale, timeZone, layoutDirection, format };
 
 // `label` names the setting in the message: "--scale" on the command line, "scale" in a request.
+// A refused value leaves the setting as it was.
 std::optional<std::string> apply(Setting setting, const std::string& label, const std::string& value,
                                  RenderSettings& settings) {
     switch (setting) {
-        case Setting::device:
-            settings.device = widget::DeviceProfile::named(value);
-            if (!settings.device)
-                return label + ": unknown device \"" + value + "\" (iphone-6.1, iphone-6.7)";
+        case Setting::device: {
+            auto device = widget::DeviceProfile::named(value);
+            if (!device) return label + ": unknown device \"" + value + "\" (iphone-6.1, iphone-6.7)";
+            settings.device = std::move(device);
             return std::nullopt;
-        case Setting::scale:
-            if (!parseBoundedInt(value, 1, 3, settings.scale)) return label + ": give 1, 2 or 3";
+        }
+        case Setting::scale: {
+            int scale = 0;
+            if (!parseBoundedInt(value, 1, 3, scale)) return label + ": give 1, 2 or 3";
+            settings.scale = scale;
             return std::nullopt;
-        case Setting::locale:
-            settings.locale = foundation::Locale{value};
-            if (!settings.locale.isKnown()) return label + ": unknown locale \"" + value + "\"";
+        }
+        case Setting::locale: {
+            foundation::Locale locale{value};
+            if (!locale.isKnown()) return label + ": unknown locale \"" + value + "\"";
+            settings.locale = std::move(locale);
             return std::nullopt;
-        case Setting::timeZone:
-            settings.timeZone = foundation::TimeZone{value};
-            if (!settings.timeZone.isKnown()) return label + ": unknown IANA time zone \"" + value + "\"";
+        }
+        case Setting::timeZone: {
+            foundation::TimeZone zone{value};
+            if (!zone.isKnown()) return label + ": unknown IANA time zone \"" + value + "\"";
+            settings.timeZone = std::move(zone);
             return std::nullopt;
+        }
         case Setting::layoutDirection:
             if (value == "ltr")
                 settings.layoutDirection = ui::LayoutDirection::leftToRight;

@@ -85,7 +85,38 @@ const ItemCase kItemCases[] = {
         DecodingErrorKind::typeMismatch, "construction.scope"},
     ItemCase{"declarationOrderWins",
              R"({"target": "x", "roundId": true, "kind": 2, "endsAt": 1, "value": 0})",
-             DecodingErrorKind::typeMismatch, "roundId"}};
+             DecodingErrorKind::typeMismatch, "roundId"},
+    // Names of a member's length that share its first bytes, or one byte more or less, are other
+    // members: the real one is missing.
+    ItemCase{"kindLookalike", R"({"kinx": 2, "roundId": 7, "endsAt": 90, "value": 0, "target": 0})",
+             DecodingErrorKind::keyNotFound, "kind"},
+    ItemCase{"roundIdLookalike", R"({"kind": 2, "roundIe": 7, "endsAt": 90, "value": 0, "target": 0})",
+             DecodingErrorKind::keyNotFound, "roundId"},
+    ItemCase{"endsAtLonger", R"({"kind": 2, "roundId": 7, "endsAtt": 90, "value": 0, "target": 0})",
+             DecodingErrorKind::keyNotFound, "endsAt"},
+    ItemCase{"targetShorter", R"({"kind": 2, "roundId": 7, "endsAt": 90, "value": 0, "targe": 0})",
+             DecodingErrorKind::keyNotFound, "target"},
+    ItemCase{"monthlyLookalikeIgnored",
+             R"({"kind": 4, "roundId": 7, "endsAt": 90, "value": 0, "target": 0, "monthlx": {}})",
+             {},
+             ""},
+    // Escapes spell the same name.
+    ItemCase{"escapedNames",
+             R"({"ki\u006ed": 2, "round\u0049d": 7, "endsAt": 90, "value": 0, "target": 0})",
+             {},
+             ""},
+    ItemCase{"kindLast", R"({"roundId": 7, "endsAt": 90, "value": 0, "target": 0, "kind": 3})", {}, ""},
+    ItemCase{"kindNull", R"({"kind": null, "roundId": 7, "endsAt": 90, "value": 0, "target": 0})",
+             DecodingErrorKind::valueNotFound, "kind"},
+    ItemCase{"kindHuge", R"({"kind": 1e400, "roundId": 7, "endsAt": 90, "value": 0, "target": 0})",
+             DecodingErrorKind::dataCorrupted, "kind"},
+    ItemCase{"kindFirstLaterMemberFails",
+             R"({"kind": 3, "roundId": 7, "endsAt": 90, "value": "0", "target": 0})",
+             DecodingErrorKind::typeMismatch, "value"},
+    ItemCase{
+        "constructionDeepFraction",
+        R"({"kind": 5, "roundId": 7, "endsAt": 90, "value": 0, "target": 0, "construction": {"scope": "s", "chapter": 1, "template": 1, "completed": 1, "total": 2, "stars": 3, "nextCost": 2.5, "nextTask": "t"}})",
+        DecodingErrorKind::dataCorrupted, "construction.nextCost"}};
 
 std::vector<std::string> itemTexts() {
     std::vector<std::string> texts;
@@ -227,6 +258,84 @@ TEST(ActivitySnapshot, Failures) {
         EXPECT_EQ(state.error().kind, c.kind) << c.json;
         EXPECT_EQ(state.error().path, c.path) << c.json;
     }
+}
+
+// A failure deep inside a list keeps the whole path, the index counting skipped elements too.
+const StateFailure kDeepFailures[] = {
+    {R"({"items": [{"kind": 2, "roundId": 1, "endsAt": 1, "value": 0, "target": 0}, {"kind": 9},
+        {"kind": 4, "roundId": 2, "endsAt": 1, "value": 0, "target": 0, "monthly": {)" MONTHLY_FIELDS
+     R"(, "updatedAt": "now"}}]})",
+     DecodingErrorKind::typeMismatch, "items[2].monthly.updatedAt"},
+    {R"({"items": [{"kind": 7, "x": [1, {"y": 2}]}, {"kind": 5, "roundId": 2, "endsAt": 1, "value": 0,
+        "target": 0, "construction": {"scope": "s", "chapter": 1, "template": 1, "completed": 1, "total": 2,
+        "stars": 3, "nextCost": 2, "nextTask": null}}]})",
+     DecodingErrorKind::valueNotFound, "items[1].construction.nextTask"},
+    {R"({"items": [{"kind": 3, "roundId": 1, "endsAt": 1, "value": 0, "target": 0, "monthly": []}]})",
+     DecodingErrorKind::typeMismatch, "items[0].monthly"},
+};
+
+TEST(ActivitySnapshot, FailuresDeepInTheListKeepTheirPath) {
+    for (const auto& c : kDeepFailures) {
+        auto state = json::decode<VelmoriaActivitySnapshot>(c.json);
+        ASSERT_FALSE(state.ok()) << c.json;
+        EXPECT_EQ(state.error().kind, c.kind) << c.json;
+        EXPECT_EQ(state.error().path, c.path) << c.json;
+    }
+    struct {
+        const char* json;
+        DecodingErrorKind kind;
+        const char* path;
+    } attributes[] = {
+        {R"({"game": "g", "rankBinding": {"scope": "s", "month": "m", "season": 1, "companionEnds": [1, 2.5]}})",
+         DecodingErrorKind::dataCorrupted, "rankBinding.companionEnds[1]"},
+        {R"({"game": "g", "initialCompanions": [{"kind": 2, "roundId": 1, "endsAt": 1, "value": 0, "target": 0},
+            {"kind": 4, "roundId": 2, "endsAt": 1, "value": 0, "target": 0, "monthly": {"scope": "s",
+            "month": "m", "season": 1, "rank": "7"}}]})",
+         DecodingErrorKind::typeMismatch, "initialCompanions[1].monthly.rank"},
+    };
+    for (const auto& c : attributes) {
+        auto decoded = json::decode<VelmoriaActivityAttributes>(c.json);
+        ASSERT_FALSE(decoded.ok()) << c.json;
+        EXPECT_EQ(decoded.error().kind, c.kind) << c.json;
+        EXPECT_EQ(decoded.error().path, c.path) << c.json;
+    }
+}
+
+// Of repeated names the first counts, whatever the later one holds; for the kind this decides
+// whether a content state skips the element.
+TEST(ActivitySnapshot, FirstOfRepeatedMembersCounts) {
+    struct {
+        const char* element;
+        std::optional<VelmoriaActivityKind> kind;  // none: skipped
+        std::int64_t roundId;
+    } cases[] = {
+        {R"({"kind": 2, "kind": 9, "roundId": 1, "endsAt": 1, "value": 0, "target": 0})",
+         VelmoriaActivityKind::skiingRace, 1},
+        {R"({"kind": 2, "kind": "x", "roundId": 1, "endsAt": 1, "value": 0, "target": 0})",
+         VelmoriaActivityKind::skiingRace, 1},
+        {R"({"kind": 9, "kind": 2, "roundId": 1, "endsAt": 1, "value": 0, "target": 0})", std::nullopt, 0},
+        {R"({"roundId": 4, "kind": 3, "roundId": "x", "kind": 9, "endsAt": 1, "value": 0, "target": 0})",
+         VelmoriaActivityKind::islandQuest, 4},
+        {R"({"kind": 5, "roundId": 6, "roundId": null, "endsAt": 1, "value": 0, "target": 0})",
+         VelmoriaActivityKind::earlyConstruction, 6},
+    };
+    for (const auto& c : cases) {
+        auto state = json::decode<VelmoriaActivitySnapshot>(std::string(R"({"items": [)") + c.element + "]}");
+        ASSERT_TRUE(state.ok()) << c.element << ": " << state.error().describe();
+        if (!c.kind) {
+            EXPECT_TRUE(state.value().items.empty()) << c.element;
+            continue;
+        }
+        ASSERT_EQ(state.value().items.size(), 1u) << c.element;
+        EXPECT_EQ(state.value().items[0].kind, *c.kind) << c.element;
+        EXPECT_EQ(state.value().items[0].roundId, c.roundId) << c.element;
+    }
+    // A repeated name whose first value is wrong fails, though the second would do.
+    auto bad = json::decode<VelmoriaActivitySnapshot>(
+        R"({"items": [{"kind": 2, "roundId": "x", "roundId": 1, "endsAt": 1, "value": 0, "target": 0}]})");
+    ASSERT_FALSE(bad.ok());
+    EXPECT_EQ(bad.error().kind, DecodingErrorKind::typeMismatch);
+    EXPECT_EQ(bad.error().path, "items[0].roundId");
 }
 
 const char* const kNullRankPush = R"({"items": [], "rankPush": null})";

@@ -45,6 +45,14 @@ class Input {
     // Set once peekInt64 has opened the object (and rewound it for the full read).
     od::object object_;
     bool opened_ = false;
+    // Set when peekInt64 found its member first in the object: the iterator stands on it, its
+    // value read as `peeked_`, and the reading goes on from there instead of rewinding.
+    bool resumed_ = false;
+    // Set on the Input of a member whose value peekInt64 has read: readInt64 hands out `peeked_`.
+    bool given_ = false;
+    std::int64_t peeked_ = 0;
+    std::string_view peekedKey_;
+    od::object_iterator resume_;
 
     bool broken() const { return reading_.syntax != simdjson::SUCCESS; }
     bool syntax(simdjson::error_code e) {
@@ -57,6 +65,7 @@ namespace {
 
 bool failWithType(Input& input, const char* expected, od::json_type type) {
     // The value is read all the same: a syntax error inside it comes first.
+    if (input.given_) return fail(input, typeMismatch(input.path_, expected, ondemand::valueType(type)));
     if (auto e = check(input.value_, input.depth_)) return input.syntax(e);
     return fail(input, typeMismatch(input.path_, expected, ondemand::valueType(type)));
 }
@@ -69,6 +78,10 @@ bool failWithNull(Input& input, const char* expected) {
 
 bool readType(Input& input, od::json_type& type) {
     if (input.broken()) return false;
+    if (input.given_) {
+        type = od::json_type::number;
+        return true;
+    }
     if (auto e = input.value_.type().get(type)) return input.syntax(e);
     return true;
 }
@@ -203,20 +216,25 @@ bool rawKeyEquals(od::raw_json_string raw, std::string_view name) {
 
 static_assert(simdjson::SIMDJSON_PADDING >= 16, "a short name is read as two words");
 
-// The raw name (from just after its opening quote) is exactly the member's name. A short name
-// is compared as two words: the padding after the text keeps the loads inside the buffer.
-[[gnu::always_inline]] inline bool rawNameIsMember(const char* raw, const std::string_view key,
-                                                   const std::uint64_t (&word)[2],
-                                                   const std::uint64_t (&mask)[2]) {
-    if (key.size() >= 16) return rawNameIs(raw, key);
-    return (((load8(raw) ^ word[0]) & mask[0]) | ((load8(raw + 8) ^ word[1]) & mask[1])) == 0;
-}
-
 // Takes the object back to its first member and reads it all, after a failed peek.
 bool checkWhole(Input& input) {
     if (auto e = input.object_.reset().error()) return input.syntax(e);
     if (auto e = ondemand::checkMembers(input.object_, input.depth_)) return input.syntax(e);
     return true;
+}
+
+// The members after the one `at` stands on, which has been read, each name and value checked.
+simdjson::error_code checkRest(od::object_iterator& at, std::size_t depth) {
+    od::object_iterator end;
+    for (++at; at != end; ++at) {
+        auto member = *at;
+        if (auto e = member.error()) return e;
+        od::field& field = member.value_unsafe();
+        std::string_view key;
+        if (auto e = ondemand::memberName(field, key)) return e;
+        if (auto e = check(field.value(), depth + 1)) return e;
+    }
+    return simdjson::SUCCESS;
 }
 
 }  // namespace
@@ -305,6 +323,10 @@ bool readOptionalScalar(Input& input, std::optional<T>& out) {
 
 bool readInt64(Input& input, std::int64_t& out) {
     if (input.broken()) return false;
+    if (input.given_) {
+        out = input.peeked_;
+        return true;
+    }
     // A plain integer (nearly all of them) shows its type by itself.
     if (plainInteger(input.value_.raw_json_token().data(), out)) return true;
     return readScalar<std::int64_t, readInt64As>(input, out);
@@ -332,6 +354,10 @@ bool readStringMember(Input& input, void* target, AnyReader) {
 bool readOptionalInt64Member(Input& input, void* target, AnyReader) {
     auto& out = *static_cast<std::optional<std::int64_t>*>(target);
     if (input.broken()) return false;
+    if (input.given_) {
+        out = input.peeked_;
+        return true;
+    }
     if (std::int64_t value = 0; plainInteger(input.value_.raw_json_token().data(), value)) {
         out = value;
         return true;
@@ -392,6 +418,12 @@ bool readNull(Input& input) {
 
 bool skip(Input& input) {
     if (input.broken()) return false;
+    if (input.given_) return true;
+    if (input.resumed_) {
+        input.resumed_ = false;
+        if (auto e = checkRest(input.resume_, input.depth_)) return input.syntax(e);
+        return true;
+    }
     // A peeked object has been rewound to its first member.
     if (input.opened_) {
         if (auto e = ondemand::checkMembers(input.object_, input.depth_)) return input.syntax(e);
@@ -431,12 +463,16 @@ bool readArray(Input& input, ElementReader element, void* context) {
 bool peekInt64(Input& input, std::string_view key, std::int64_t& out) {
     od::object* object = openObject(input);
     if (object == nullptr) return false;
-    for (auto member : *object) {
+    od::object_iterator at;
+    if (auto e = object->begin().get(at)) return input.syntax(e);
+    od::object_iterator end;
+    for (bool first = true; at != end; ++at, first = false) {
+        auto member = *at;
         if (auto e = member.error()) return input.syntax(e);
         od::field& field = member.value_unsafe();
         if (!rawNameIs(field.key().raw(), key) && !rawKeyEquals(field.key(), key)) continue;
-        CodingPath at = input.path_.key(key);
-        Input child(field.value(), at, input.reading_, input.depth_ + 1);
+        CodingPath path = input.path_.key(key);
+        Input child(field.value(), path, input.reading_, input.depth_ + 1);
         od::json_type type;
         if (!readType(child, type)) return false;
         bool ok = false;
@@ -444,15 +480,23 @@ bool peekInt64(Input& input, std::string_view key, std::int64_t& out) {
             ok = readInt64(child, out);
         } else if (type == od::json_type::null) {
             if (auto e = ondemand::nullToken(child.value_)) return input.syntax(e);
-            fail(child, valueNotFound(at, "Int64"));
+            fail(child, valueNotFound(path, "Int64"));
         } else {
             // Left unread: checkWhole reads it, and a string read twice would take its room twice.
-            fail(child, typeMismatch(at, "Int64", ondemand::valueType(type)));
+            fail(child, typeMismatch(path, "Int64", ondemand::valueType(type)));
         }
         if (input.broken()) return false;
         if (!ok) {
             checkWhole(input);  // the failure waits in reading_
             return false;
+        }
+        if (first) {
+            // The reading goes on after this member, which it takes as read.
+            input.resumed_ = true;
+            input.peeked_ = out;
+            input.peekedKey_ = key;
+            input.resume_ = at;
+            return true;
         }
         if (auto e = object->reset().error()) return input.syntax(e);
         return true;
@@ -461,52 +505,159 @@ bool peekInt64(Input& input, std::string_view key, std::int64_t& out) {
     return fail(input, keyNotFound(input.path_, key));
 }
 
-bool ObjectReader::read() {
-    Input& input = input_;
+namespace {
+
+// The raw name (from just after its opening quote) is this short member's, compared as two words.
+[[gnu::always_inline]] inline bool rawWordsMatch(std::uint64_t first, std::uint64_t second,
+                                                 const std::uint64_t (&word)[2],
+                                                 const std::uint64_t (&mask)[2]) {
+    return (((first ^ word[0]) & mask[0]) | ((second ^ word[1]) & mask[1])) == 0;
+}
+
+// Reads a scalar member in place when its value is plainly of the member's type, which is what
+// the member's reader would decode it to; false leaves the value unread for that reader.
+[[gnu::always_inline]] inline bool readPlainScalar(od::value& value, detail::Scalar scalar, void* target) {
+    switch (scalar) {
+        case detail::Scalar::none:
+            return false;
+        case detail::Scalar::int64:
+        case detail::Scalar::optionalInt64: {
+            // Succeeds only for an integer literal in range followed by the end of the token.
+            std::int64_t number = 0;
+            if (value.get_int64().get(number) != simdjson::SUCCESS) return false;
+            if (scalar == detail::Scalar::int64)
+                *static_cast<std::int64_t*>(target) = number;
+            else
+                *static_cast<std::optional<std::int64_t>*>(target) = number;
+            return true;
+        }
+        case detail::Scalar::boolean:
+        case detail::Scalar::optionalBool: {
+            bool flag = false;
+            if (value.get_bool().get(flag) != simdjson::SUCCESS) return false;
+            if (scalar == detail::Scalar::boolean)
+                *static_cast<bool*>(target) = flag;
+            else
+                *static_cast<std::optional<bool>*>(target) = flag;
+            return true;
+        }
+        case detail::Scalar::string:
+        case detail::Scalar::optionalString: {
+            const char* token = value.raw_json_token().data();
+            std::string_view text;
+            if (*token != '"' || !ondemand::plainString(token + 1, text)) return false;
+            od::raw_json_string raw;
+            if (value.get_raw_json_string().get(raw) != simdjson::SUCCESS) return false;
+            if (scalar == detail::Scalar::string)
+                static_cast<std::string*>(target)->assign(text);
+            else
+                static_cast<std::optional<std::string>*>(target)->emplace(text);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ObjectReader::readObject(Input& input, const Table& table, std::uintptr_t base) {
     od::object* object = openObject(input);
     if (object == nullptr) return false;
-    std::array<bool, maxMembers> seen{};
+    const std::size_t count = table.count;
+    const Member* const members = table.members.data();
+    std::uint32_t seen = 0;
     // The failure kept so far waits in reading_: only members declared before it are decoded
     // afterwards, and any failure of theirs replaces it.
-    std::size_t failedAt = count_;
+    std::size_t failedAt = count;
     // Records are usually written in declaration order: try first the member after the last match.
     std::size_t next = 0;
-    for (auto slot : *object) {
+    od::object_iterator at;
+    od::object_iterator end;
+    if (input.resumed_) {
+        // peekInt64 has read the first member: it counts as decoded from what was read.
+        input.resumed_ = false;
+        at = input.resume_;
+        std::size_t found = count;
+        for (std::size_t k = 0; k < count; ++k) {
+            if (members[k].key == input.peekedKey_) {
+                found = k;
+                break;
+            }
+        }
+        if (found < count) {
+            seen |= std::uint32_t{1} << found;
+            next = found + 1;
+            const Member& member = members[found];
+            CodingPath path = input.path_.key(member.key);
+            Input child(input.value_, path, input.reading_, input.depth_ + 1);
+            child.given_ = true;
+            child.peeked_ = input.peeked_;
+            if (!member.read(child, reinterpret_cast<void*>(base + member.target), member.custom)) {
+                if (child.broken()) return false;
+                failedAt = found;
+            }
+        }
+        ++at;
+    } else if (auto e = object->begin().get(at)) {
+        return input.syntax(e);
+    }
+    for (; at != end; ++at) {
+        auto slot = *at;
         if (auto e = slot.error()) return input.syntax(e);
         od::field& field = slot.value_unsafe();
-        std::size_t found = count_;
-        if (next < count_ &&
-            rawNameIsMember(field.key().raw(), members_[next].key, members_[next].raw, members_[next].mask)) {
+        const char* raw = field.key().raw();
+        const std::uint64_t first = load8(raw);
+        const std::uint64_t second = load8(raw + 8);
+        std::size_t found = count;
+        if (next < count && (members[next].key.size() < 16
+                                 ? rawWordsMatch(first, second, members[next].raw, members[next].mask)
+                                 : rawNameIs(raw, members[next].key))) {
             found = next;
         } else {
-            std::string_view key;
-            if (auto e = ondemand::memberName(field, key)) return input.syntax(e);
-            for (std::size_t k = 0; k < count_; ++k) {
-                if (members_[k].key == key) {
+            for (std::size_t k = 0; k < count; ++k) {
+                if (members[k].key.size() < 16 ? rawWordsMatch(first, second, members[k].raw, members[k].mask)
+                                               : rawNameIs(raw, members[k].key)) {
                     found = k;
                     break;
                 }
             }
+            if (found == count) {
+                // Not written plainly: the name may still be a member's with escapes in it.
+                std::string_view key;
+                if (auto e = ondemand::memberName(field, key)) return input.syntax(e);
+                for (std::size_t k = 0; k < count; ++k) {
+                    if (members[k].key == key) {
+                        found = k;
+                        break;
+                    }
+                }
+            }
         }
         // Unknown names, repeats, and members after a failure that comes first are only checked.
-        if (found == count_ || seen[found] || found > failedAt) {
+        if (found == count || (seen >> found & 1) != 0 || found > failedAt) {
             if (auto e = check(field.value(), input.depth_ + 1)) return input.syntax(e);
             continue;
         }
-        seen[found] = true;
+        seen |= std::uint32_t{1} << found;
         next = found + 1;
-        const Member& member = members_[found];
-        CodingPath at = input.path_.key(member.key);
-        Input child(field.value(), at, input.reading_, input.depth_ + 1);
-        if (!member.read(child, member.target, member.custom)) {
+        const Member& member = members[found];
+        void* target = reinterpret_cast<void*>(base + member.target);
+        od::value& value = field.value();
+        if (readPlainScalar(value, member.scalar, target)) continue;
+        // Everything else, errors included, goes through the member's reader, which is where the
+        // member's path is first needed.
+        CodingPath path = input.path_.key(member.key);
+        Input child(value, path, input.reading_, input.depth_ + 1);
+        if (!member.read(child, target, member.custom)) {
             if (child.broken()) return false;
             failedAt = found;
         }
     }
     for (std::size_t k = 0; k < failedAt; ++k) {
-        if (members_[k].required && !seen[k]) return fail(input, keyNotFound(input.path_, members_[k].key));
+        if (members[k].required && (seen >> k & 1) == 0)
+            return fail(input, keyNotFound(input.path_, members[k].key));
     }
-    return failedAt == count_;
+    return failedAt == count;
 }
 
 namespace {

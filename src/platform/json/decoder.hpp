@@ -63,8 +63,10 @@ template <class F>
 }
 
 // Reads the integer member `key` (a name of letters and digits) of an object ahead of the others: the
-// whole object stays to be read, by an ObjectReader or skip. On failure the object is checked
-// to its end and nothing of it remains to be read.
+// whole object stays to be read, by an ObjectReader or skip. When `key` is the object's first
+// member it is not read twice: the reading goes on after it, and the ObjectReader hands its
+// value to the member's reader through readInt64. On failure the object is checked to its end
+// and nothing of it remains to be read.
 [[nodiscard]] bool peekInt64(Input& input, std::string_view key, std::int64_t& out);
 
 template <class T>
@@ -100,6 +102,19 @@ bool readElement(Input& element, void* vector) {
 // How an ObjectReader reads one member into its target; `custom` is a reader of the caller's.
 using AnyReader = void (*)();
 using MemberReader = bool (*)(Input&, void* target, AnyReader custom);
+
+// The scalar members, which an ObjectReader reads in place when the value is plainly of the
+// member's type; anything else (null, another type, a number that needs a closer look) goes
+// through the member's reader.
+enum class Scalar : std::uint8_t {
+    none,
+    int64,
+    boolean,
+    string,
+    optionalInt64,
+    optionalBool,
+    optionalString
+};
 
 // The scalar members, read by the platform directly.
 bool readInt64Member(Input&, void*, AnyReader);
@@ -139,6 +154,30 @@ constexpr MemberReader requiredReader() {
         return &readStringMember;
     else
         return &readMember<T>;
+}
+
+template <class T>
+constexpr Scalar requiredScalar() {
+    if constexpr (std::is_same_v<T, std::int64_t>)
+        return Scalar::int64;
+    else if constexpr (std::is_same_v<T, bool>)
+        return Scalar::boolean;
+    else if constexpr (std::is_same_v<T, std::string>)
+        return Scalar::string;
+    else
+        return Scalar::none;
+}
+
+template <class T>
+constexpr Scalar optionalScalar() {
+    if constexpr (std::is_same_v<T, std::int64_t>)
+        return Scalar::optionalInt64;
+    else if constexpr (std::is_same_v<T, bool>)
+        return Scalar::optionalBool;
+    else if constexpr (std::is_same_v<T, std::string>)
+        return Scalar::optionalString;
+    else
+        return Scalar::none;
 }
 
 template <class T>
@@ -193,29 +232,30 @@ class ObjectReader {
   public:
     static constexpr std::size_t maxMembers = 16;
 
-    explicit ObjectReader(Input& input) : input_(input) {}
+    explicit ObjectReader(Input& input) : input_(&input) {}
     ObjectReader(const ObjectReader&) = delete;
     ObjectReader& operator=(const ObjectReader&) = delete;
 
     template <class T>
     void required(std::string_view key, T& target) {
-        add(key, &target, detail::requiredReader<T>(), nullptr, true);
+        add(key, &target, detail::requiredReader<T>(), nullptr, detail::requiredScalar<T>(), true);
     }
     // With a reader of the caller's own for this member.
     template <class T>
     void required(std::string_view key, T& target, bool (*reader)(Input&, T&)) {
-        add(key, &target, &detail::readMemberWith<T>, reinterpret_cast<detail::AnyReader>(reader), true);
+        add(key, &target, &detail::readMemberWith<T>, reinterpret_cast<detail::AnyReader>(reader),
+            detail::Scalar::none, true);
     }
 
     // A missing member and null both leave `target` empty.
     template <class T>
     void optional(std::string_view key, std::optional<T>& target) {
-        add(key, &target, detail::optionalReader<T>(), nullptr, false);
+        add(key, &target, detail::optionalReader<T>(), nullptr, detail::optionalScalar<T>(), false);
     }
     template <class T>
     void optional(std::string_view key, std::optional<T>& target, bool (*reader)(Input&, T&)) {
         add(key, &target, &detail::readOptionalMemberWith<T>, reinterpret_cast<detail::AnyReader>(reader),
-            false);
+            detail::Scalar::none, false);
     }
 
     // The same with the member's description, which only the schema uses (schema.hpp).
@@ -238,33 +278,70 @@ class ObjectReader {
     }
 
     // Reads the object, null and other types failing as a Dictionary would.
-    [[nodiscard]] bool read();
+    [[nodiscard]] bool read() { return readObject(*input_, table_, 0); }
+
+    // Reads a record by the member table of its type, which is built once from T::members.
+    template <class T>
+    [[nodiscard]] static bool readRecord(Input& input, T& out) {
+        return readObject(input, tableOf<T>(), reinterpret_cast<std::uintptr_t>(&out));
+    }
 
   private:
     using AnyReader = detail::AnyReader;
     using Reader = detail::MemberReader;
     struct Member {
         std::string_view key;
-        void* target;
+        // The target's address, or in a record type's table its offset in the record.
+        std::uintptr_t target;
         Reader read;
         AnyReader custom;
+        detail::Scalar scalar;
         bool required;
         // A name shorter than 16 bytes with its closing quote, as two little-endian words and
         // the masks of the bytes they hold: the raw text matches in two loads and compares.
         std::uint64_t raw[2];
         std::uint64_t mask[2];
     };
+    struct Table {
+        std::array<Member, maxMembers> members;
+        std::size_t count = 0;
+    };
 
-    void add(std::string_view key, void* target, Reader reader, AnyReader custom, bool required) {
+    // Collects a table without reading.
+    ObjectReader() = default;
+
+    template <class T>
+    static const Table& tableOf() {
+        // Built on a scratch record: each member's address in it gives the member's offset.
+        static const Table table = [] {
+            T scratch{};
+            ObjectReader collect;
+            T::members(collect, scratch);
+            const auto base = reinterpret_cast<std::uintptr_t>(&scratch);
+            for (std::size_t i = 0; i < collect.table_.count; ++i) {
+                Member& member = collect.table_.members[i];
+                // A member list that binds anything but the record's own fields cannot be shared.
+                if (member.target < base || member.target >= base + sizeof(T)) std::abort();
+                member.target -= base;
+            }
+            return collect.table_;
+        }();
+        return table;
+    }
+
+    [[nodiscard]] static bool readObject(Input& input, const Table& table, std::uintptr_t base);
+
+    void add(std::string_view key, void* target, Reader reader, AnyReader custom, detail::Scalar scalar,
+             bool required) {
         // A record with more members needs a larger reader, not a silent loss.
-        if (count_ == maxMembers) std::abort();
-        Member& member = members_[count_++];
+        if (table_.count == maxMembers) std::abort();
+        Member& member = table_.members[table_.count++];
         member.key = key;
-        member.target = target;
+        member.target = reinterpret_cast<std::uintptr_t>(target);
         member.read = reader;
         member.custom = custom;
+        member.scalar = scalar;
         member.required = required;
-        // The names are literals, so this folds to constants where members() is compiled.
         member.raw[0] = member.raw[1] = member.mask[0] = member.mask[1] = 0;
         if (key.size() < 16) {
             for (std::size_t i = 0; i <= key.size(); ++i) {
@@ -275,17 +352,14 @@ class ObjectReader {
         }
     }
 
-    Input& input_;
-    std::array<Member, maxMembers> members_;
-    std::size_t count_ = 0;
+    Input* input_ = nullptr;
+    Table table_;
 };
 
 // Decodes a record by the member list it shares with its schema (schema.hpp).
 template <class T>
 [[nodiscard]] bool decodeMembers(Input& input, T& out) {
-    ObjectReader object(input);
-    T::members(object, out);
-    return object.read();
+    return ObjectReader::readRecord(input, out);
 }
 
 // Decodes one JSON text with `root`, which reads the root value into `target`. Syntax errors

@@ -19,6 +19,12 @@ TEST(Locale, Known) {
     EXPECT_FALSE(Locale{"zz"}.isKnown());
     EXPECT_FALSE(Locale{"de_XX"}.isKnown());
     EXPECT_FALSE(Locale{"!!"}.isKnown());
+    // Identifiers that ICU reads a known locale out of, ignoring the rest.
+    EXPECT_TRUE(Locale{"en_US.UTF-8"}.isKnown());
+    EXPECT_FALSE(Locale{"en_US!!"}.isKnown());
+    EXPECT_FALSE(Locale{"en_US extra"}.isKnown());
+    EXPECT_FALSE(Locale{"de_DE.UTF 8"}.isKnown());
+    EXPECT_FALSE(Locale{"de_DE@calendar=buddhist\n"}.isKnown());
 }
 
 TEST(Locale, Direction) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <thread>
@@ -223,6 +224,91 @@ TEST(TextEngine, LongTextCostsWhatCanBeDrawn) {
         TextStyle free = style(Font::system(11 * r.minimumScale, Font::Weight::bold));
         const std::string lastLine = longer.lines.back().text;
         EXPECT_GT(engine().measure("x" + lastLine, free).size.width, *r.maxWidth);
+    }
+}
+
+// Offered a width and no line limit, a text takes as many lines as it needs, and breaking them costs
+// work linear in its length: pango lays out the rest of a paragraph again for every line it breaks,
+// which a long word without break points makes quadratic.
+TEST(TextEngine, LongWrappedTextCostsLinearWork) {
+    for (const double width : {220.0, 0.0}) {
+        TextStyle s = style(Font::system(11, Font::Weight::bold));
+        s.maxWidth = width;
+        auto work = [&](std::size_t length) {
+            const std::size_t before = TextEngine::rewrappedBytesOnThisThread();
+            const TextLayout l = engine().measure(std::string(length, 'x'), s);
+            // Every character is on some line: 8000 / 40 lines or more at 220 pt, one each at none.
+            EXPECT_GE(l.lines.size(), width == 0 ? length : length / 40) << width;
+            EXPECT_EQ(l.shownText.size(), length);
+            return TextEngine::rewrappedBytesOnThisThread() - before;
+        };
+        const std::size_t shorter = work(2'000);
+        const std::size_t longer = work(8'000);
+        // Four times the text, four times the work (a quadratic cost would be sixteen times).
+        EXPECT_LT(longer, 5 * shorter) << width;
+        EXPECT_LT(longer, 32 * 8'000u) << width;
+    }
+}
+
+// A long wrapped text is laid out in pieces; every line, size and glyph is that of the whole text laid
+// out at once.
+TEST(TextEngine, PiecesOfALongTextLayOutAsTheWhole) {
+    static const TextEngine whole(FontLibrary::shared().library, std::numeric_limits<std::size_t>::max());
+    auto repeat = [](const std::string& part, std::size_t bytes) {
+        std::string text;
+        while (text.size() < bytes) text += part;
+        return text;
+    };
+    struct Row {
+        std::string text;
+        Font font;
+        double width;
+        TextAlignment alignment = TextAlignment::leading;
+        LayoutDirection direction = LayoutDirection::leftToRight;
+    };
+    const Font bold = Font::system(11, Font::Weight::bold);
+    const Row rows[] = {
+        {std::string(1'200, 'x'), bold, 220},
+        {repeat("Build the great hall before the season ends. ", 1'500), Font::system(13), 180},
+        {repeat("Round 12 of 40, 3:59 left; ", 1'300), bold.monospacedDigit(), 150, TextAlignment::center},
+        {repeat("one\ntwo words\n\n", 900) + std::string(700, 'y'), Font::system(12), 90},
+        {repeat("Quest \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 42 ", 1'400), bold, 160},
+        {repeat("12 34 ", 1'000), Font::system(12, Font::Weight::regular, Font::Design::rounded), 100,
+         TextAlignment::leading, LayoutDirection::rightToLeft},
+        {std::string(600, 'w'), bold, 0},
+    };
+    for (const Row& r : rows) {
+        TextStyle s = style(r.font);
+        s.maxWidth = r.width;
+        s.alignment = r.alignment;
+        s.direction = r.direction;
+        const TextLayout pieces = engine().layout(r.text, s);
+        const TextLayout expected = whole.layout(r.text, s);
+        const std::string name = r.text.substr(0, 24);
+        ASSERT_EQ(pieces.lines.size(), expected.lines.size()) << name;
+        for (std::size_t i = 0; i < expected.lines.size(); ++i) {
+            const TextLine& a = pieces.lines[i];
+            const TextLine& b = expected.lines[i];
+            EXPECT_EQ(a.text, b.text) << name << " line " << i;
+            EXPECT_EQ(a.width, b.width) << name << " line " << i;
+            EXPECT_EQ(a.x, b.x) << name << " line " << i;
+            EXPECT_NEAR(a.top, b.top, 1e-9) << name << " line " << i;
+            EXPECT_NEAR(a.baseline, b.baseline, 1e-9) << name << " line " << i;
+        }
+        EXPECT_EQ(pieces.size.width, expected.size.width) << name;
+        EXPECT_NEAR(pieces.size.height, expected.size.height, 1e-9) << name;
+        EXPECT_EQ(pieces.shownText, expected.shownText) << name;
+        ASSERT_EQ(pieces.runs.size(), expected.runs.size()) << name;
+        for (std::size_t i = 0; i < expected.runs.size(); ++i) {
+            ASSERT_EQ(pieces.runs[i].glyphs.size(), expected.runs[i].glyphs.size()) << name;
+            for (std::size_t g = 0; g < expected.runs[i].glyphs.size(); ++g) {
+                const Glyph& a = pieces.runs[i].glyphs[g];
+                const Glyph& b = expected.runs[i].glyphs[g];
+                EXPECT_EQ(a.id, b.id) << name << " glyph " << g;
+                EXPECT_EQ(a.x, b.x) << name << " glyph " << g;
+                EXPECT_NEAR(a.y, b.y, 1e-9) << name << " glyph " << g;
+            }
+        }
     }
 }
 

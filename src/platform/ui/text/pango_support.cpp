@@ -50,7 +50,11 @@ PangoContext* createContext(void* fontconfig, PangoFontMap** map) {
     skipSystemFonts();
     *map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
     pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(*map), static_cast<FcConfig*>(fontconfig));
-    PangoContext* context = pango_font_map_create_context(*map);
+    return createContextOn(*map);
+}
+
+PangoContext* createContextOn(PangoFontMap* map) {
+    PangoContext* context = pango_font_map_create_context(map);
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);

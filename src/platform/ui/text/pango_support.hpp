@@ -18,6 +18,9 @@ PangoContext* threadContext(const FontLibrary& library);
 // A fresh context over a fresh font map on the library's fonts (the caller unrefs both).
 PangoContext* createContext(void* fontconfig, PangoFontMap** map);
 
+// Another context over a font map, set up as every context of ours is (the caller unrefs it).
+PangoContext* createContextOn(PangoFontMap* map);
+
 // A description of the families (a comma-separated list, tried in order), weight and absolute size
 // (points) in the private set.
 PangoFontDescription* describe(const char* families, Font::Weight weight, double size);

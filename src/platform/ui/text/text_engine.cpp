@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "platform/ui/text/control_characters.hpp"
@@ -20,6 +21,8 @@ constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // U+2026
 thread_local std::size_t shapedBytes = 0;
 // Layouts made with glyph runs on this thread: only what is drawn needs them.
 thread_local std::size_t glyphLayouts = 0;
+// Bytes pango lays out again to break lines on this thread (see wrapWork).
+thread_local std::size_t rewrappedBytes = 0;
 
 double points(int pangoUnits) {
     return static_cast<double>(pangoUnits) / PANGO_SCALE;
@@ -50,6 +53,23 @@ bool isAsciiDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// Pango breaks a line inside a paragraph by laying out the rest of the paragraph again, and more than
+// once for a break inside a word: the bytes from each line's start to its paragraph's end stand for
+// that work. It grows with the square of a paragraph's length when the paragraph takes many lines.
+std::size_t wrapWork(PangoLayout* layout, std::size_t length) {
+    std::size_t work = 0;
+    std::size_t paragraphEnd = length;
+    std::vector<PangoLayoutLine*> lines;
+    for (GSList* l = pango_layout_get_lines_readonly(layout); l != nullptr; l = l->next)
+        lines.push_back(static_cast<PangoLayoutLine*>(l->data));
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        const auto start = static_cast<std::size_t>((*line)->start_index);
+        work += paragraphEnd - std::min(start, paragraphEnd);
+        if ((*line)->is_paragraph_start) paragraphEnd = start;
+    }
+    return work;
+}
+
 class Shaper {
   public:
     Shaper(PangoContext* context, const TextStyle& style, const FontFaceInfo& face,
@@ -61,12 +81,15 @@ class Shaper {
 
     bool cellDigits() const { return style_.font.monospacedDigits && !face_.tabularDigits; }
 
-    Layout make(std::string_view text, double scale) const {
+    Layout make(std::string_view text, double scale) const { return make(context_, true, text, scale); }
+
+    // On a given context: a piece of a paragraph takes the paragraph's direction from it.
+    Layout make(PangoContext* context, bool autoDirection, std::string_view text, double scale) const {
         const double size = style_.font.size * scale;
-        PangoLayout* layout = pango_layout_new(context_);
+        PangoLayout* layout = pango_layout_new(context);
         PangoFontDescription* desc = detail::describe(families_.c_str(), style_.font.weight, size);
         pango_layout_set_font_description(layout, desc);
-        pango_layout_set_auto_dir(layout, TRUE);
+        pango_layout_set_auto_dir(layout, autoDirection ? TRUE : FALSE);
         pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
         if (style_.maxWidth) {
             pango_layout_set_width(layout,
@@ -83,6 +106,7 @@ class Shaper {
         pango_font_description_free(desc);
         pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
         shapedBytes += text.size();
+        if (style_.maxWidth) rewrappedBytes += wrapWork(layout, text.size());
         return Layout(layout);
     }
 
@@ -250,9 +274,207 @@ double alignedX(TextAlignment alignment, LayoutDirection direction, double boxWi
     return 0;
 }
 
+// A line of a pango layout, where it lies in the whole text's layout.
+struct PangoLine {
+    PangoLayoutLine* line;
+    const char* text;  // the text of its layout
+    TextLine placed;
+};
+
+// The first `count` lines of `layout`, their tops and baselines moved down by `top`; returns where the
+// line after them starts.
+double appendLines(PangoLayout* layout, int count, double top, std::vector<PangoLine>& lines) {
+    const char* layoutText = pango_layout_get_text(layout);
+    double next = top;
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    int index = 0;
+    do {
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        if (index == count) {
+            next = top + points(logical.y);
+            break;
+        }
+        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+        TextLine out;
+        out.text.assign(layoutText + line->start_index, static_cast<std::size_t>(line->length));
+        out.width = points(logical.width);
+        out.top = top + points(logical.y);
+        out.height = points(logical.height);
+        out.baseline = top + points(pango_layout_iter_get_baseline(iter));
+        lines.push_back(PangoLine{line, layoutText, std::move(out)});
+        ++index;
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+    return next;
+}
+
+// Sizes, baselines and alignment of the lines, and their glyph runs when asked for.
+void place(std::vector<PangoLine>& lines, const TextStyle& style, bool glyphs, bool cellDigits,
+           const FontFaceInfo& face, TextLayout& result) {
+    double widest = 0;
+    for (const PangoLine& line : lines) widest = std::max(widest, line.placed.width);
+    const TextLine& first = lines.front().placed;
+    const TextLine& last = lines.back().placed;
+    result.size = Size{widest, last.top + last.height - first.top};
+    result.firstBaseline = first.baseline - first.top;
+    result.lastBaseline = last.baseline - first.top;
+    result.ascent = first.baseline - first.top;
+    result.descent = first.top + first.height - first.baseline;
+    result.lineHeight = first.height;
+    const double firstTop = first.top;
+    for (PangoLine& line : lines) {
+        line.placed.x = alignedX(style.alignment, style.direction, widest, line.placed.width);
+        line.placed.top -= firstTop;
+        line.placed.baseline -= firstTop;
+    }
+
+    if (glyphs) {
+        const double size = style.font.size * result.scale;
+        for (const PangoLine& line : lines) {
+            PangoRectangle logical;
+            pango_layout_line_get_extents(line.line, nullptr, &logical);
+            const TextLine& placed = line.placed;
+            double x = placed.x - points(logical.x);
+            for (GSList* r = line.line->runs; r != nullptr; r = r->next) {
+                auto* run = static_cast<PangoGlyphItem*>(r->data);
+                collectRun(run, line.text, x, placed.baseline, size, cellDigits, face, result.runs);
+                x += points(pango_glyph_string_get_width(run->glyphs));
+            }
+        }
+    }
+    for (PangoLine& line : lines) result.lines.push_back(std::move(line.placed));
+}
+
+// Wrapped paragraphs longer than this are laid out a few lines at a time: pango's work to break a
+// paragraph grows with its length times its lines.
+constexpr std::size_t kWrapPiece = TextEngine::kDefaultWrapPiece;
+// Lines kept from a piece end this many characters or more before the piece does, so that the breaks
+// and glyphs near their ends see the characters that follow them in the whole text (harfbuzz looks five
+// characters past a run, line breaking one or two).
+constexpr std::size_t kPieceGuard = 6;
+
+// Whether `count` characters or more follow `offset` in `text`.
+bool charactersFollow(std::string_view text, std::size_t offset, std::size_t count) {
+    for (std::size_t i = offset; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && count-- == 0) return true;
+    }
+    return count == 0;
+}
+
+PangoDirection strongDirection(std::string_view text) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    return pango_find_base_dir(text.data(), static_cast<int>(text.size()));
+    G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+// Whether a paragraph holds strong characters of both directions.
+bool mixedDirections(std::string_view paragraph) {
+    bool ltr = false;
+    bool rtl = false;
+    const char* p = paragraph.data();
+    const char* end = p + paragraph.size();
+    while (p < end && !(ltr && rtl)) {
+        const char* next = g_utf8_find_next_char(p, end);
+        if (next == nullptr) next = end;
+        const PangoDirection d = strongDirection(std::string_view(p, static_cast<std::size_t>(next - p)));
+        ltr = ltr || d == PANGO_DIRECTION_LTR;
+        rtl = rtl || d == PANGO_DIRECTION_RTL;
+        p = next;
+    }
+    return ltr && rtl;
+}
+
+// A text offered a width and no line limit, laid out in pieces that each start where one of its lines
+// starts and hold a few lines. Each piece keeps the lines that end well before it does, which break
+// and shape as in the whole text: lines break greedily, and a line depends only on what follows it.
+// A piece starting inside a paragraph takes the paragraph's direction, as pango gives it from the
+// paragraph's first strong character.
+TextLayout wrapInPieces(std::string_view text, const TextStyle& style, bool glyphs, const Shaper& shaper,
+                        PangoContext* context, const FontFaceInfo& face) {
+    PangoFontMap* map = pango_context_get_font_map(context);
+    PangoContext* ltr = detail::createContextOn(map);
+    PangoContext* rtl = detail::createContextOn(map);
+    pango_context_set_base_dir(ltr, PANGO_DIRECTION_LTR);
+    pango_context_set_base_dir(rtl, PANGO_DIRECTION_RTL);
+
+    // The paragraph the next piece starts in: [paragraphStart, paragraphNext), with its direction.
+    std::size_t paragraphStart = 0;
+    std::size_t paragraphNext = 0;
+    PangoDirection direction =
+        style.direction == LayoutDirection::rightToLeft ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR;
+    bool mixed = false;
+    auto enterParagraph = [&](std::size_t start) {
+        int delimiter = 0;
+        int next = 0;
+        pango_find_paragraph_boundary(text.data() + start, static_cast<int>(text.size() - start), &delimiter,
+                                      &next);
+        const std::string_view paragraph = text.substr(start, static_cast<std::size_t>(delimiter));
+        const PangoDirection own = strongDirection(paragraph);
+        if (own != PANGO_DIRECTION_NEUTRAL) direction = own;  // a neutral one keeps the one before
+        mixed = mixedDirections(paragraph);
+        paragraphStart = start;
+        paragraphNext = start + static_cast<std::size_t>(next);
+    };
+    enterParagraph(0);
+
+    std::vector<Layout> pieces;  // kept alive: their lines are read again for glyphs
+    std::vector<PangoLine> lines;
+    double top = 0;
+    std::size_t pos = 0;
+    std::size_t pieceLength = kWrapPiece;
+    for (;;) {
+        while (pos >= paragraphNext && paragraphNext < text.size()) enterParagraph(paragraphNext);
+        // Inside a paragraph of both directions the piece's own first strong character could turn
+        // it: such a piece takes the paragraph's direction as given and stops at its end.
+        const bool fixedDirection = pos > paragraphStart && mixed;
+        const std::size_t limit = fixedDirection ? paragraphNext : text.size();
+        const std::size_t end = pos + pieceLength >= limit ? limit : characterStart(text, pos + pieceLength);
+        const std::string_view piece = text.substr(pos, end - pos);
+        Layout layout = shaper.make(direction == PANGO_DIRECTION_RTL ? rtl : ltr, !fixedDirection, piece, 1);
+
+        std::vector<std::size_t> starts;
+        for (GSList* l = pango_layout_get_lines_readonly(layout.get()); l != nullptr; l = l->next)
+            starts.push_back(static_cast<std::size_t>(static_cast<PangoLayoutLine*>(l->data)->start_index));
+        std::size_t keep = 0;
+        const bool final = end == text.size();
+        if (final) {
+            keep = starts.size();
+        } else if (end == limit && fixedDirection) {
+            // The whole rest of the paragraph, without the empty line after its delimiter.
+            while (keep < starts.size() && starts[keep] < piece.size()) ++keep;
+        } else {
+            while (keep + 1 < starts.size() && charactersFollow(piece, starts[keep + 1], kPieceGuard)) ++keep;
+        }
+        if (keep == 0) {
+            pieceLength *= 2;
+            continue;
+        }
+        top = appendLines(layout.get(), static_cast<int>(keep), top, lines);
+        pieces.push_back(std::move(layout));
+        if (final) break;
+        // The next piece holds a few lines as long as the longest so far, and the guard.
+        const std::size_t kept = keep < starts.size() ? starts[keep] : piece.size();
+        std::size_t longest = 0;
+        for (std::size_t i = 0; i < keep; ++i)
+            longest = std::max(longest, (i + 1 < keep ? starts[i + 1] : kept) - starts[i]);
+        pieceLength = std::max(pieceLength / 2, std::max<std::size_t>(4 * longest + 4 * kPieceGuard, 32));
+        pos += kept;
+    }
+
+    TextLayout result;
+    place(lines, style, glyphs, shaper.cellDigits(), face, result);
+    result.shownText = std::string(text);
+    pieces.clear();
+    g_object_unref(ltr);
+    g_object_unref(rtl);
+    return result;
+}
+
 }  // namespace
 
-TextEngine::TextEngine(std::shared_ptr<const FontLibrary> library) : library_(std::move(library)) {}
+TextEngine::TextEngine(std::shared_ptr<const FontLibrary> library, std::size_t wrapPiece)
+    : library_(std::move(library)), wrapPiece_(std::max(wrapPiece, kWrapPiece)) {}
 
 TextLayout TextEngine::measure(std::string_view text, const TextStyle& style) const {
     return run(text, style, false);
@@ -276,6 +498,10 @@ std::size_t TextEngine::shapedBytesOnThisThread() {
 
 std::size_t TextEngine::glyphLayoutsOnThisThread() {
     return glyphLayouts;
+}
+
+std::size_t TextEngine::rewrappedBytesOnThisThread() {
+    return rewrappedBytes;
 }
 
 TextLayout TextEngine::run(std::string_view text, const TextStyle& style, bool glyphs) const {
@@ -319,6 +545,8 @@ TextLayout TextEngine::fit(std::string_view text, const TextStyle& style, bool g
     const FontFaceInfo& face = fonts.face(style.font.design, style.font.weight);
     const std::string& families = fonts.familyList(style.font.design);
     Shaper shaper(context, style, face, families);
+    if (!style.lineLimit && style.maxWidth && text.size() > wrapPiece_)
+        return wrapInPieces(text, style, glyphs, shaper, context, face);
 
     double scale = 1;
     std::string shown(text);
@@ -395,57 +623,9 @@ TextLayout TextEngine::fit(std::string_view text, const TextStyle& style, bool g
     }
 
     result.scale = scale;
-    PangoLayout* layout = best.get();
-    const char* layoutText = pango_layout_get_text(layout);
-
-    double widest = 0;
-    PangoLayoutIter* iter = pango_layout_get_iter(layout);
-    do {
-        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
-        PangoRectangle logical;
-        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
-        TextLine out;
-        out.text.assign(layoutText + line->start_index, static_cast<std::size_t>(line->length));
-        out.width = points(logical.width);
-        out.top = points(logical.y);
-        out.height = points(logical.height);
-        out.baseline = points(pango_layout_iter_get_baseline(iter));
-        widest = std::max(widest, out.width);
-        result.lines.push_back(std::move(out));
-    } while (pango_layout_iter_next_line(iter));
-    pango_layout_iter_free(iter);
-
-    const TextLine& first = result.lines.front();
-    const TextLine& last = result.lines.back();
-    result.size = Size{widest, last.top + last.height - first.top};
-    result.firstBaseline = first.baseline - first.top;
-    result.lastBaseline = last.baseline - first.top;
-    result.ascent = first.baseline - first.top;
-    result.descent = first.top + first.height - first.baseline;
-    result.lineHeight = first.height;
-    for (TextLine& line : result.lines) {
-        line.x = alignedX(style.alignment, style.direction, widest, line.width);
-        line.top -= first.top;
-        line.baseline -= first.top;
-    }
-
-    if (glyphs) {
-        const double size = style.font.size * scale;
-        GSList* lines = pango_layout_get_lines_readonly(layout);
-        std::size_t index = 0;
-        for (GSList* l = lines; l != nullptr && index < result.lines.size(); l = l->next, ++index) {
-            auto* line = static_cast<PangoLayoutLine*>(l->data);
-            PangoRectangle logical;
-            pango_layout_line_get_extents(line, nullptr, &logical);
-            const TextLine& placed = result.lines[index];
-            double x = placed.x - points(logical.x);
-            for (GSList* r = line->runs; r != nullptr; r = r->next) {
-                auto* run = static_cast<PangoGlyphItem*>(r->data);
-                collectRun(run, layoutText, x, placed.baseline, size, shaper.cellDigits(), face, result.runs);
-                x += points(pango_glyph_string_get_width(run->glyphs));
-            }
-        }
-    }
+    std::vector<PangoLine> lines;
+    appendLines(best.get(), std::numeric_limits<int>::max(), 0, lines);
+    place(lines, style, glyphs, shaper.cellDigits(), face, result);
     result.shownText = std::move(shown);
     return result;
 }

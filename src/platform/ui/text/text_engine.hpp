@@ -57,7 +57,12 @@ struct TextLayout {
 // Measures and lays out texts with pango. Thread-safe: each thread shapes on pango objects of its own.
 class TextEngine {
   public:
-    explicit TextEngine(std::shared_ptr<const FontLibrary> library);
+    // Wrapped texts longer than this many bytes are laid out a few lines at a time, so that breaking a
+    // long paragraph costs time linear in its length.
+    static constexpr std::size_t kDefaultWrapPiece = 256;
+
+    explicit TextEngine(std::shared_ptr<const FontLibrary> library,
+                        std::size_t wrapPiece = kDefaultWrapPiece);
 
     // Size, baselines, lines, scale and shown text; no glyphs.
     TextLayout measure(std::string_view text, const TextStyle& style) const;
@@ -79,6 +84,9 @@ class TextEngine {
     static std::size_t shapedBytesOnThisThread();
     // How many layouts with glyph runs this thread has made so far, for tests of what is kept.
     static std::size_t glyphLayoutsOnThisThread();
+    // The work of breaking lines on this thread so far: for every line of every wrapped layout, the
+    // bytes from its start to the end of its paragraph, which pango lays out again to break it.
+    static std::size_t rewrappedBytesOnThisThread();
 
   private:
     TextLayout run(std::string_view text, const TextStyle& style, bool glyphs) const;
@@ -86,6 +94,7 @@ class TextEngine {
     TextLayout fit(std::string_view text, const TextStyle& style, bool glyphs,
                    const FontLibrary& fonts) const;
     std::shared_ptr<const FontLibrary> library_{};
+    std::size_t wrapPiece_ = kDefaultWrapPiece;
 };
 
 }  // namespace ui
