@@ -31,24 +31,57 @@ std::vector<VelmoriaActivityItem> others(std::int64_t count) {
     return items;
 }
 
+const VelmoriaActivityItem kRace{
+    VelmoriaActivityKind::skiingRace, 2, kNow + 3935, 3, 10, std::nullopt, std::nullopt};
+
+EnvironmentValues environment() {
+    return EnvironmentValues::device(foundation::Locale::enUS(), foundation::TimeZone::utc(),
+                                     foundation::Date::fromSeconds(kNow), nullptr);
+}
+
+LayoutResult layOutCard(const std::vector<VelmoriaActivityItem>& rest, const EnvironmentValues& env) {
+    return layoutView(View(velmoria::ActivityCard{kRace, rest}).frame({.width = 371, .height = 156}),
+                      ProposedSize::exactly({371, 156}), env);
+}
+
+// What the layout kept until it was done: elements built for good, and stand-ins for list elements.
+void countKept(benchmark::State& state) {
+    const LayoutKept kept = lastLayoutKeptOnThisThread();
+    state.counters["kept_elements"] = static_cast<double>(kept.elements);
+    state.counters["stand_ins"] = static_cast<double>(kept.deferred);
+}
+
 // Lay out the card at the lock screen's width with the given number of others, and draw it at 1x.
 void BM_CardWithOthers(benchmark::State& state) {
-    const VelmoriaActivityItem race{
-        VelmoriaActivityKind::skiingRace, 2, kNow + 3935, 3, 10, std::nullopt, std::nullopt};
     const std::vector<VelmoriaActivityItem> rest = others(state.range(0));
-    const EnvironmentValues env =
-        EnvironmentValues::device(foundation::Locale::enUS(), foundation::TimeZone::utc(),
-                                  foundation::Date::fromSeconds(kNow), nullptr);
+    const EnvironmentValues env = environment();
     for (auto _ : state) {
-        const LayoutResult result =
-            layoutView(View(velmoria::ActivityCard{race, rest}).frame({.width = 371, .height = 156}),
-                       ProposedSize::exactly({371, 156}), env);
+        const LayoutResult result = layOutCard(rest, env);
         RenderedImage image = renderPng(result.root, 1);
         benchmark::DoNotOptimize(image);
     }
+    countKept(state);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_CardWithOthers)->Arg(2)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The layout alone, up to the 60,000 items a state of the largest allowed size holds.
+void BM_CardLayoutWithOthers(benchmark::State& state) {
+    const std::vector<VelmoriaActivityItem> rest = others(state.range(0));
+    const EnvironmentValues env = environment();
+    const std::size_t shapedBefore = TextEngine::shapedBytesOnThisThread();
+    for (auto _ : state) {
+        LayoutResult result = layOutCard(rest, env);
+        benchmark::DoNotOptimize(result);
+    }
+    countKept(state);
+    state.counters["shaped_bytes_per_item"] =
+        static_cast<double>(TextEngine::shapedBytesOnThisThread() - shapedBefore) /
+        static_cast<double>(state.iterations() * state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_CardLayoutWithOthers)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CardLayoutWithOthers)->Arg(60000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -183,20 +183,6 @@ struct PreviewServer::Events {
     }
 };
 
-std::optional<std::vector<ServedFolder>> servedFolders(const std::vector<std::string>& paths,
-                                                       std::string& problem) {
-    std::vector<ServedFolder> out;
-    std::set<std::string> taken;
-    for (const auto& path : paths) {
-        auto source = ActivitySource::fromFolder(path, problem);
-        if (!source) return std::nullopt;
-        std::string id = source->name;
-        for (int n = 2; !taken.insert(id).second; ++n) id = source->name + "-" + std::to_string(n);
-        out.push_back({id, path, false});
-    }
-    return out;
-}
-
 PreviewServer::PreviewServer(const RenderingService& service, std::vector<ServedFolder> folders)
     : service_(service),
       folders_(std::move(folders)),

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "app/preview_server_control.hpp"
 #include "app/rendering_service.hpp"
+#include "app/served_folder.hpp"
 
 namespace httplib {
 class Server;
@@ -20,13 +22,6 @@ struct Response;
 }  // namespace httplib
 
 namespace velmoria::app {
-
-// One activity folder the server shows.
-struct ServedFolder {
-    std::string id;  // in the API's paths: the folder's name, made unique
-    std::filesystem::path folder;
-    bool readOnly = false;  // the built-in example is never written
-};
 
 // Threads that draw one request's presentations. Requests already run side by side on the pool;
 // on a busy machine one thread per request measured several times faster than six.
@@ -37,22 +32,18 @@ inline constexpr std::size_t kMaxRequestBody = std::size_t{1} << 20;
 
 // The live preview: the page, the JSON API over the rendering service and the change events of the
 // served folders. Nothing outside those folders is read or written.
-class PreviewServer {
+class PreviewServer : public PreviewServerControl {
   public:
     PreviewServer(const RenderingService& service, std::vector<ServedFolder> folders);
-    ~PreviewServer();
+    ~PreviewServer() override;
     PreviewServer(const PreviewServer&) = delete;
     PreviewServer& operator=(const PreviewServer&) = delete;
 
-    // Binds to host and port (0: any free port) and starts watching the folders; returns the error.
-    std::optional<std::string> bind(const std::string& host, int port);
+    std::optional<std::string> bind(const std::string& host, int port) override;
     int port() const { return port_; }
-    std::string url() const;
-
-    // Serves until stop(); requests run on a small pool.
-    void run();
-    // Ends run() after the requests in progress; callable from any thread.
-    void stop();
+    std::string url() const override;
+    void run() override;
+    void stop() override;
 
   private:
     struct Events;
@@ -79,10 +70,5 @@ class PreviewServer {
     std::atomic<bool> running_{false};
     std::atomic<bool> stopRequested_{false};
 };
-
-// The served folders for the given paths, ids unique; fills `problem` for a path that is no
-// activity folder.
-std::optional<std::vector<ServedFolder>> servedFolders(const std::vector<std::string>& paths,
-                                                       std::string& problem);
 
 }  // namespace velmoria::app

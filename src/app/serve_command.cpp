@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "app/arguments.hpp"
-#include "app/preview_server.hpp"
+#include "app/preview_server_module.hpp"
 
 extern char** environ;
 
@@ -107,7 +107,12 @@ int runServe(const widget::ActivityHost& host, const std::vector<std::string>& a
         std::cerr << "velmoria-live serve: " << error << "\n";
         return 1;
     }
-    PreviewServer server(*service, std::move(*folders));
+    auto opened = openPreviewServer(*service, std::move(*folders), error);
+    if (!opened) {
+        std::cerr << "velmoria-live serve: " << error << "\n";
+        return 1;
+    }
+    PreviewServerControl& server = *opened;
     if (auto bad = server.bind(address, port)) {
         std::cerr << "velmoria-live serve: " << *bad << "\n";
         return 1;

@@ -21,7 +21,7 @@ done
 
 dpkg-deb -x "$deb" "$work/root"
 program="$work/root/usr/bin/velmoria-live"
-for file in usr/bin/velmoria-live usr/share/velmoria-live/Info.json usr/share/man/man1/velmoria-live.1.gz \
+for file in usr/bin/velmoria-live usr/lib/velmoria-live/velmoria-live-serve.so usr/share/velmoria-live/Info.json usr/share/man/man1/velmoria-live.1.gz \
   usr/share/bash-completion/completions/velmoria-live usr/share/doc/velmoria-live/copyright \
   usr/share/doc/velmoria-live/fonts/nunito/LICENSE; do
   [ -f "$work/root/$file" ] || fail "$file missing from the package"
@@ -35,6 +35,26 @@ example="$source/examples/race-quest-monthly"
 "$program" check "$example" >"$work/check-installed.txt" || fail "installed check failed"
 "$built" check "$example" >"$work/check-built.txt" || fail "build-tree check failed"
 cmp -s "$work/check-installed.txt" "$work/check-built.txt" || { diff "$work/check-built.txt" "$work/check-installed.txt"; fail "check differs"; }
+
+# serve loads its module from the package and answers; without the module it stops with one error
+# naming the module's path.
+"$program" serve --port 0 >"$work/serve.out" 2>"$work/serve.err" &
+server=$!
+for _ in $(seq 100); do [ -s "$work/serve.out" ] && break; sleep 0.1; done
+url=$(head -n 1 "$work/serve.out")
+[[ "$url" == http://127.0.0.1:* ]] || { kill "$server" 2>/dev/null; fail "installed serve printed no address: $(cat "$work/serve.err")"; }
+python3 -c 'import sys, urllib.request; sys.exit(0 if b"\"ok\":true" in urllib.request.urlopen(sys.argv[1] + "api/activities").read() else 1)' "$url" ||
+  { kill "$server" 2>/dev/null; fail "installed serve did not answer"; }
+kill -TERM "$server"
+wait "$server" || fail "installed serve did not stop cleanly on SIGTERM"
+mv "$work/root/usr/lib/velmoria-live/velmoria-live-serve.so" "$work/serve.away"
+set +e
+"$program" serve --port 0 >/dev/null 2>"$work/serve.err"
+status=$?
+set -e
+[ "$status" -eq 1 ] || fail "missing serve module: exit $status, expected 1"
+grep -q "$work/root/usr/lib/velmoria-live/velmoria-live-serve.so" "$work/serve.err" || fail "missing serve module: message does not name the path: $(cat "$work/serve.err")"
+mv "$work/serve.away" "$work/root/usr/lib/velmoria-live/velmoria-live-serve.so"
 
 # render: the same files, byte for byte, from the example folder and from --example.
 for input in "$example" --example; do

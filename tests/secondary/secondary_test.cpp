@@ -8,10 +8,12 @@
 #include "../support/presentations.hpp"
 #include "../support/tree.hpp"
 #include "monthly/monthly_secondary.hpp"
+#include "platform/ui/layout/layout_engine.hpp"
 #include "secondary/kind_unit.hpp"
 #include "secondary/progress_text.hpp"
 #include "secondary/secondary_activities.hpp"
 #include "secondary/secondary_activity_stack.hpp"
+#include "surfaces/activity_card.hpp"
 
 namespace velmoria {
 namespace {
@@ -138,6 +140,26 @@ TEST(SecondaryActivityStack, OnlyTheFirstMonthlyItemIsShown) {
     EXPECT_EQ(lines[0].component<MonthlySecondary>()->monthly.rank, 7);
     EXPECT_FALSE(ui::findText(stack, "#55", device));
     EXPECT_EQ(heights(stack), std::make_pair(33.0, 48.0));
+}
+
+// The strip shows a few cells of thousands: laying the card out keeps as many elements for twice the
+// items, and draws the same number of texts.
+TEST(SecondaryActivities, AStripOfThousandsKeepsWhatIsDrawn) {
+    auto layOut = [](int count) {
+        std::vector<VelmoriaActivityItem> others;
+        for (int i = 0; i < count; ++i) {
+            others.push_back(item(i % 2 ? island : skiing, 100 + i, kNow + 4000 + 60 * i, i % 50, 50));
+        }
+        const ui::LayoutResult r =
+            ui::layoutView(ui::View(ActivityCard{race, others}).frame({.width = 371, .height = 156}),
+                           ui::ProposedSize::exactly({371, 156}), device);
+        const ui::LayoutKept kept = ui::lastLayoutKeptOnThisThread();
+        EXPECT_GE(kept.deferred, static_cast<std::size_t>(count)) << count;
+        return std::make_pair(kept.elements, r.records.texts.size());
+    };
+    const auto some = layOut(300);
+    EXPECT_EQ(layOut(600), some);
+    EXPECT_LT(some.first, 300u);
 }
 
 }  // namespace

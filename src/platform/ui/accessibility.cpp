@@ -26,6 +26,14 @@ Elements baseElements(const View& base, const EnvironmentValues& env, const Insp
         return {{image->source == ImageSource::systemSymbol ? symbolLabel(image->name) : image->name}};
     }
     Elements elements;
+    if (const auto* forEach = base.as<ForEachNode>()) {
+        // One element at a time, so that a long list is never held whole.
+        for (std::size_t i = 0; i < forEach->count; ++i) {
+            for (AccessibilityElement& element : collect(forEach->element(i), env, options))
+                elements.push_back(std::move(element));
+        }
+        return elements;
+    }
     for (const View& child : containedViews(base, options)) {
         for (AccessibilityElement& element : collect(child, env, options))
             elements.push_back(std::move(element));

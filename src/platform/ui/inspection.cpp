@@ -323,7 +323,7 @@ DumpNode buildBase(const View& base, const EnvironmentValues& env, const Inspect
     const std::vector<View> contained = containedViews(base, options);
     for (std::size_t i = 0; i < contained.size(); ++i) {
         node.children.push_back(build(contained[i], env, options));
-        if (forEach) node.children.back().id = forEach->ids[i];
+        if (forEach) node.children.back().id = forEach->id(i);
     }
     return node;
 }

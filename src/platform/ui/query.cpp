@@ -30,7 +30,7 @@ std::vector<ResolvedText> findTexts(const View& root, const EnvironmentValues& e
         if (const auto* text = base.as<TextNode>()) {
             texts.push_back(ResolvedText{resolveString(text->content, env), text, env.font,
                                          env.foregroundStyle, env.lineLimit, env.minimumScaleFactor,
-                                         env.multilineTextAlignment, env.locale, env.layoutDirection});
+                                         env.multilineTextAlignment, env.locale, env.layoutDirection, base});
         }
     });
     return texts;

@@ -42,6 +42,7 @@ struct ResolvedText {
     TextAlignment alignment = TextAlignment::leading;
     foundation::Locale locale;
     LayoutDirection layoutDirection = LayoutDirection::leftToRight;
+    View view;  // holds the node: a ForEach makes its elements anew for every walk
 };
 
 std::vector<ResolvedText> findTexts(const View& root, const EnvironmentValues& environment = {},

@@ -29,7 +29,7 @@ ModifierEnvironments environments(const PeeledView& peeled, const EnvironmentVal
 
 std::vector<View> containedViews(const View& base, const InspectOptions& options) {
     if (const auto* stack = base.as<StackNode>()) return stack->children;
-    if (const auto* forEach = base.as<ForEachNode>()) return forEach->children;
+    if (const auto* forEach = base.as<ForEachNode>()) return forEach->elements();
     if (const auto* component = base.as<ComponentNode>()) return {component->body};
     if (const auto* reader = base.as<GeometryReaderNode>()) {
         if (options.geometrySize) return {reader->content(GeometryProxy{*options.geometrySize})};
@@ -48,8 +48,13 @@ void walkTree(const View& view, const EnvironmentValues& environment, const Insp
         }
     }
     visit(peeled.base, env.atBase);
-    for (const View& child : containedViews(peeled.base, options))
-        walkTree(child, env.atBase, options, visit);
+    if (const auto* forEach = peeled.base.as<ForEachNode>()) {
+        for (std::size_t i = 0; i < forEach->count; ++i)
+            walkTree(forEach->element(i), env.atBase, options, visit);
+    } else {
+        for (const View& child : containedViews(peeled.base, options))
+            walkTree(child, env.atBase, options, visit);
+    }
     for (std::size_t i = 0; i < peeled.modifiers.size(); ++i) {
         if (const auto* overlay = peeled.modifiers[i]->as<OverlayModifier>()) {
             walkTree(overlay->content, env.atModifier[i], options, visit);

@@ -178,17 +178,20 @@ View makeStack(StackAxis axis, Alignment alignment, std::optional<double> spacin
     return make(StackNode{axis, alignment, spacing, std::move(children)});
 }
 
-View makeForEach(std::vector<std::string> ids, std::vector<View> children) {
-    return make(ForEachNode{std::move(ids), std::move(children)});
-}
-
 }  // namespace detail
+
+std::vector<View> ForEachNode::elements() const {
+    std::vector<View> views;
+    views.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) views.push_back(element(i));
+    return views;
+}
 
 std::vector<View> layoutChildren(const std::vector<View>& children) {
     std::vector<View> result;
     for (const View& child : children) {
         if (const auto* forEach = child.as<ForEachNode>()) {
-            for (const View& element : layoutChildren(forEach->children)) result.push_back(element);
+            for (const View& element : layoutChildren(forEach->elements())) result.push_back(element);
         } else if (!child.isEmpty()) {
             result.push_back(child);
         }

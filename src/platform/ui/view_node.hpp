@@ -75,9 +75,13 @@ struct StackNode {
     std::vector<View> children;
 };
 
+// Its elements are made when asked for, from the data the ForEach copied.
 struct ForEachNode {
-    std::vector<std::string> ids;
-    std::vector<View> children;  // one per id, in order
+    std::size_t count = 0;
+    std::function<std::string(std::size_t)> id;
+    std::function<View(std::size_t)> element;  // a new view on every call
+
+    std::vector<View> elements() const;
 };
 
 struct GeometryProxy {

@@ -130,11 +130,13 @@ View regions(const std::vector<DynamicIslandExpandedRegion>& all,
     if (found.empty()) return ui::EmptyView();
     if (found.size() == 1) return found.front()->content;
     // Several regions in one place stack up, the higher priority first.
+    std::vector<View> contents;
+    for (const auto* region : found) contents.push_back(region->content);
     std::vector<std::size_t> order(found.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     return ui::ForEach(
         order, [](std::size_t i) { return std::to_string(i); },
-        [&](std::size_t i) { return found[i]->content; });
+        [contents](std::size_t i) { return contents[i]; });
 }
 
 }  // namespace

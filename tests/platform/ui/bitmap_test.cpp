@@ -84,6 +84,47 @@ TEST(Bitmap, UndoesEachRowFilter) {
     }
 }
 
+TEST(Bitmap, EncodingInPlaceGivesTheSameFile) {
+    // Filtering the rows inside the image's own buffer must give the bytes of the copying encoder, for one
+    // row, one column, translucent pixels, and a buffer with or without the spare byte a row.
+    struct Case {
+        int width, height, filters;
+        bool spare;
+    };
+    const Case cases[] = {{1, 1, 32, true},    {1, 9, 32, true},  {13, 1, 32, false}, {37, 23, 32, true},
+                          {37, 23, 32, false}, {37, 23, 8, true}, {64, 5, 8, false}};
+    std::mt19937 random(3);
+    for (const Case& c : cases) {
+        RasterImage image;
+        image.width = c.width;
+        image.height = c.height;
+        image.stride = c.width * 4;
+        const std::size_t bytes = static_cast<std::size_t>(image.stride) * image.height;
+        if (c.spare) image.data.reserve(bytes + c.height);
+        image.data.resize(bytes);
+        for (std::size_t i = 0; i < bytes; i += 4) {
+            const std::uint8_t a = static_cast<std::uint8_t>(random() % 3 == 0 ? 255 : random() % 256);
+            for (int k = 0; k < 3; ++k) image.data[i + k] = static_cast<std::uint8_t>(random() % (a + 1u));
+            image.data[i + 3] = a;
+        }
+        PngOptions options;
+        options.filters = c.filters;
+        const PngResult copied = encodePng(image, options);
+        ASSERT_EQ(copied.error, "");
+        RasterImage consumed = image;
+        const PngResult inPlace = encodePngInPlace(consumed, options);
+        ASSERT_EQ(inPlace.error, "");
+        EXPECT_TRUE(inPlace.bytes == copied.bytes) << c.width << "x" << c.height << " filters " << c.filters;
+        EXPECT_EQ(consumed.stride, 0);
+        // And the file holds the image (spng reads it back).
+        const std::vector<std::uint32_t> pixels = referencePixels(inPlace.bytes);
+        ASSERT_EQ(pixels.size(), static_cast<std::size_t>(c.width) * c.height);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                ASSERT_EQ(pixels[static_cast<std::size_t>(y) * c.width + x] >> 24, image.rgba(x, y)[3]);
+    }
+}
+
 TEST(Bitmap, StripedEncodingDoesNotDependOnThreads) {
     // Tall enough for several strips; translucent pixels exercise the straight-alpha conversion.
     RasterImage image;

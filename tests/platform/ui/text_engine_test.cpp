@@ -312,6 +312,80 @@ TEST(TextEngine, PiecesOfALongTextLayOutAsTheWhole) {
     }
 }
 
+// Lines in the design's own face are shaped with harfbuzz directly; pango, which shapes everything
+// else, is the reference: the same sizes, baselines, scale, cut and glyphs, bit for bit.
+TEST(TextEngine, DirectShapingMatchesPango) {
+    static const TextEngine viaPango(FontLibrary::shared().library, TextEngine::kDefaultWrapPiece, false);
+    using W = Font::Weight;
+    using D = Font::Design;
+    struct Row {
+        const char* text;
+        Font font;
+        std::optional<double> maxWidth = std::nullopt;
+        std::optional<int> lineLimit = std::nullopt;
+        double minimumScale = 1;
+        TextAlignment alignment = TextAlignment::leading;
+    };
+    const Row rows[] = {
+        {"Skiing Race", Font::system(17, W::bold)},
+        {"Island Quest", Font::system(15, W::bold)},
+        {"Time remaining", Font::system(11, W::semibold)},
+        {"4:00:00", Font::system(40, W::heavy, D::rounded).monospacedDigit()},
+        {"12:34:56", Font::system(33, W::bold).monospacedDigit()},
+        {"0", Font::system(12)},
+        {"4/7 wins", Font::system(12, W::medium)},
+        {"#7", Font::system(28, W::heavy, D::rounded)},
+        {"1,234,567 pts", Font::system(13, W::semibold).monospacedDigit()},
+        {"Chapter 3", Font::system(11, W::medium, D::rounded)},
+        {"Next: Patch the roof", Font::system(11, W::bold), 220, 1, 0.65},
+        {"Monthly ranking update", Font::system(15), 90, 1},
+        {"Monthly ranking update", Font::system(15), 90, 1, 0.5},
+        {"Build the great hall before the season ends", Font::system(13, W::bold), 120, 1, 0.8},
+        {"Skiing Race", Font::system(20, W::semibold), 80, 1, 0.5},
+        {"Skiing Race", Font::system(20, W::semibold), 80, 1, 0.7},
+        {"Skiing Race", Font::system(20, W::semibold), 2, 1, 0.5},
+        {"Caf\xC3\xA9 \xE2\x80\x9Cquotes\xE2\x80\x9D \xE2\x80\x93 dash", Font::system(14, W::regular)},
+        {"Updated 9:41 AM", Font::system(10, W::regular, D::rounded), 300, 2},
+        {"TOP 100", Font::system(9, W::heavy), 30, 1, 0.6, TextAlignment::center},
+        {"AVAWAY To", Font::system(17.5, W::bold, D::rounded)},
+        {"Round 12 of 40, 3:59 left", Font::system(15, W::bold, D::rounded).monospacedDigit(), 70, 1, 0.7},
+    };
+    std::size_t direct = 0;
+    for (const Row& r : rows) {
+        TextStyle s = style(r.font);
+        s.maxWidth = r.maxWidth;
+        s.lineLimit = r.lineLimit;
+        s.minimumScaleFactor = r.minimumScale;
+        s.alignment = r.alignment;
+        const std::size_t before = TextEngine::pangoLayoutsOnThisThread();
+        const TextLayout a = engine().layout(r.text, s);
+        if (TextEngine::pangoLayoutsOnThisThread() == before) ++direct;
+        const TextLayout b = viaPango.layout(r.text, s);
+        const std::string name = r.text;
+        EXPECT_EQ(a.shownText, b.shownText) << name;
+        EXPECT_EQ(a.scale, b.scale) << name;
+        EXPECT_EQ(a.truncated, b.truncated) << name;
+        EXPECT_EQ(a.size, b.size) << name;
+        EXPECT_EQ(a.firstBaseline, b.firstBaseline) << name;
+        EXPECT_EQ(a.lastBaseline, b.lastBaseline) << name;
+        EXPECT_EQ(a.ascent, b.ascent) << name;
+        EXPECT_EQ(a.descent, b.descent) << name;
+        EXPECT_EQ(a.lineHeight, b.lineHeight) << name;
+        ASSERT_EQ(a.lines.size(), b.lines.size()) << name;
+        for (std::size_t i = 0; i < a.lines.size(); ++i) {
+            EXPECT_EQ(a.lines[i].text, b.lines[i].text) << name;
+            EXPECT_EQ(a.lines[i].x, b.lines[i].x) << name;
+            EXPECT_EQ(a.lines[i].width, b.lines[i].width) << name;
+            EXPECT_EQ(a.lines[i].top, b.lines[i].top) << name;
+            EXPECT_EQ(a.lines[i].baseline, b.lines[i].baseline) << name;
+            EXPECT_EQ(a.lines[i].height, b.lines[i].height) << name;
+        }
+        EXPECT_EQ(a.runs, b.runs) << name;
+    }
+    // Most of these never reach pango.
+    EXPECT_GE(direct, std::size(rows) - 3);
+}
+
 // Control characters are not drawn and not reported as shown; tab and line breaks are laid out.
 TEST(TextEngine, DrawsNoControlCharacters) {
     struct Row {

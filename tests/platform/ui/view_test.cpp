@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 #include "platform/ui/ui.hpp"
 
@@ -57,6 +61,33 @@ TEST(View, AComponentKeepsItsNameFieldsAndBody) {
     EXPECT_EQ(node->body.kind(), ViewKind::modified);
 }
 
+// A ForEach keeps the data and makes an element only when one is asked for, as often as it is asked:
+// a list of ten thousand is made of nothing but its data until something looks at it.
+TEST(View, ForEachMakesElementsOnlyWhenAskedFor) {
+    auto made = std::make_shared<int>(0);
+    std::vector<int> numbers(10000);
+    for (int i = 0; i < 10000; ++i) numbers[static_cast<std::size_t>(i)] = i;
+    const View list = ForEach(
+        numbers, [](int n) { return std::to_string(n); },
+        [made](int n) {
+            ++*made;
+            return Text::verbatim("Item " + std::to_string(n));
+        });
+    numbers.clear();  // the ForEach holds a copy
+    const View stack = HStack(list);
+    EXPECT_EQ(*made, 0);
+    const auto* forEach = list.as<ForEachNode>();
+    ASSERT_EQ(forEach->count, 10000u);
+    EXPECT_EQ(forEach->id(9999), "9999");
+    EXPECT_EQ(*made, 0);
+    const View element = forEach->element(42);
+    EXPECT_EQ(*made, 1);
+    ASSERT_NE(element.as<TextNode>(), nullptr);
+    EXPECT_EQ(std::get<VerbatimText>(element.as<TextNode>()->content).string, "Item 42");
+    EXPECT_FALSE(forEach->element(42).sameNode(element));  // made anew, not kept
+    EXPECT_EQ(*made, 2);
+}
+
 TEST(View, ForEachElementsJoinTheStackForLayout) {
     std::vector<std::string> words{"a", "b"};
     View list = ForEach(
@@ -64,7 +95,10 @@ TEST(View, ForEachElementsJoinTheStackForLayout) {
         [](const std::string& w) { return Text::verbatim(w); });
     View stack = VStack(Text::verbatim("head"), list);
     EXPECT_EQ(layoutChildren(stack.as<StackNode>()->children).size(), 3u);
-    EXPECT_EQ(list.as<ForEachNode>()->ids, (std::vector<std::string>{"a", "b"}));
+    const auto* forEach = list.as<ForEachNode>();
+    ASSERT_EQ(forEach->count, 2u);
+    EXPECT_EQ(forEach->id(0), "a");
+    EXPECT_EQ(forEach->id(1), "b");
 }
 
 }  // namespace

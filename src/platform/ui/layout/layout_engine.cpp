@@ -43,6 +43,7 @@ enum class ElementKind {
     clip,
     mask,
     rotation,
+    deferred,  // a child of a stack made by a long ForEach, built only while it is needed
 };
 
 // Ink may reach a little past a frame (glyph overhang, stroke halves, antialiasing): a child counts
@@ -62,6 +63,25 @@ struct NaturalText {
     bool glyphs = false;
 };
 constexpr std::size_t kNaturalsWithGlyphs = 256;
+// Texts measured while a deferred child is built for a while are shared with the rest of the layout
+// only up to this many, so that a long list keeps no measurement per element.
+constexpr std::size_t kSharedNaturals = 4096;
+// A ForEach in a stack with more elements than this has its elements built only while they are
+// measured or counted, and for good only when they are drawn.
+constexpr std::size_t kDeferredFrom = 16;
+
+struct Element;
+
+// What a deferred child stands for: one of the stack children that element `index` of a ForEach
+// makes, and what a skipped child reports, found when the child was first built.
+struct Deferred {
+    const ForEachNode* forEach = nullptr;
+    std::size_t index = 0;
+    std::size_t part = 0;  // which of the element's stack children
+    bool spacer = false;
+    std::size_t elements = 0;        // texts, images and shapes in it
+    std::vector<std::string> texts;  // what its texts say, in tree order
+};
 
 // A node of the tree being laid out, with its environment resolved. Attached views (a background,
 // an overlay, a mask) are the second child; the content is always the first.
@@ -84,6 +104,27 @@ struct Element {
     NaturalText* natural = nullptr;  // texts: on one line per paragraph
     // Texts, by the width offered; many of a strip share the one ellipsis, so these are not copies.
     std::vector<std::pair<ProposedDimension, const TextLayout*>> measured;
+    std::unique_ptr<Deferred> deferred;  // kind deferred only; `view` is then the ForEach
+};
+
+// Where elements and what they measure live: the layout's own, or a deferred child's while it is built.
+struct Arena {
+    std::deque<Element> elements;
+    std::deque<TextLayout> measured;   // texts measured at a width, each in its element's list
+    std::deque<NaturalText> naturals;  // texts measured here that the layout does not share
+};
+
+// Makes `arena` the one elements go to until the scope ends.
+class ArenaScope {
+  public:
+    ArenaScope(Arena*& current, Arena& arena) : current_(current), outer_(std::exchange(current, &arena)) {}
+    ~ArenaScope() { current_ = outer_; }
+    ArenaScope(const ArenaScope&) = delete;
+    ArenaScope& operator=(const ArenaScope&) = delete;
+
+  private:
+    Arena*& current_;
+    Arena* outer_;
 };
 
 struct Arrangement {
@@ -166,9 +207,15 @@ class Engine {
 
     LayoutRecords records;
 
+    LayoutKept kept() const {
+        LayoutKept k;
+        for (const Element& e : own_.elements) ++(e.kind == ElementKind::deferred ? k.deferred : k.elements);
+        return k;
+    }
+
   private:
     Element* make(ElementKind kind, const EnvironmentValues* env, View view) {
-        Element& e = elements_.emplace_back();
+        Element& e = arena_->elements.emplace_back();
         e.kind = kind;
         e.env = env;
         e.view = std::move(view);
@@ -180,6 +227,14 @@ class Engine {
     Element* buildBase(const View& base, const EnvironmentValues* env, std::optional<StackAxis> axis);
     std::vector<Element*> buildChildren(const std::vector<View>& views, const EnvironmentValues* env,
                                         std::optional<StackAxis> axis);
+    void deferElements(const View& forEach, const EnvironmentValues* env, std::optional<StackAxis> axis,
+                       std::vector<Element*>& children);
+    Element* buildDeferred(const Element* e);
+    // Builds a deferred child into an arena of its own for the length of `use`, then drops it.
+    template <class Use>
+    auto whileBuilt(Element* e, Use use);
+    // The sizes of a deferred child for all the proposals at one building.
+    void sizeAll(Element* e, std::initializer_list<ProposedSize> proposals);
 
     Size measure(Element* e, ProposedSize p);
     Arrangement arrange(Element* e, ProposedSize p);
@@ -191,6 +246,7 @@ class Engine {
     const TextLayout& drawnNaturalText(Element* e);
     const TextLayout& ellipsisText(const TextStyle& style);
     bool outOfSight(Rect frame) const;
+    static void summarize(const Element* e, std::size_t& elements, std::vector<std::string>& texts);
     void skip(Element* e, Rect frame);
     Size imageSize(const Element* e, ProposedSize p) const;
     std::string path() const;
@@ -199,12 +255,12 @@ class Engine {
     const LayoutContext& context_;
     std::deque<EnvironmentValues> envs_;
     std::unordered_map<const EnvironmentValues*, std::vector<const EnvironmentValues*>> derivedEnvs_;
-    std::deque<Element> elements_;
+    Arena own_;
+    Arena* arena_ = &own_;                 // where make() puts elements
     std::vector<std::string> components_;  // the components enclosing the node being placed
     std::optional<Rect> visible_;
     int rotations_ = 0;  // rotations enclosing the node being placed: they may turn anything into view
     std::deque<std::pair<TextStyle, TextLayout>> ellipses_;
-    std::deque<TextLayout> measured_;  // texts measured at a width, each in its element's list
     std::deque<std::pair<std::string, TextStyle>> naturalKeys_;               // parallel to naturals_
     std::unordered_map<std::string, std::vector<std::size_t>> naturalIndex_;  // text -> its naturals
     std::deque<NaturalText> naturals_;
@@ -223,6 +279,7 @@ bool isEmpty(const Element* e) {
 
 bool isSpacer(const Element* e) {
     while (e->kind == ElementKind::component) e = e->children.front();
+    if (e->kind == ElementKind::deferred) return e->deferred->spacer;
     return e->kind == ElementKind::spacer;
 }
 
@@ -339,11 +396,80 @@ Element* Engine::build(const View& view, const EnvironmentValues* env, std::opti
 std::vector<Element*> Engine::buildChildren(const std::vector<View>& views, const EnvironmentValues* env,
                                             std::optional<StackAxis> axis) {
     std::vector<Element*> children;
-    for (const View& child : layoutChildren(views)) {
-        Element* e = build(child, env, axis);
-        if (!isEmpty(e)) children.push_back(e);
+    for (const View& view : views) {
+        const auto* forEach = view.as<ForEachNode>();
+        if (forEach && forEach->count > kDeferredFrom) {
+            deferElements(view, env, axis, children);
+            continue;
+        }
+        for (const View& child : layoutChildren({view})) {
+            Element* e = build(child, env, axis);
+            if (!isEmpty(e)) children.push_back(e);
+        }
     }
     return children;
+}
+
+// Each element is built once here, to learn which stack children it makes and what they hold, and
+// dropped again: a child stays only as what it stands for and the sizes it answered.
+void Engine::deferElements(const View& view, const EnvironmentValues* env, std::optional<StackAxis> axis,
+                           std::vector<Element*>& children) {
+    const auto* forEach = view.as<ForEachNode>();
+    for (std::size_t index = 0; index < forEach->count; ++index) {
+        const std::vector<View> parts = layoutChildren({forEach->element(index)});
+        for (std::size_t part = 0; part < parts.size(); ++part) {
+            auto deferred = std::make_unique<Deferred>();
+            deferred->forEach = forEach;
+            deferred->index = index;
+            deferred->part = part;
+            std::optional<double> priority;
+            bool empty = false;
+            {
+                Arena arena;
+                const ArenaScope scope(arena_, arena);
+                const Element* built = build(parts[part], env, axis);
+                empty = isEmpty(built);
+                if (!empty) {
+                    deferred->spacer = isSpacer(built);
+                    priority = layoutPriority(built);
+                    summarize(built, deferred->elements, deferred->texts);
+                }
+            }
+            if (empty) continue;
+            Element* e = make(ElementKind::deferred, env, view);
+            e->axis = axis;
+            e->priority = priority;
+            e->deferred = std::move(deferred);
+            children.push_back(e);
+        }
+    }
+}
+
+Element* Engine::buildDeferred(const Element* e) {
+    const Deferred& d = *e->deferred;
+    const std::vector<View> parts = layoutChildren({d.forEach->element(d.index)});
+    return build(parts.at(d.part), e->env, e->axis);
+}
+
+template <class Use>
+auto Engine::whileBuilt(Element* e, Use use) {
+    Arena arena;
+    const ArenaScope scope(arena_, arena);
+    return use(buildDeferred(e));
+}
+
+void Engine::sizeAll(Element* e, std::initializer_list<ProposedSize> proposals) {
+    if (e->kind != ElementKind::deferred) return;
+    auto known = [&](ProposedSize p) {
+        return std::any_of(e->sizes.begin(), e->sizes.end(), [&](const Memo& m) { return m.proposal == p; });
+    };
+    if (std::all_of(proposals.begin(), proposals.end(), known)) return;
+    whileBuilt(e, [&](Element* child) {
+        for (ProposedSize p : proposals) {
+            if (!known(p)) e->sizes.push_back(Memo{p, size(child, p)});
+        }
+        return 0;
+    });
 }
 
 Element* Engine::buildBase(const View& base, const EnvironmentValues* env, std::optional<StackAxis> axis) {
@@ -382,10 +508,10 @@ Element* Engine::buildBase(const View& base, const EnvironmentValues* env, std::
         const std::optional<StackAxis> inner =
             stack->axis == StackAxis::depth ? std::nullopt : std::optional<StackAxis>(stack->axis);
         e->children = buildChildren(stack->children, env, inner);
-    } else if (const auto* forEach = base.as<ForEachNode>()) {
+    } else if (base.as<ForEachNode>()) {
         // Outside a stack the elements of a ForEach stack up vertically, as at the root of a body.
         e = make(ElementKind::stack, env, base);
-        e->children = buildChildren(forEach->children, env, StackAxis::vertical);
+        e->children = buildChildren({base}, env, StackAxis::vertical);
     } else if (base.as<GeometryReaderNode>()) {
         e = make(ElementKind::reader, env, base);  // its content is built when its size is known
     } else if (const auto* component = base.as<ComponentNode>()) {
@@ -414,16 +540,24 @@ const TextLayout& Engine::naturalText(Element* e) {
     if (e->natural) return e->natural->layout;
     const TextStyle style = textStyle(e, ProposedSize::unspecified());
     // By text first: a strip of thousands of cells has thousands of texts, so no scan over them all.
-    std::vector<std::size_t>& sameText = naturalIndex_[e->string];
-    for (std::size_t i : sameText) {
-        if (sameStyle(naturalKeys_[i].second, style)) {
-            e->natural = &naturals_[i];
-            return e->natural->layout;
+    const auto found = naturalIndex_.find(e->string);
+    if (found != naturalIndex_.end()) {
+        for (std::size_t i : found->second) {
+            if (sameStyle(naturalKeys_[i].second, style)) {
+                e->natural = &naturals_[i];
+                return e->natural->layout;
+            }
         }
     }
-    sameText.push_back(naturals_.size());
+    const bool passing = arena_ != &own_;  // a deferred child, built for a while
+    if (passing && naturals_.size() >= kSharedNaturals) {
+        e->natural =
+            &arena_->naturals.emplace_back(NaturalText{context_.textEngine->measure(e->string, style)});
+        return e->natural->layout;
+    }
+    naturalIndex_[e->string].push_back(naturals_.size());
     naturalKeys_.emplace_back(e->string, style);
-    const bool glyphs = naturals_.size() < kNaturalsWithGlyphs;
+    const bool glyphs = !passing && naturals_.size() < kNaturalsWithGlyphs;
     naturals_.push_back(NaturalText{glyphs ? context_.textEngine->layout(e->string, style)
                                            : context_.textEngine->measure(e->string, style),
                                     glyphs});
@@ -469,8 +603,8 @@ const TextLayout& Engine::measuredText(Element* e, ProposedSize p) {
         ellipsis.font.size *= std::clamp(style.minimumScaleFactor, 0.01, 1.0);
         e->measured.emplace_back(p.width, &ellipsisText(ellipsis));
     } else {
-        measured_.push_back(context_.textEngine->measure(e->string, style));
-        e->measured.emplace_back(p.width, &measured_.back());
+        arena_->measured.push_back(context_.textEngine->measure(e->string, style));
+        e->measured.emplace_back(p.width, &arena_->measured.back());
     }
     return *e->measured.back().second;
 }
@@ -509,6 +643,8 @@ Size Engine::measure(Element* e, ProposedSize p) {
             // Along its stack only; across it takes no room.
             return *e->axis == StackAxis::horizontal ? Size{grow(p.width), 0} : Size{0, grow(p.height)};
         }
+        case ElementKind::deferred:
+            return whileBuilt(e, [&](Element* child) { return size(child, p); });
         default:
             return arrange(e, p).size;
     }
@@ -567,6 +703,8 @@ Arrangement Engine::arrangeStack(Element* e, ProposedSize p) {
         std::vector<double> flexibility(n);
         std::vector<double> priority(n);
         for (std::size_t i = 0; i < n; ++i) {
+            sizeAll(e->children[i],
+                    {proposal(ProposedDimension::zero()), proposal(ProposedDimension::infinity())});
             least[i] = lengthAlong(size(e->children[i], proposal(ProposedDimension::zero())));
             const double most = lengthAlong(size(e->children[i], proposal(ProposedDimension::infinity())));
             flexibility[i] = most - least[i];
@@ -799,6 +937,8 @@ std::optional<double> Engine::baseline(Element* e, ProposedSize p) {
             }
             return std::nullopt;
         }
+        case ElementKind::deferred:
+            return whileBuilt(e, [&](Element* child) { return baseline(child, p); });
         case ElementKind::symbol: {
             // A symbol sits on the baseline like a letter, unless it is stretched.
             if (!e->symbol || e->view.as<ImageNode>()->resizable) return std::nullopt;
@@ -880,6 +1020,8 @@ const char* kindName(const Element* e) {
             return "mask";
         case ElementKind::rotation:
             return "rotationEffect";
+        case ElementKind::deferred:
+            return "ForEach";
     }
     return "";
 }
@@ -924,6 +1066,8 @@ LayoutKind layoutKind(ElementKind kind) {
             return LayoutKind::mask;
         case ElementKind::rotation:
             return LayoutKind::rotation;
+        case ElementKind::deferred:
+            return LayoutKind::empty;
     }
     return LayoutKind::empty;
 }
@@ -935,12 +1079,9 @@ bool Engine::outOfSight(Rect frame) const {
            frame.minY() > v.maxY();
 }
 
-// Counts what a skipped subtree holds without laying it out. A GeometryReader's content is built only
-// when it is placed, so it counts as nothing.
-void Engine::skip(Element* e, Rect frame) {
-    SkippedContent skipped;
-    skipped.path = path();
-    skipped.frame = frame;
+// Counts what a subtree holds without laying it out. A GeometryReader's content is built only when it
+// is placed, so it counts as nothing.
+void Engine::summarize(const Element* e, std::size_t& elements, std::vector<std::string>& texts) {
     std::vector<const Element*> pending{e};
     while (!pending.empty()) {
         const Element* x = pending.back();
@@ -948,21 +1089,32 @@ void Engine::skip(Element* e, Rect frame) {
         switch (x->kind) {
             case ElementKind::text:
                 if (x->string.empty()) break;
-                ++skipped.elements;
-                skipped.texts.push_back(x->string);
+                ++elements;
+                texts.push_back(x->string);
                 break;
             case ElementKind::image:
             case ElementKind::symbol:
             case ElementKind::shape:
             case ElementKind::color:
             case ElementKind::gradient:
-                ++skipped.elements;
+                ++elements;
+                break;
+            case ElementKind::deferred:
+                elements += x->deferred->elements;
+                texts.insert(texts.end(), x->deferred->texts.begin(), x->deferred->texts.end());
                 break;
             default:
                 break;
         }
         for (auto c = x->children.rbegin(); c != x->children.rend(); ++c) pending.push_back(*c);
     }
+}
+
+void Engine::skip(Element* e, Rect frame) {
+    SkippedContent skipped;
+    skipped.path = path();
+    skipped.frame = frame;
+    summarize(e, skipped.elements, skipped.texts);
     records.skipped.push_back(std::move(skipped));
 }
 
@@ -1068,6 +1220,11 @@ LayoutNode Engine::place(Element* e, ProposedSize p, Point origin, ChildRole rol
                 skip(e->children[i], frame);
                 continue;
             }
+            if (e->children[i]->kind == ElementKind::deferred) {
+                // Drawn, so built for good.
+                children.push_back(place(buildDeferred(e->children[i]), a.proposals[i], at, childRole));
+                continue;
+            }
         }
         children.push_back(place(e->children[i], a.proposals[i], at, childRole));
     }
@@ -1079,7 +1236,13 @@ LayoutNode Engine::place(Element* e, ProposedSize p, Point origin, ChildRole rol
     return node;
 }
 
+thread_local LayoutKept lastKept;
+
 }  // namespace
+
+LayoutKept lastLayoutKeptOnThisThread() {
+    return lastKept;
+}
 
 // The root's frame is the image drawn: nothing outside it can be seen.
 static Rect visibleArea(Size root, Point origin) {
@@ -1101,6 +1264,7 @@ LayoutResult layoutView(const View& view, ProposedSize proposal, const Environme
     LayoutResult result;
     result.root = engine.place(root, proposal, origin, ChildRole::content);
     result.records = std::move(engine.records);
+    lastKept = engine.kept();
     return result;
 }
 
@@ -1113,6 +1277,7 @@ LayoutResult layoutView(const View& view, ProposedSize probe, const std::functio
     LayoutResult result;
     result.root = engine.place(root, proposal, origin, ChildRole::content);
     result.records = std::move(engine.records);
+    lastKept = engine.kept();
     return result;
 }
 

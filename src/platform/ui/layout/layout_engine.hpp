@@ -35,6 +35,14 @@ LayoutResult layoutView(const View& view, ProposedSize probe, const std::functio
 Size sizeThatFits(const View& view, ProposedSize proposal, const EnvironmentValues& environment,
                   const LayoutContext& context = LayoutContext::standard());
 
+// What the last layout on this thread kept until it was done, for tests of what a layout costs: the
+// elements built for good, and the children of long ForEach lists kept only as what they stand for.
+struct LayoutKept {
+    std::size_t elements = 0;
+    std::size_t deferred = 0;
+};
+LayoutKept lastLayoutKeptOnThisThread();
+
 // SwiftUI's spacing between two views of a stack when it is given none, and a Spacer's least length.
 // A stack given no spacing puts none beside a Spacer: its least length is the gap (docs/layout.md).
 inline constexpr double kDefaultStackSpacing = 8;

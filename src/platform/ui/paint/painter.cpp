@@ -511,6 +511,8 @@ RasterResult renderRaster(const DisplayList& list, Size size, const RenderOption
     image.height = height;
     image.stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
     image.data = std::move(storage);
+    // With a spare byte a row, so that the PNG encoder can filter the rows in place.
+    image.data.reserve(static_cast<std::size_t>(image.stride) * height + height);
     image.data.assign(static_cast<std::size_t>(image.stride) * height, 0);
     cairo_surface_t* surface = cairo_image_surface_create_for_data(image.data.data(), CAIRO_FORMAT_ARGB32,
                                                                    width, height, image.stride);
@@ -711,37 +713,36 @@ void appendChunkCrc(std::string& out, std::size_t start) {
     appendBigEndian(out, static_cast<std::uint32_t>(libdeflate_crc32(0, bytes, out.size() - start)));
 }
 
-// The whole image as one zlib stream with libdeflate, rows unfiltered or Up-filtered.
-PngResult encodeWithLibdeflate(const RasterImage& image, const PngOptions& options) {
+DeflateScratch& deflateScratch(int level, bool& ok) {
     thread_local DeflateScratch scratch;
-    const int level = std::clamp(options.compressionLevel, 0, 12);
     if (scratch.compressor == nullptr || scratch.level != level) {
         if (scratch.compressor != nullptr) libdeflate_free_compressor(scratch.compressor);
         scratch.compressor = libdeflate_alloc_compressor(level);
         scratch.level = level;
-        if (scratch.compressor == nullptr) return {"", "png: out of memory"};
     }
-    const bool up = options.filters == 32;
-    const std::size_t width = static_cast<std::size_t>(image.width) * 4, rowLength = width + 1;
-    std::vector<std::uint8_t>& raw = scratch.raw;
-    raw.resize(rowLength * static_cast<std::size_t>(image.height));
-    for (auto& row : scratch.rows) row.assign(width, 0);
-    for (int y = 0; y < image.height; ++y) {
-        std::uint8_t* o = &raw[rowLength * static_cast<std::size_t>(y)];
-        const std::uint8_t* pixels = &image.data[static_cast<std::size_t>(y) * image.stride];
-        if (!up) {
-            *o = 0;
-            straightRow(pixels, image.width, o + 1);
-            continue;
-        }
-        // Up: each byte less the one above it; the row before is all zeros for the first.
-        std::uint8_t* current = scratch.rows[y % 2].data();
-        const std::uint8_t* above = scratch.rows[(y + 1) % 2].data();
-        straightRow(pixels, image.width, current);
-        *o++ = 2;
-        for (std::size_t i = 0; i < width; ++i) o[i] = static_cast<std::uint8_t>(current[i] - above[i]);
-    }
+    ok = scratch.compressor != nullptr;
+    return scratch;
+}
 
+// Row y of the image as PNG stores it: the filter byte, then straight RGBA, Up-filtered against `above`
+// (row y - 1 as straight RGBA, or zeros) when `up`, when `current` receives row y as straight RGBA.
+void filterRow(const RasterImage& image, int y, bool up, const std::uint8_t* above, std::uint8_t* current,
+               std::uint8_t* out) {
+    const std::size_t width = static_cast<std::size_t>(image.width) * 4;
+    const std::uint8_t* pixels = &image.data[static_cast<std::size_t>(y) * image.stride];
+    if (!up) {
+        *out = 0;
+        straightRow(pixels, image.width, out + 1);
+        return;
+    }
+    straightRow(pixels, image.width, current);
+    *out++ = 2;
+    for (std::size_t i = 0; i < width; ++i) out[i] = static_cast<std::uint8_t>(current[i] - above[i]);
+}
+
+// Filtered rows (`raw`, height rows of 1 + width * 4 bytes) as one zlib stream in a PNG file.
+PngResult deflateRows(const RasterImage& image, const std::uint8_t* raw, std::size_t size,
+                      DeflateScratch& scratch) {
     PngResult result;
     std::string& out = result.bytes;
     // Deflated into the thread's buffer first, so that the file holds only its own size: a batch keeps many.
@@ -749,10 +750,9 @@ PngResult encodeWithLibdeflate(const RasterImage& image, const PngOptions& optio
     // worst case is tried only when it does not.
     std::size_t written = 0;
     for (const std::size_t room :
-         {raw.size() / 4 + 1024, libdeflate_zlib_compress_bound(scratch.compressor, raw.size())}) {
+         {size / 4 + 1024, libdeflate_zlib_compress_bound(scratch.compressor, size)}) {
         scratch.deflated.resize(room);
-        written = libdeflate_zlib_compress(scratch.compressor, raw.data(), raw.size(),
-                                           scratch.deflated.data(), room);
+        written = libdeflate_zlib_compress(scratch.compressor, raw, size, scratch.deflated.data(), room);
         if (written != 0) break;
     }
     if (written == 0) return {"", "png: deflate failed"};
@@ -770,6 +770,59 @@ PngResult encodeWithLibdeflate(const RasterImage& image, const PngOptions& optio
     appendChunkCrc(out, typeAt);
     appendChunk(out, "IEND", {});
     return result;
+}
+
+// The whole image as one zlib stream with libdeflate, rows unfiltered or Up-filtered.
+PngResult encodeWithLibdeflate(const RasterImage& image, const PngOptions& options) {
+    bool ok = false;
+    DeflateScratch& scratch = deflateScratch(std::clamp(options.compressionLevel, 0, 12), ok);
+    if (!ok) return {"", "png: out of memory"};
+    const bool up = options.filters == 32;
+    const std::size_t width = static_cast<std::size_t>(image.width) * 4, rowLength = width + 1;
+    std::vector<std::uint8_t>& raw = scratch.raw;
+    raw.resize(rowLength * static_cast<std::size_t>(image.height));
+    for (auto& row : scratch.rows) row.assign(width, 0);
+    for (int y = 0; y < image.height; ++y)
+        filterRow(image, y, up, scratch.rows[(y + 1) % 2].data(), scratch.rows[y % 2].data(),
+                  &raw[rowLength * static_cast<std::size_t>(y)]);
+    return deflateRows(image, raw.data(), raw.size(), scratch);
+}
+
+// As encodeWithLibdeflate, but the filtered rows take the place of the pixels in the image's own buffer,
+// which needs one spare byte a row: row y grows by one byte and moves y + 1 bytes on, so going from the last
+// row up, each row is written over itself and rows already done, never over a row still to be read.
+PngResult encodeWithLibdeflateInPlace(RasterImage& image, const PngOptions& options) {
+    bool ok = false;
+    DeflateScratch& scratch = deflateScratch(std::clamp(options.compressionLevel, 0, 12), ok);
+    if (!ok) return {"", "png: out of memory"};
+    const bool up = options.filters == 32;
+    const std::size_t width = static_cast<std::size_t>(image.width) * 4, rowLength = width + 1;
+    const std::size_t size = rowLength * static_cast<std::size_t>(image.height);
+    image.data.resize(size);
+    for (auto& row : scratch.rows) row.assign(width, 0);
+    // rows[0] holds row y as straight RGBA, rows[1] the row above it.
+    if (image.height > 0)
+        straightRow(&image.data[static_cast<std::size_t>(image.height - 1) * image.stride], image.width,
+                    scratch.rows[0].data());
+    for (int y = image.height - 1; y >= 0; --y) {
+        std::uint8_t* current = scratch.rows[0].data();
+        std::uint8_t* above = scratch.rows[1].data();
+        if (y > 0)
+            straightRow(&image.data[static_cast<std::size_t>(y - 1) * image.stride], image.width, above);
+        else
+            std::fill(scratch.rows[1].begin(), scratch.rows[1].end(), 0);
+        std::uint8_t* out = &image.data[rowLength * static_cast<std::size_t>(y)];
+        if (up) {
+            *out++ = 2;
+            for (std::size_t i = 0; i < width; ++i) out[i] = static_cast<std::uint8_t>(current[i] - above[i]);
+        } else {
+            *out++ = 0;
+            std::memcpy(out, current, width);
+        }
+        std::swap(scratch.rows[0], scratch.rows[1]);
+    }
+    image.stride = 0;  // no longer pixels
+    return deflateRows(image, image.data.data(), size, scratch);
 }
 
 }  // namespace
@@ -807,6 +860,13 @@ PngResult encodePng(const RasterImage& image, const PngOptions& options) {
     if (rc != 0) result.error = std::string("png: ") + spng_strerror(rc);
     spng_ctx_free(ctx);
     return result;
+}
+
+PngResult encodePngInPlace(RasterImage& image, const PngOptions& options) {
+    if (image.width > 0 && image.height > 0 && image.stride == image.width * 4 &&
+        options.encoder == PngOptions::Encoder::libdeflate && (options.filters == 8 || options.filters == 32))
+        return encodeWithLibdeflateInPlace(image, options);
+    return encodePng(image, options);
 }
 
 PngResult encodePngWithCairo(const RasterImage& image) {

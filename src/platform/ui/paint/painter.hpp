@@ -67,6 +67,10 @@ SvgResult renderSvg(const DisplayList& list, Size size);
 // Straight RGBA8 rows, as PNG stores them.
 std::vector<std::uint8_t> straightRgba(const RasterImage& image);
 PngResult encodePng(const RasterImage& image, const PngOptions& options = {});
+// The same bytes as encodePng, but with libdeflate the rows are filtered in the image's own buffer
+// (grown by a byte a row; renderRaster leaves room for it) instead of a copy of its size, so `image.data`
+// then holds those rows, not pixels, and `image.stride` is 0. For images that are done with.
+PngResult encodePngInPlace(RasterImage& image, const PngOptions& options = {});
 // cairo's own writer, kept for comparison in the benchmarks.
 PngResult encodePngWithCairo(const RasterImage& image);
 

@@ -121,7 +121,7 @@ RenderedImage renderPng(const LayoutNode& root, double scale, Color background, 
         out.error = raster.error;
         return out;
     }
-    PngResult png = encodePng(raster.image);
+    PngResult png = keepPixels ? encodePng(raster.image) : encodePngInPlace(raster.image);
     out.png = std::move(png.bytes);
     out.error = std::move(png.error);
     if (keepPixels)

@@ -23,6 +23,8 @@ thread_local std::size_t shapedBytes = 0;
 thread_local std::size_t glyphLayouts = 0;
 // Bytes pango lays out again to break lines on this thread (see wrapWork).
 thread_local std::size_t rewrappedBytes = 0;
+// Texts laid out through pango on this thread.
+thread_local std::size_t pangoLayouts = 0;
 
 double points(int pangoUnits) {
     return static_cast<double>(pangoUnits) / PANGO_SCALE;
@@ -473,8 +475,129 @@ TextLayout wrapInPieces(std::string_view text, const TextStyle& style, bool glyp
 
 }  // namespace
 
-TextEngine::TextEngine(std::shared_ptr<const FontLibrary> library, std::size_t wrapPiece)
-    : library_(std::move(library)), wrapPiece_(std::max(wrapPiece, kWrapPiece)) {}
+TextEngine::TextEngine(std::shared_ptr<const FontLibrary> library, std::size_t wrapPiece, bool direct)
+    : library_(std::move(library)), wrapPiece_(std::max(wrapPiece, kWrapPiece)) {
+    if (direct && library_) direct_ = std::make_unique<const DirectShaper>(*library_);
+}
+
+TextEngine::~TextEngine() = default;
+
+std::size_t TextEngine::pangoLayoutsOnThisThread() {
+    return pangoLayouts;
+}
+
+// One line in the design's own face, without pango: the same steps as fit() takes, each width from
+// harfbuzz at the size pango would use, so that every size, scale, cut and glyph comes out the same.
+std::optional<TextLayout> TextEngine::runDirect(std::string_view text, const TextStyle& style,
+                                                bool glyphs) const {
+    if (!direct_ || style.direction != LayoutDirection::leftToRight || text.size() > kWrapPiece) return {};
+    if (text.front() == ' ' || text.back() == ' ') return {};
+    const FontFaceInfo& face = library_->face(style.font.design, style.font.weight);
+    const bool tabular = style.font.monospacedDigits;
+    if (tabular && !face.tabularDigits) return {};  // digit cells: pango's shape attributes
+    const std::size_t index = direct_->faceIndex(face);
+    if (!direct_->handles(index, text) || !direct_->handles(index, kEllipsis)) return {};
+
+    auto unitsAt = [&](double scale) {
+        const double size = style.font.size * scale;
+        return static_cast<int>(size * PANGO_SCALE);
+    };
+    auto widthOf = [&](std::string_view t, double scale) {
+        return direct_->shape(index, t, unitsAt(scale), tabular)->width;
+    };
+    const std::optional<std::int64_t> limit =
+        style.maxWidth
+            ? std::optional<std::int64_t>(static_cast<int>(std::floor(*style.maxWidth * PANGO_SCALE + 1e-6)))
+            : std::nullopt;
+    auto fits = [&](std::string_view t, double scale) { return !limit || widthOf(t, scale) <= *limit; };
+
+    const std::int64_t natural = widthOf(text, 1);
+    // Offered no width, pango's head of a line past any presentation's width: leave that to it.
+    if (!limit && style.lineLimit &&
+        points(static_cast<int>(std::min<std::int64_t>(natural, 1 << 30))) > kWidestNaturalLine)
+        return {};
+    double scale = 1;
+    std::string shown(text);
+    bool truncated = false;
+    if (limit && natural > *limit) {
+        // Wider than offered: without a line limit, or with more than one line, it wraps.
+        if (!style.lineLimit || std::max(1, *style.lineLimit) > 1) return {};
+        const double minScale = std::clamp(style.minimumScaleFactor, 0.01, 1.0);
+        bool needCut = true;
+        if (minScale < 1) {
+            if (fits(text, minScale)) {
+                needCut = false;
+                double lo = minScale;
+                double hi = 1;
+                const double guess =
+                    std::clamp(*style.maxWidth / points(static_cast<int>(natural)), minScale, 1.0);
+                if (fits(text, guess)) {
+                    lo = guess;
+                    hi = std::min(1.0, guess + 1.0 / 512);
+                } else {
+                    hi = guess;
+                }
+                while (hi - lo > 1.0 / 1024) {
+                    const double mid = (lo + hi) / 2;
+                    if (fits(text, mid)) {
+                        lo = mid;
+                    } else {
+                        hi = mid;
+                    }
+                }
+                scale = lo;
+            } else {
+                scale = minScale;
+            }
+        }
+        if (needCut) {
+            std::vector<std::size_t> offsets;
+            for (const char* p = text.data(); p < text.data() + text.size(); p = g_utf8_next_char(p))
+                offsets.push_back(static_cast<std::size_t>(p - text.data()));
+            std::size_t lo = 0;
+            std::size_t hi = offsets.size() - 1;
+            while (lo < hi) {
+                const std::size_t mid = (lo + hi + 1) / 2;
+                if (fits(cutAt(text, offsets[mid]), scale)) {
+                    lo = mid;
+                } else {
+                    hi = mid - 1;
+                }
+            }
+            shown = cutAt(text, offsets[lo]);
+            truncated = true;
+        }
+    }
+
+    const int units = unitsAt(scale);
+    const std::shared_ptr<const DirectShaper::Line> line = direct_->shape(index, shown, units, tabular);
+    const DirectShaper::LineMetrics metrics = direct_->metrics(index, units);
+    TextLayout result;
+    result.scale = scale;
+    result.truncated = truncated;
+    std::vector<PangoLine> lines(1);
+    TextLine& out = lines[0].placed;
+    out.text = shown;
+    out.width = points(static_cast<int>(line->width));
+    out.top = 0;
+    out.height = points(metrics.height);
+    out.baseline = points(metrics.ascent);
+    lines[0].line = nullptr;
+    place(lines, style, false, false, face, result);
+    if (glyphs) {
+        const double size = style.font.size * scale;
+        const TextLine& placed = result.lines.front();
+        const double origin = placed.x;
+        int x = 0;
+        for (const DirectShaper::ShapedGlyph& g : line->glyphs) {
+            appendGlyph(result.runs, face.path, size,
+                        Glyph{g.id, origin + points(x + g.xOffset), placed.baseline + points(g.yOffset)});
+            x += g.advance;
+        }
+    }
+    result.shownText = std::move(shown);
+    return result;
+}
 
 TextLayout TextEngine::measure(std::string_view text, const TextStyle& style) const {
     return run(text, style, false);
@@ -513,6 +636,8 @@ TextLayout TextEngine::run(std::string_view text, const TextStyle& style, bool g
 
 TextLayout TextEngine::runDrawable(std::string_view text, const TextStyle& style, bool glyphs) const {
     if (text.empty()) return {};
+    if (std::optional<TextLayout> direct = runDirect(text, style, glyphs)) return std::move(*direct);
+    ++pangoLayouts;
     // Texts that the design's own faces draw never touch the fallback faces.
     const FontLibrary& fonts = library_->forText(text, style.font.design);
     std::vector<std::string> missing;

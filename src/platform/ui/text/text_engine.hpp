@@ -8,6 +8,7 @@
 
 #include "platform/ui/font.hpp"
 #include "platform/ui/geometry.hpp"
+#include "platform/ui/text/direct_shaper.hpp"
 #include "platform/ui/text/font_library.hpp"
 #include "platform/ui/text/glyph_run.hpp"
 
@@ -61,8 +62,11 @@ class TextEngine {
     // long paragraph costs time linear in its length.
     static constexpr std::size_t kDefaultWrapPiece = 256;
 
-    explicit TextEngine(std::shared_ptr<const FontLibrary> library,
-                        std::size_t wrapPiece = kDefaultWrapPiece);
+    // Lines that only need the design's own face are shaped with harfbuzz directly, as pango would
+    // shape them; `direct` false sends every text through pango, the reference for that path.
+    explicit TextEngine(std::shared_ptr<const FontLibrary> library, std::size_t wrapPiece = kDefaultWrapPiece,
+                        bool direct = true);
+    ~TextEngine();
 
     // Size, baselines, lines, scale and shown text; no glyphs.
     TextLayout measure(std::string_view text, const TextStyle& style) const;
@@ -88,13 +92,18 @@ class TextEngine {
     // bytes from its start to the end of its paragraph, which pango lays out again to break it.
     static std::size_t rewrappedBytesOnThisThread();
 
+    // How many texts this thread has laid out through pango so far.
+    static std::size_t pangoLayoutsOnThisThread();
+
   private:
+    std::optional<TextLayout> runDirect(std::string_view text, const TextStyle& style, bool glyphs) const;
     TextLayout run(std::string_view text, const TextStyle& style, bool glyphs) const;
     TextLayout runDrawable(std::string_view text, const TextStyle& style, bool glyphs) const;
     TextLayout fit(std::string_view text, const TextStyle& style, bool glyphs,
                    const FontLibrary& fonts) const;
     std::shared_ptr<const FontLibrary> library_{};
     std::size_t wrapPiece_ = kDefaultWrapPiece;
+    std::unique_ptr<const DirectShaper> direct_{};
 };
 
 }  // namespace ui

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -566,6 +567,129 @@ TEST(Layout, GlyphsKeptDoNotGrowWithTextsOutOfSight) {
     EXPECT_LT(thousand, 1000u);
     EXPECT_EQ(glyphLayouts(2000, false), thousand);
     EXPECT_EQ(glyphLayouts(1000, true), 1u);
+}
+
+// A ForEach of more than a few elements builds each only while it is measured or counted, and for good
+// only when drawn: with twice the rows out of sight a layout keeps no more elements, only one stand-in
+// per row.
+TEST(Layout, RowsOutOfSightAreKeptOnlyAsStandIns) {
+    auto kept = [](int count) {
+        std::vector<int> rows(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) rows[static_cast<std::size_t>(i)] = i;
+        const View column =
+            VStack({.spacing = 0}, ForEach(
+                                       rows, [](int i) { return std::to_string(i); },
+                                       [](int i) {
+                                           return HStack(Text::verbatim("Row " + std::to_string(i)), Spacer(),
+                                                         box(20, 10))
+                                               .frame({.width = 200, .height = 20});
+                                       }))
+                .frame({.width = 200, .height = 100});
+        const LayoutResult r = lay(column, 200, 100);
+        EXPECT_EQ(r.records.texts.size(), 12u) << count;
+        return lastLayoutKeptOnThisThread();
+    };
+    const LayoutKept thousand = kept(1000);
+    const LayoutKept twoThousand = kept(2000);
+    EXPECT_EQ(thousand.deferred, 1000u);
+    EXPECT_EQ(twoThousand.deferred, 2000u);
+    EXPECT_EQ(twoThousand.elements, thousand.elements);
+    EXPECT_LT(thousand.elements, 200u);
+}
+
+// A long ForEach lays out exactly as its elements written out one by one in the stack, which takes
+// the ordinary path: the same dump, the same texts, the same skipped content.
+TEST(Layout, ALongForEachLaysOutAsItsElementsWrittenOut) {
+    struct Case {
+        const char* name;
+        StackAxis axis;
+        Alignment alignment;
+        std::optional<double> spacing;
+        int count;
+        std::function<View(int)> element;
+        Size size;
+    };
+    const auto cell = [](int i) {
+        std::vector<View> parts;
+        if (i % 3 != 0) parts.push_back(View(Rectangle()).frame({.width = 1}));
+        parts.push_back(
+            HStack({.spacing = 4}, box(19, 19),
+                   VStack({.alignment = HorizontalAlignment::leading, .spacing = 1},
+                          Text::verbatim(i % 2 ? "Island Quest" : "Skiing Race").font(Font::system(11)),
+                          Text::verbatim(std::to_string(i) + "/40 wins").font(Font::system(10)))
+                       .lineLimit(1)
+                       .minimumScaleFactor(0.74)
+                       .frame({.maxWidth = infinity, .alignment = Alignment::leading()}),
+                   Text::verbatim("0:" + std::to_string(10 + i)).frame({.width = 46}))
+                .padding(Edges::horizontal, 5));
+        return ForEach(
+            parts, [](const View&) { return std::string("part"); }, [](const View& v) { return v; });
+    };
+    const Case cases[] = {
+        {"centred strip wider than its frame",
+         StackAxis::horizontal,
+         Alignment::center(),
+         0,
+         40,
+         cell,
+         {355, 45}},
+        {"spacers and priorities",
+         StackAxis::vertical,
+         Alignment::center(),
+         std::nullopt,
+         30,
+         [](int i) {
+             if (i % 3 == 0) return View(Spacer(2.0));
+             if (i % 3 == 1) return View(Text::verbatim("Line " + std::to_string(i)));
+             return View(Color::black).frame(FlexibleFrameModifier{.maxHeight = 9}).layoutPriority(1);
+         },
+         {200, 300}},
+        {"first text baselines",
+         StackAxis::horizontal,
+         Alignment{HorizontalAlignment::center, VerticalAlignment::firstTextBaseline},
+         std::nullopt,
+         20,
+         [](int i) {
+             return View(Text::verbatim(std::to_string(i)).font(Font::system(8 + i, Font::Weight::bold)));
+         },
+         {600, 50}},
+        {"boxes of many widths",
+         StackAxis::horizontal,
+         Alignment::center(),
+         2,
+         25,
+         [](int i) { return box(3 + i % 7, 10 + i % 5); },
+         {120, 40}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> indices(static_cast<std::size_t>(c.count));
+        for (int i = 0; i < c.count; ++i) indices[static_cast<std::size_t>(i)] = i;
+        std::vector<View> written;
+        for (int i : indices) written.push_back(c.element(i));
+        const View long_ =
+            detail::makeStack(c.axis, c.alignment, c.spacing,
+                              {ForEach(
+                                  indices, [](int i) { return std::to_string(i); }, c.element)});
+        const View plain = detail::makeStack(c.axis, c.alignment, c.spacing, written);
+        for (const EnvironmentValues& env : {EnvironmentValues{}, rightToLeft()}) {
+            const LayoutResult a = lay(long_, c.size.width, c.size.height, env);
+            EXPECT_GT(lastLayoutKeptOnThisThread().deferred, 0u) << c.name;
+            const LayoutResult b = lay(plain, c.size.width, c.size.height, env);
+            EXPECT_EQ(lastLayoutKeptOnThisThread().deferred, 0u) << c.name;
+            EXPECT_EQ(dumpLayout(a.root), dumpLayout(b.root)) << c.name;
+            ASSERT_EQ(a.records.texts.size(), b.records.texts.size()) << c.name;
+            for (std::size_t i = 0; i < a.records.texts.size(); ++i) {
+                EXPECT_EQ(a.records.texts[i].shown, b.records.texts[i].shown) << c.name;
+                EXPECT_EQ(a.records.texts[i].frame, b.records.texts[i].frame) << c.name;
+            }
+            ASSERT_EQ(a.records.skipped.size(), b.records.skipped.size()) << c.name;
+            for (std::size_t i = 0; i < a.records.skipped.size(); ++i) {
+                EXPECT_EQ(a.records.skipped[i].frame, b.records.skipped[i].frame) << c.name;
+                EXPECT_EQ(a.records.skipped[i].elements, b.records.skipped[i].elements) << c.name;
+                EXPECT_EQ(a.records.skipped[i].texts, b.records.skipped[i].texts) << c.name;
+            }
+        }
+    }
 }
 
 // A rotation may turn anything into view, so nothing under one is skipped.

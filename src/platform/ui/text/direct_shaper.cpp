@@ -1,0 +1,180 @@
+#include "platform/ui/text/direct_shaper.hpp"
+
+#include <glib.h>
+#include <hb.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+namespace ui {
+
+namespace {
+
+constexpr int kPangoScale = 1024;
+
+int pangoUnits(double points) {
+    return static_cast<int>(std::floor(points * kPangoScale + 0.5));
+}
+
+std::int16_t readInt16(const char* data, unsigned offset) {
+    return static_cast<std::int16_t>((static_cast<unsigned char>(data[offset]) << 8) |
+                                     static_cast<unsigned char>(data[offset + 1]));
+}
+
+// Characters shaped here: Latin and the common punctuation and symbols around it. Everything else
+// (marks, controls, invisible and format characters, other scripts, right-to-left text) goes to pango.
+bool plainCharacter(gunichar c) {
+    const bool inRange = (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0x24F && c != 0xAD) ||
+                         (c >= 0x1E00 && c <= 0x1EFF) || (c >= 0x2010 && c <= 0x2027) ||
+                         (c >= 0x2030 && c <= 0x205E) || (c >= 0x20A0 && c <= 0x20CF) ||
+                         (c >= 0x2100 && c <= 0x2BFF);
+    if (!inRange) return false;
+    switch (g_unichar_type(c)) {
+        case G_UNICODE_CONTROL:
+        case G_UNICODE_FORMAT:
+        case G_UNICODE_UNASSIGNED:
+        case G_UNICODE_PRIVATE_USE:
+        case G_UNICODE_SURROGATE:
+        case G_UNICODE_SPACING_MARK:
+        case G_UNICODE_ENCLOSING_MARK:
+        case G_UNICODE_NON_SPACING_MARK:
+        case G_UNICODE_LINE_SEPARATOR:
+        case G_UNICODE_PARAGRAPH_SEPARATOR:
+            return false;
+        default:
+            break;
+    }
+    const GUnicodeScript script = g_unichar_get_script(c);
+    return script == G_UNICODE_SCRIPT_LATIN || script == G_UNICODE_SCRIPT_COMMON;
+}
+
+}  // namespace
+
+struct DirectShaper::Face {
+    hb_face_t* face = nullptr;
+    hb_font_t* probe = nullptr;  // for glyph lookups only
+    unsigned unitsPerEm = 0;
+    int ascender = 0;  // hhea, as FreeType reads it
+    int descender = 0;
+    ~Face() {
+        if (probe != nullptr) hb_font_destroy(probe);
+        if (face != nullptr) hb_face_destroy(face);
+    }
+};
+
+DirectShaper::DirectShaper(const FontLibrary& library) : library_(library) {
+    for (const FontFaceInfo& info : library.faces()) {
+        auto face = std::make_unique<Face>();
+        hb_blob_t* blob = hb_blob_create_from_file_or_fail(info.path.c_str());
+        if (blob != nullptr) {
+            face->face = hb_face_create(blob, 0);
+            hb_blob_destroy(blob);
+            hb_face_make_immutable(face->face);
+            face->unitsPerEm = hb_face_get_upem(face->face);
+            hb_blob_t* hhea = hb_face_reference_table(face->face, HB_TAG('h', 'h', 'e', 'a'));
+            unsigned length = 0;
+            const char* data = hb_blob_get_data(hhea, &length);
+            if (length >= 8) {
+                face->ascender = readInt16(data, 4);
+                face->descender = readInt16(data, 6);
+            }
+            hb_blob_destroy(hhea);
+            face->probe = hb_font_create(face->face);
+            hb_font_make_immutable(face->probe);
+        }
+        faces_.push_back(std::move(face));
+    }
+}
+
+DirectShaper::~DirectShaper() = default;
+
+std::size_t DirectShaper::faceIndex(const FontFaceInfo& face) const {
+    const std::vector<FontFaceInfo>& faces = library_.faces();
+    return static_cast<std::size_t>(&face - faces.data());
+}
+
+bool DirectShaper::handles(std::size_t index, std::string_view text) const {
+    if (index >= faces_.size() || faces_[index]->probe == nullptr) return false;
+    const Face& face = *faces_[index];
+    if (face.ascender == 0 && face.descender == 0) return false;  // FreeType would take other tables
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) {
+        const gunichar c = g_utf8_get_char_validated(p, end - p);
+        if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) return false;
+        if (!plainCharacter(c)) return false;
+        hb_codepoint_t glyph = 0;
+        if (!hb_font_get_nominal_glyph(face.probe, c, &glyph) || glyph == 0) return false;
+        p = g_utf8_next_char(p);
+    }
+    return true;
+}
+
+std::shared_ptr<const DirectShaper::Line> DirectShaper::shape(std::size_t index, std::string_view text,
+                                                              int units, bool tabular) const {
+    std::string key;
+    key.reserve(text.size() + 12);
+    key.append(reinterpret_cast<const char*>(&index), sizeof(std::uint32_t));
+    key.append(reinterpret_cast<const char*>(&units), sizeof(units));
+    key.push_back(tabular ? 't' : 'p');
+    key.append(text);
+    Shard& shard = shards_[std::hash<std::string>{}(key) % kShards];
+    {
+        std::lock_guard<std::mutex> lock(shard.mutex);
+        auto found = shard.lines.find(key);
+        if (found != shard.lines.end()) return found->second;
+    }
+
+    const Face& face = *faces_[index];
+    hb_font_t* font = hb_font_create(face.face);
+    hb_font_set_scale(font, units, units);
+    hb_buffer_t* buffer = hb_buffer_create();
+    hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
+    // A text of digits and signs only is of no script, as pango itemizes it.
+    bool latin = false;
+    for (const char* p = text.data(); p < text.data() + text.size(); p = g_utf8_next_char(p)) {
+        if (g_unichar_get_script(g_utf8_get_char(p)) == G_UNICODE_SCRIPT_LATIN) {
+            latin = true;
+            break;
+        }
+    }
+    hb_buffer_set_script(buffer, latin ? HB_SCRIPT_LATIN : HB_SCRIPT_COMMON);
+    hb_buffer_set_language(buffer, hb_language_from_string("en-us", -1));
+    hb_buffer_set_flags(buffer, static_cast<hb_buffer_flags_t>(HB_BUFFER_FLAG_BOT | HB_BUFFER_FLAG_EOT));
+    hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), 0, static_cast<int>(text.size()));
+    hb_feature_t tnum{};
+    hb_feature_from_string("tnum", -1, &tnum);
+    hb_shape(font, buffer, tabular ? &tnum : nullptr, tabular ? 1 : 0);
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* position = hb_buffer_get_glyph_positions(buffer, nullptr);
+    auto line = std::make_shared<Line>();
+    line->glyphs.reserve(count);
+    for (unsigned i = 0; i < count; ++i) {
+        line->glyphs.push_back(ShapedGlyph{info[i].codepoint, position[i].x_advance, position[i].x_offset,
+                                           -position[i].y_offset});
+        line->width += position[i].x_advance;
+    }
+    hb_buffer_destroy(buffer);
+    hb_font_destroy(font);
+
+    std::lock_guard<std::mutex> lock(shard.mutex);
+    if (shard.lines.size() >= kMaxLinesPerShard) shard.lines.clear();
+    return shard.lines.emplace(std::move(key), std::move(line)).first->second;
+}
+
+DirectShaper::LineMetrics DirectShaper::metrics(std::size_t index, int units) const {
+    const Face& face = *faces_[index];
+    // cairo's font extents at the size pango gives it, unhinted: the face's hhea ascender and
+    // descender over its em, times the size as cairo takes it from the font matrix.
+    const double size = static_cast<double>(units) / kPangoScale;
+    const double major = std::hypot(size, 0.0);
+    const double scaleY = std::fabs(size * size) / major;
+    const double em = static_cast<double>(face.unitsPerEm);
+    const double ascent = face.ascender / em * scaleY;
+    const double descent = -face.descender / em * scaleY;
+    return LineMetrics{pangoUnits(ascent), pangoUnits(ascent) + pangoUnits(descent)};
+}
+
+}  // namespace ui

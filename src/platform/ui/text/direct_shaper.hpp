@@ -1,0 +1,66 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/ui/text/font_library.hpp"
+
+namespace ui {
+
+// Shapes one line of one face with harfbuzz directly, as pango shapes it: the same font scale (the size
+// in pango units, truncated), language, script and features, and the face's line metrics as cairo
+// gives them to pango. Faces are read once for the whole process; shaped lines are kept in a cache that
+// threads share. Immutable apart from the cache, which is sharded and locked per shard.
+class DirectShaper {
+  public:
+    explicit DirectShaper(const FontLibrary& library);
+    ~DirectShaper();
+    DirectShaper(const DirectShaper&) = delete;
+    DirectShaper& operator=(const DirectShaper&) = delete;
+
+    struct ShapedGlyph {
+        std::uint32_t id = 0;
+        std::int32_t advance = 0;  // pango units (1/1024 pt)
+        std::int32_t xOffset = 0;
+        std::int32_t yOffset = 0;  // downwards, as pango keeps it
+    };
+    struct Line {
+        std::vector<ShapedGlyph> glyphs;
+        std::int64_t width = 0;  // pango units
+    };
+    struct LineMetrics {
+        int ascent = 0;  // pango units
+        int height = 0;
+    };
+
+    // The face the library picks for a design and weight, by its index in library.faces().
+    std::size_t faceIndex(const FontFaceInfo& face) const;
+    // Whether the face draws every character of `text` itself, and the text holds nothing that pango
+    // treats apart from plain shaping (line breaks, tabs, marks, invisible or right-to-left characters,
+    // scripts other than Latin).
+    bool handles(std::size_t face, std::string_view text) const;
+    // The line shaped at `units` (the font size in pango units), with "tnum" when asked for.
+    std::shared_ptr<const Line> shape(std::size_t face, std::string_view text, int units, bool tabular) const;
+    LineMetrics metrics(std::size_t face, int units) const;
+
+  private:
+    struct Face;
+    struct Shard {
+        std::mutex mutex;
+        std::unordered_map<std::string, std::shared_ptr<const Line>> lines;
+    };
+    static constexpr std::size_t kShards = 16;
+    static constexpr std::size_t kMaxLinesPerShard = 4096;
+
+    std::vector<std::unique_ptr<Face>> faces_;
+    const FontLibrary& library_;
+    mutable std::array<Shard, kShards> shards_;
+};
+
+}  // namespace ui
