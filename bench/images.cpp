@@ -99,6 +99,26 @@ BENCHMARK(BM_EncodeLibdeflate)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The lock screen's image encoded as a render does it, the rows filtered inside the image's own buffer
+// (a copy of the image per run stands in for the freshly drawn one), against the copying encoder given the
+// same copy. Both write the same bytes.
+void BM_EncodeInPlace(benchmark::State& state) {
+    const bool inPlace = state.range(0) != 0;
+    RasterImage image;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        image.width = lockScreenSized().width;
+        image.height = lockScreenSized().height;
+        image.stride = lockScreenSized().stride;
+        image.data.reserve(lockScreenSized().data.size() + static_cast<std::size_t>(image.height));
+        image.data.assign(lockScreenSized().data.begin(), lockScreenSized().data.end());
+        bytes = (inPlace ? encodePngInPlace(image) : encodePng(image)).bytes.size();
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+    state.SetLabel(inPlace ? "in place" : "into a copy");
+}
+BENCHMARK(BM_EncodeInPlace)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Six images the sizes of one activity's presentations at 3x (the lock screen, the expanded island, the
 // compact pill, its two slots and the minimal), encoded one after another on one thread, or side by side
 // on one thread each: what a render pays for PNG when it draws presentations in parallel.

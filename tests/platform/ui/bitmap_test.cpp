@@ -177,5 +177,31 @@ TEST(Bitmap, RejectsACorruptFile) {
     EXPECT_FALSE(decodePng(bytes.substr(0, bytes.size() / 2)).bitmap);
 }
 
+// CRC-32 of PNG chunks, bit by bit (ISO 3309), to rewrite a header as a broken encoder would.
+std::uint32_t chunkCrc(const std::string& bytes) {
+    std::uint32_t c = 0xffffffffu;
+    for (unsigned char b : bytes) {
+        c ^= b;
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+    }
+    return c ^ 0xffffffffu;
+}
+
+TEST(Bitmap, RejectsImageDataShorterThanItsHeader) {
+    // A header that promises more rows than the image data holds, every checksum right: no pixels made up.
+    RasterImage image;
+    image.width = 5;
+    image.height = 4;
+    image.stride = 20;
+    image.data.assign(80, 0xff);
+    std::string bytes = encodePng(image).bytes;
+    ASSERT_TRUE(decodePng(bytes).bitmap);
+    ASSERT_EQ(bytes.substr(12, 4), "IHDR");
+    bytes[16 + 7] = 5;  // height 4 -> 5
+    const std::uint32_t crc = chunkCrc(bytes.substr(12, 17));
+    for (int i = 0; i < 4; ++i) bytes[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+    EXPECT_FALSE(decodePng(bytes).bitmap);
+}
+
 }  // namespace
 }  // namespace ui

@@ -1,7 +1,7 @@
 #include "platform/ui/paint/bitmap.hpp"
 
+#include <libdeflate.h>
 #include <spng.h>
-#include <zlib.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -74,9 +74,10 @@ void unfilter(unsigned filter, std::uint8_t* row, const std::uint8_t* prior, std
     }
 }
 
-// The common case, 8-bit RGB or RGBA without interlacing or tRNS, with zlib and our own unfiltering:
-// spng's Paeth unfiltering made up most of an asset's decode. False when the file is anything else, or
-// does not decode cleanly, so that spng takes it and reports its error.
+// The common case, 8-bit RGB or RGBA without interlacing or tRNS: the image data inflated at once by
+// libdeflate (about three times zlib's speed), then our own unfiltering, as spng's Paeth unfiltering made up
+// most of an asset's decode. False when the file is anything else, or does not decode cleanly, so that spng
+// takes it and reports its error.
 bool decodeSimplePng(std::string_view bytes, Bitmap& bitmap) {
     static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -84,21 +85,15 @@ bool decodeSimplePng(std::string_view bytes, Bitmap& bitmap) {
     std::size_t at = 8;
     std::uint32_t width = 0, height = 0;
     std::size_t channels = 0;
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK) return false;
-    struct End {
-        z_stream& z;
-        ~End() { inflateEnd(&z); }
-    } end{z};
-    std::vector<std::uint8_t> rows[2];
-    std::size_t rowLength = 0, filled = 0, y = 0;
-    bool streamEnded = false;
-    while (at + 12 <= bytes.size()) {
+    // The image data's pieces: one IDAT chunk is read where it lies, several are joined.
+    std::vector<std::pair<const unsigned char*, std::size_t>> pieces;
+    bool ended = false;
+    while (!ended && at + 12 <= bytes.size()) {
         const std::uint32_t length = bigEndian(data + at);
         if (length > bytes.size() - at - 12) return false;
         const unsigned char* type = data + at + 4;
         const unsigned char* body = type + 4;
-        if (crc32(0, type, 4 + length) != bigEndian(body + length)) return false;
+        if (libdeflate_crc32(0, type, 4 + length) != bigEndian(body + length)) return false;
         at += 12 + length;
         if (std::memcmp(type, "IHDR", 4) == 0) {
             if (length != 13 || width != 0) return false;
@@ -109,55 +104,55 @@ bool decodeSimplePng(std::string_view bytes, Bitmap& bitmap) {
                 body[12] != 0)
                 return false;
             channels = body[9] == 6 ? 4 : 3;
-            rowLength = width * channels;
-            rows[0].assign(rowLength + 1, 0);
-            rows[1].assign(rowLength + 1, 0);
-            bitmap.width = static_cast<int>(width);
-            bitmap.height = static_cast<int>(height);
-            bitmap.pixels.resize(static_cast<std::size_t>(width) * height);
         } else if (width == 0 || std::memcmp(type, "tRNS", 4) == 0) {
             return false;
         } else if (std::memcmp(type, "IDAT", 4) == 0) {
-            if (streamEnded) return false;
-            z.next_in = const_cast<unsigned char*>(body);
-            z.avail_in = length;
-            while (z.avail_in > 0 && !streamEnded) {
-                std::vector<std::uint8_t>& row = rows[y % 2];
-                std::uint8_t spare = 0;
-                z.next_out = y < height ? row.data() + filled : &spare;
-                z.avail_out = y < height ? static_cast<uInt>(rowLength + 1 - filled) : 1;
-                const int rc = inflate(&z, Z_NO_FLUSH);
-                if (rc == Z_STREAM_END)
-                    streamEnded = true;
-                else if (rc != Z_OK)
-                    return false;
-                if (y >= height) {
-                    if (z.avail_out == 0) return false;  // more pixels than the header says
-                    continue;
-                }
-                filled = rowLength + 1 - z.avail_out;
-                if (filled < rowLength + 1) continue;
-                if (row[0] > 4) return false;
-                unfilter(row[0], row.data() + 1, rows[(y + 1) % 2].data() + 1, rowLength, channels);
-                const std::uint8_t* p = row.data() + 1;
-                std::uint32_t* out = &bitmap.pixels[static_cast<std::size_t>(y) * width];
-                if (channels == 4) {
-                    for (std::uint32_t x = 0; x < width; ++x, p += 4)
-                        out[x] = premultiply(p[0], p[1], p[2], p[3]);
-                } else {
-                    for (std::uint32_t x = 0; x < width; ++x, p += 3)
-                        out[x] = 0xff000000u | std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
-                }
-                filled = 0;
-                ++y;
-            }
+            pieces.emplace_back(body, length);
         } else if (std::memcmp(type, "IEND", 4) == 0) {
-            return streamEnded && y == height;
+            ended = true;
         } else if ((type[0] & 0x20) == 0) {
             return false;  // another critical chunk (PLTE, for one)
         }
     }
-    return false;
+    if (!ended || pieces.empty()) return false;
+    std::string joined;
+    const unsigned char* in = pieces.front().first;
+    std::size_t inLength = pieces.front().second;
+    if (pieces.size() > 1) {
+        for (const auto& [piece, length] : pieces)
+            joined.append(reinterpret_cast<const char*>(piece), length);
+        in = reinterpret_cast<const unsigned char*>(joined.data());
+        inLength = joined.size();
+    }
+    const std::size_t rowLength = width * channels;
+    const std::size_t size = (rowLength + 1) * height;
+    thread_local std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater(
+        libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+    if (!inflater) return false;
+    std::unique_ptr<std::uint8_t[]> raw(new std::uint8_t[size]);
+    // Exactly the rows the header promises, no more and no fewer.
+    if (libdeflate_zlib_decompress(inflater.get(), in, inLength, raw.get(), size, nullptr) !=
+        LIBDEFLATE_SUCCESS)
+        return false;
+    bitmap.width = static_cast<int>(width);
+    bitmap.height = static_cast<int>(height);
+    bitmap.pixels.resize(static_cast<std::size_t>(width) * height);
+    const std::vector<std::uint8_t> zeros(rowLength, 0);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        std::uint8_t* row = raw.get() + y * (rowLength + 1);
+        if (row[0] > 4) return false;
+        const std::uint8_t* prior = y == 0 ? zeros.data() : row - rowLength;
+        unfilter(row[0], row + 1, prior, rowLength, channels);
+        const std::uint8_t* p = row + 1;
+        std::uint32_t* out = &bitmap.pixels[static_cast<std::size_t>(y) * width];
+        if (channels == 4) {
+            for (std::uint32_t x = 0; x < width; ++x, p += 4) out[x] = premultiply(p[0], p[1], p[2], p[3]);
+        } else {
+            for (std::uint32_t x = 0; x < width; ++x, p += 3)
+                out[x] = 0xff000000u | std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
+        }
+    }
+    return true;
 }
 }  // namespace
 
