@@ -13,6 +13,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "app/folder_sweeper.hpp"
+
 namespace velmoria::app {
 
 namespace {
@@ -259,7 +261,7 @@ bool StagedFolder::write(const std::string& name, const std::string& bytes) {
     return true;
 }
 
-bool StagedFolder::commit() {
+bool StagedFolder::commit(FolderSweeper* sweeper) {
     if (staging_.empty() || committed_) return false;
     std::error_code error;
     fs::path parent = destination_.parent_path();
@@ -293,7 +295,11 @@ bool StagedFolder::commit() {
         }
         committed_ = true;
     }
-    if (!old.empty()) fs::remove_all(old, error);
+    if (old.empty()) return true;
+    if (sweeper != nullptr)
+        sweeper->remove(old);
+    else
+        fs::remove_all(old, error);
     return true;
 }
 
