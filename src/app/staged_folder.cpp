@@ -233,6 +233,9 @@ StagedFolder::StagedFolder(fs::path destination) : shown_(tidyPath(destination))
     }
     stagingLock_ = own.detach();
     staging_ = staging;
+    // Locked as ours now, the staging folder is safe from other runs: the parent is free for them again
+    // (in a batch into one folder, the workers queue for it).
+    parentLock.release();
     // First, so that a run cut short leaves a folder that is recognisably ours.
     if (!write(kOutputMarker, kOutputMarkerText)) staging_.clear();
 }
