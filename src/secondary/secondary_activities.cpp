@@ -1,6 +1,9 @@
 #include "secondary/secondary_activities.hpp"
 
+#include <cstddef>
 #include <memory>
+#include <numeric>
+#include <vector>
 
 #include "secondary/activity_row.hpp"
 
@@ -8,12 +11,15 @@ namespace velmoria {
 
 ui::View SecondaryActivities::body() const {
     using namespace ui;
-    // The cells are made when the layout asks for them; each needs the whole row only for its first key.
+    // The cells are made when the layout asks for them, from one copy of the row that all of them
+    // share: each needs the whole row for its first key.
     auto row = std::make_shared<const std::vector<VelmoriaActivityItem>>(items);
+    std::vector<std::size_t> cells(items.size());
+    std::iota(cells.begin(), cells.end(), std::size_t{0});
     return HStack({.alignment = VerticalAlignment::center, .spacing = 0},
                   ForEach(
-                      items, [](const VelmoriaActivityItem& item) { return item.itemKey(); },
-                      [row](const VelmoriaActivityItem& item) { return activityRow(item, *row); }));
+                      cells, [row](std::size_t i) { return (*row)[i].itemKey(); },
+                      [row](std::size_t i) { return activityRow((*row)[i], *row); }));
 }
 
 void SecondaryActivities::describe(ui::ComponentFields& fields) const {
