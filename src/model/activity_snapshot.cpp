@@ -7,14 +7,23 @@ namespace velmoria {
 
 namespace {
 
-// Look at the kind alone first: an element of a kind we do not know is passed over whole.
+// The item's kind, when the integer names one.
+bool knownKind(std::int64_t raw, VelmoriaActivityKind& kind) {
+    auto known = kindFromRawValue(raw);
+    if (known) kind = *known;
+    return known.has_value();
+}
+
+// The kind decides first: an element of a kind we do not know is passed over whole.
 bool decodeItem(json::Input& element, std::vector<VelmoriaActivityItem>& items) {
-    std::int64_t kind = 0;
-    if (!json::peekInt64(element, VelmoriaActivitySnapshot::ItemKeys::kind, kind)) return false;
-    if (!kindFromRawValue(kind)) return json::skip(element);
+    static constexpr json::ObjectGate kKindGate =
+        json::gateOn<VelmoriaActivityKind, knownKind>(VelmoriaActivitySnapshot::ItemKeys::kind);
     // A busy state carries about ten items: room for them at once spares moving items on regrowth.
     if (items.empty()) items.reserve(12);
-    return VelmoriaActivityItem::decode(element, items.emplace_back());
+    bool skipped = false;
+    if (!json::decodeMembersIf(element, items.emplace_back(), kKindGate, skipped)) return false;
+    if (skipped) items.pop_back();
+    return true;
 }
 
 bool decodeItems(json::Input& input, std::vector<VelmoriaActivityItem>& items) {

@@ -249,6 +249,12 @@ const StateFailure kStateFailures[] = {
     {R"({"items": [], "rankPush": 1})", DecodingErrorKind::typeMismatch, "rankPush"},
     {R"({"items": [], "monthlyStatus": 1.5})", DecodingErrorKind::dataCorrupted, "monthlyStatus"},
     {R"([])", DecodingErrorKind::typeMismatch, ""},
+    // A later member that failed first stays the failure: a skipped element, whatever it holds,
+    // leaves no failure of its own.
+    {R"({"monthlyScope": 5, "items": [{"roundId": "x", "kind": 9}]})", DecodingErrorKind::typeMismatch,
+     "monthlyScope"},
+    {R"({"rankPush": 1, "items": [{"value": null, "monthly": [], "kind": 0}, {"kind": 7}]})",
+     DecodingErrorKind::typeMismatch, "rankPush"},
 };
 
 TEST(ActivitySnapshot, Failures) {

@@ -42,17 +42,11 @@ class Input {
     const CodingPath& path_;
     Reading& reading_;
     std::size_t depth_;
-    // Set once peekInt64 has opened the object (and rewound it for the full read).
     od::object object_;
-    bool opened_ = false;
-    // Set when peekInt64 found its member first in the object: the iterator stands on it, its
-    // value read as `peeked_`, and the reading goes on from there instead of rewinding.
-    bool resumed_ = false;
-    // Set on the Input of a member whose value peekInt64 has read: readInt64 hands out `peeked_`.
-    bool given_ = false;
-    std::int64_t peeked_ = 0;
-    std::string_view peekedKey_;
-    od::object_iterator resume_;
+    // Set on the Input of a gate member whose value has been read as an Int64: readInt64 hands
+    // out `given_`, and nothing reads the value again.
+    bool hasGiven_ = false;
+    std::int64_t given_ = 0;
 
     bool broken() const { return reading_.syntax != simdjson::SUCCESS; }
     bool syntax(simdjson::error_code e) {
@@ -65,7 +59,7 @@ namespace {
 
 bool failWithType(Input& input, const char* expected, od::json_type type) {
     // The value is read all the same: a syntax error inside it comes first.
-    if (input.given_) return fail(input, typeMismatch(input.path_, expected, ondemand::valueType(type)));
+    if (input.hasGiven_) return fail(input, typeMismatch(input.path_, expected, ondemand::valueType(type)));
     if (auto e = check(input.value_, input.depth_)) return input.syntax(e);
     return fail(input, typeMismatch(input.path_, expected, ondemand::valueType(type)));
 }
@@ -78,7 +72,7 @@ bool failWithNull(Input& input, const char* expected) {
 
 bool readType(Input& input, od::json_type& type) {
     if (input.broken()) return false;
-    if (input.given_) {
+    if (input.hasGiven_) {
         type = od::json_type::number;
         return true;
     }
@@ -88,7 +82,11 @@ bool readType(Input& input, od::json_type& type) {
 
 // Opens the value as an object: the checks of a record's first step.
 od::object* openObject(Input& input) {
-    if (input.opened_) return &input.object_;
+    if (input.broken()) return nullptr;
+    // An object within the depth limit opens at once; get_object leaves anything else unread.
+    if (input.depth_ + 1 <= Document::maxDepth && !input.hasGiven_ &&
+        input.value_.get_object().get(input.object_) == simdjson::SUCCESS)
+        return &input.object_;
     od::json_type type;
     if (!readType(input, type)) return nullptr;
     if (type == od::json_type::null) {
@@ -107,7 +105,6 @@ od::object* openObject(Input& input) {
         input.syntax(e);
         return nullptr;
     }
-    input.opened_ = true;
     return &input.object_;
 }
 
@@ -183,58 +180,14 @@ bool rawNameIs(const char* raw, std::string_view name) {
            raw[name.size()] == '"';
 }
 
-// The raw text of a member name equals `name` (letters and digits) once its escapes are undone. Comparing
-// the raw text keeps the name out of the parser's string buffer, whose room allows each string
-// of the text to be unescaped once.
-bool rawKeyEquals(od::raw_json_string raw, std::string_view name) {
-    const char* p = raw.raw();
-    std::size_t i = 0;
-    while (*p != '"') {
-        if (i == name.size()) return false;
-        char c = *p++;
-        if (c == '\\') {
-            // Only \uXXXX can give a name's ASCII character; malformed escapes are found later.
-            if (*p++ != 'u') return false;
-            unsigned code = 0;
-            for (int k = 0; k < 4; ++k, ++p) {
-                char h = *p;
-                unsigned digit = h >= '0' && h <= '9'   ? unsigned(h - '0')
-                                 : h >= 'a' && h <= 'f' ? unsigned(h - 'a' + 10)
-                                 : h >= 'A' && h <= 'F' ? unsigned(h - 'A' + 10)
-                                                        : 16u;
-                if (digit == 16u) return false;
-                code = code * 16 + digit;
-            }
-            if (code != static_cast<unsigned char>(name[i])) return false;
-        } else if (c != name[i]) {
-            return false;
-        }
-        ++i;
-    }
-    return i == name.size();
-}
-
 static_assert(simdjson::SIMDJSON_PADDING >= 16, "a short name is read as two words");
 
-// Takes the object back to its first member and reads it all, after a failed peek.
-bool checkWhole(Input& input) {
-    if (auto e = input.object_.reset().error()) return input.syntax(e);
-    if (auto e = ondemand::checkMembers(input.object_, input.depth_)) return input.syntax(e);
-    return true;
-}
-
-// The members after the one `at` stands on, which has been read, each name and value checked.
-simdjson::error_code checkRest(od::object_iterator& at, std::size_t depth) {
-    od::object_iterator end;
-    for (++at; at != end; ++at) {
-        auto member = *at;
-        if (auto e = member.error()) return e;
-        od::field& field = member.value_unsafe();
-        std::string_view key;
-        if (auto e = ondemand::memberName(field, key)) return e;
-        if (auto e = check(field.value(), depth + 1)) return e;
-    }
-    return simdjson::SUCCESS;
+// The raw name (from just after its opening quote), whose first sixteen bytes are `first` and
+// `second`, is exactly `key`, which `name` describes.
+[[gnu::always_inline]] inline bool rawNameMatches(const char* raw, std::uint64_t first, std::uint64_t second,
+                                                  std::string_view key, const RawName& name) {
+    if (key.size() >= 16) return rawNameIs(raw, key);
+    return (((first ^ name.word[0]) & name.mask[0]) | ((second ^ name.word[1]) & name.mask[1])) == 0;
 }
 
 }  // namespace
@@ -323,8 +276,8 @@ bool readOptionalScalar(Input& input, std::optional<T>& out) {
 
 bool readInt64(Input& input, std::int64_t& out) {
     if (input.broken()) return false;
-    if (input.given_) {
-        out = input.peeked_;
+    if (input.hasGiven_) {
+        out = input.given_;
         return true;
     }
     // A plain integer (nearly all of them) shows its type by itself.
@@ -354,8 +307,8 @@ bool readStringMember(Input& input, void* target, AnyReader) {
 bool readOptionalInt64Member(Input& input, void* target, AnyReader) {
     auto& out = *static_cast<std::optional<std::int64_t>*>(target);
     if (input.broken()) return false;
-    if (input.given_) {
-        out = input.peeked_;
+    if (input.hasGiven_) {
+        out = input.given_;
         return true;
     }
     if (std::int64_t value = 0; plainInteger(input.value_.raw_json_token().data(), value)) {
@@ -418,17 +371,7 @@ bool readNull(Input& input) {
 
 bool skip(Input& input) {
     if (input.broken()) return false;
-    if (input.given_) return true;
-    if (input.resumed_) {
-        input.resumed_ = false;
-        if (auto e = checkRest(input.resume_, input.depth_)) return input.syntax(e);
-        return true;
-    }
-    // A peeked object has been rewound to its first member.
-    if (input.opened_) {
-        if (auto e = ondemand::checkMembers(input.object_, input.depth_)) return input.syntax(e);
-        return true;
-    }
+    if (input.hasGiven_) return true;
     if (auto e = check(input.value_, input.depth_)) return input.syntax(e);
     return true;
 }
@@ -460,63 +403,18 @@ bool readArray(Input& input, ElementReader element, void* context) {
     return !failed;
 }
 
-bool peekInt64(Input& input, std::string_view key, std::int64_t& out) {
-    od::object* object = openObject(input);
-    if (object == nullptr) return false;
-    od::object_iterator at;
-    if (auto e = object->begin().get(at)) return input.syntax(e);
-    od::object_iterator end;
-    for (bool first = true; at != end; ++at, first = false) {
-        auto member = *at;
-        if (auto e = member.error()) return input.syntax(e);
-        od::field& field = member.value_unsafe();
-        if (!rawNameIs(field.key().raw(), key) && !rawKeyEquals(field.key(), key)) continue;
-        CodingPath path = input.path_.key(key);
-        Input child(field.value(), path, input.reading_, input.depth_ + 1);
-        od::json_type type;
-        if (!readType(child, type)) return false;
-        bool ok = false;
-        if (type == od::json_type::number) {
-            ok = readInt64(child, out);
-        } else if (type == od::json_type::null) {
-            if (auto e = ondemand::nullToken(child.value_)) return input.syntax(e);
-            fail(child, valueNotFound(path, "Int64"));
-        } else {
-            // Left unread: checkWhole reads it, and a string read twice would take its room twice.
-            fail(child, typeMismatch(path, "Int64", ondemand::valueType(type)));
-        }
-        if (input.broken()) return false;
-        if (!ok) {
-            checkWhole(input);  // the failure waits in reading_
-            return false;
-        }
-        if (first) {
-            // The reading goes on after this member, which it takes as read.
-            input.resumed_ = true;
-            input.peeked_ = out;
-            input.peekedKey_ = key;
-            input.resume_ = at;
-            return true;
-        }
-        if (auto e = object->reset().error()) return input.syntax(e);
-        return true;
-    }
-    if (input.broken() || !checkWhole(input)) return false;
-    return fail(input, keyNotFound(input.path_, key));
-}
-
 namespace {
-
-// The raw name (from just after its opening quote) is this short member's, compared as two words.
-[[gnu::always_inline]] inline bool rawWordsMatch(std::uint64_t first, std::uint64_t second,
-                                                 const std::uint64_t (&word)[2],
-                                                 const std::uint64_t (&mask)[2]) {
-    return (((first ^ word[0]) & mask[0]) | ((second ^ word[1]) & mask[1])) == 0;
-}
 
 // Reads a scalar member in place when its value is plainly of the member's type, which is what
 // the member's reader would decode it to; false leaves the value unread for that reader.
 [[gnu::always_inline]] inline bool readPlainScalar(od::value& value, detail::Scalar scalar, void* target) {
+    // Most members are integers.
+    if (scalar == detail::Scalar::int64) {
+        std::int64_t number = 0;
+        if (value.get_int64().get(number) != simdjson::SUCCESS) return false;
+        *static_cast<std::int64_t*>(target) = number;
+        return true;
+    }
     switch (scalar) {
         case detail::Scalar::none:
             return false;
@@ -558,9 +456,28 @@ namespace {
     return false;
 }
 
+// Reads the gate member's value as an Int64, failing as an Int64 member would; `declined` when
+// the gate refuses it, which otherwise stores it.
+bool readGate(Input& input, od::value& value, std::string_view key, const ObjectGate& gate, void* target,
+              bool& declined) {
+    std::int64_t number = 0;
+    if (value.get_int64().get(number) != simdjson::SUCCESS) {
+        CodingPath path = input.path_.key(key);
+        Input child(value, path, input.reading_, input.depth_ + 1);
+        od::json_type type;
+        if (!readType(child, type)) return false;
+        if (type == od::json_type::null) return failWithNull(child, "Int64");
+        if (type != od::json_type::number) return failWithType(child, "Int64", type);
+        if (!readInt64(child, number)) return false;
+    }
+    declined = !gate.accept(number, target);
+    return true;
+}
+
 }  // namespace
 
-bool ObjectReader::readObject(Input& input, const Table& table, std::uintptr_t base) {
+bool ObjectReader::readObject(Input& input, const Table& table, std::uintptr_t base, const ObjectGate* gate,
+                              bool* declined) {
     od::object* object = openObject(input);
     if (object == nullptr) return false;
     const std::size_t count = table.count;
@@ -571,36 +488,11 @@ bool ObjectReader::readObject(Input& input, const Table& table, std::uintptr_t b
     std::size_t failedAt = count;
     // Records are usually written in declaration order: try first the member after the last match.
     std::size_t next = 0;
+    // The gate is the first member, so that its failure comes before all others.
+    const std::size_t gateAt = gate != nullptr ? 0 : maxMembers;
     od::object_iterator at;
     od::object_iterator end;
-    if (input.resumed_) {
-        // peekInt64 has read the first member: it counts as decoded from what was read.
-        input.resumed_ = false;
-        at = input.resume_;
-        std::size_t found = count;
-        for (std::size_t k = 0; k < count; ++k) {
-            if (members[k].key == input.peekedKey_) {
-                found = k;
-                break;
-            }
-        }
-        if (found < count) {
-            seen |= std::uint32_t{1} << found;
-            next = found + 1;
-            const Member& member = members[found];
-            CodingPath path = input.path_.key(member.key);
-            Input child(input.value_, path, input.reading_, input.depth_ + 1);
-            child.given_ = true;
-            child.peeked_ = input.peeked_;
-            if (!member.read(child, reinterpret_cast<void*>(base + member.target), member.custom)) {
-                if (child.broken()) return false;
-                failedAt = found;
-            }
-        }
-        ++at;
-    } else if (auto e = object->begin().get(at)) {
-        return input.syntax(e);
-    }
+    if (auto e = object->begin().get(at)) return input.syntax(e);
     for (; at != end; ++at) {
         auto slot = *at;
         if (auto e = slot.error()) return input.syntax(e);
@@ -609,14 +501,11 @@ bool ObjectReader::readObject(Input& input, const Table& table, std::uintptr_t b
         const std::uint64_t first = load8(raw);
         const std::uint64_t second = load8(raw + 8);
         std::size_t found = count;
-        if (next < count && (members[next].key.size() < 16
-                                 ? rawWordsMatch(first, second, members[next].raw, members[next].mask)
-                                 : rawNameIs(raw, members[next].key))) {
+        if (next < count && rawNameMatches(raw, first, second, members[next].key, members[next].raw)) {
             found = next;
         } else {
             for (std::size_t k = 0; k < count; ++k) {
-                if (members[k].key.size() < 16 ? rawWordsMatch(first, second, members[k].raw, members[k].mask)
-                                               : rawNameIs(raw, members[k].key)) {
+                if (rawNameMatches(raw, first, second, members[k].key, members[k].raw)) {
                     found = k;
                     break;
                 }
@@ -643,6 +532,19 @@ bool ObjectReader::readObject(Input& input, const Table& table, std::uintptr_t b
         const Member& member = members[found];
         void* target = reinterpret_cast<void*>(base + member.target);
         od::value& value = field.value();
+        if (found == gateAt) {
+            bool refused = false;
+            if (!readGate(input, value, member.key, *gate, target, refused)) {
+                if (input.broken()) return false;
+                failedAt = found;
+            } else if (refused) {
+                // Nothing more of the object is decoded, and what was is of no account.
+                *declined = true;
+                failedAt = 0;
+                input.reading_.failure.reset();
+            }
+            continue;
+        }
         if (readPlainScalar(value, member.scalar, target)) continue;
         // Everything else, errors included, goes through the member's reader, which is where the
         // member's path is first needed.
@@ -653,11 +555,24 @@ bool ObjectReader::readObject(Input& input, const Table& table, std::uintptr_t b
             failedAt = found;
         }
     }
-    for (std::size_t k = 0; k < failedAt; ++k) {
-        if (members[k].required && (seen >> k & 1) == 0)
-            return fail(input, keyNotFound(input.path_, members[k].key));
-    }
+    if (declined != nullptr && *declined) return true;
+    // Only a missing member declared before the failure kept comes first.
+    if (const std::uint32_t missing = table.required & ~seen & ((std::uint32_t{1} << failedAt) - 1))
+        return fail(input, keyNotFound(input.path_, members[__builtin_ctz(missing)].key));
     return failedAt == count;
+}
+
+bool ObjectReader::readGated(Input& input, const Table& table, std::uintptr_t base, const ObjectGate& gate,
+                             bool& declined) {
+    // The object starts with no failure of its own: a failure kept by an enclosing object must
+    // survive what a declined object decoded before it was declined.
+    if (table.count == 0 || !table.members[0].required || table.members[0].key != gate.key) std::abort();
+    std::optional<DecodingError> enclosing;
+    enclosing.swap(input.reading_.failure);
+    declined = false;
+    if (!readObject(input, table, base, &gate, &declined)) return false;
+    input.reading_.failure = std::move(enclosing);
+    return true;
 }
 
 namespace {

@@ -62,12 +62,37 @@ template <class F>
         input, [](Input& in, void* reader) -> bool { return (*static_cast<Reader*>(reader))(in); }, &element);
 }
 
-// Reads the integer member `key` (a name of letters and digits) of an object ahead of the others: the
-// whole object stays to be read, by an ObjectReader or skip. When `key` is the object's first
-// member it is not read twice: the reading goes on after it, and the ObjectReader hands its
-// value to the member's reader through readInt64. On failure the object is checked to its end
-// and nothing of it remains to be read.
-[[nodiscard]] bool peekInt64(Input& input, std::string_view key, std::int64_t& out);
+// A member name as its raw text is matched: a name shorter than 16 bytes with its closing quote,
+// as two little-endian words and the masks of the bytes they hold, so that the raw text matches
+// in two loads and compares. Longer names have no words and are compared byte by byte.
+struct RawName {
+    std::uint64_t word[2] = {0, 0};
+    std::uint64_t mask[2] = {0, 0};
+
+    constexpr RawName() = default;
+    constexpr explicit RawName(std::string_view key) {
+        if (key.size() >= 16) return;
+        for (std::size_t i = 0; i <= key.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(i < key.size() ? key[i] : '"');
+            word[i / 8] |= std::uint64_t{byte} << (8 * (i % 8));
+            mask[i / 8] |= std::uint64_t{0xFF} << (8 * (i % 8));
+        }
+    }
+};
+
+// Says from an object's first member, an Int64, whether the object is to be decoded at all; when
+// it is, `accept` has stored the member's value in the member, as the member's reader would.
+struct ObjectGate {
+    std::string_view key;
+    bool (*accept)(std::int64_t value, void* member);
+};
+
+// A gate on a member of type T, which Accept stores.
+template <class T, bool (*Accept)(std::int64_t, T&)>
+constexpr ObjectGate gateOn(std::string_view key) {
+    return ObjectGate{
+        key, [](std::int64_t value, void* member) { return Accept(value, *static_cast<T*>(member)); }};
+}
 
 template <class T>
 struct IsVector : std::false_type {};
@@ -278,12 +303,16 @@ class ObjectReader {
     }
 
     // Reads the object, null and other types failing as a Dictionary would.
-    [[nodiscard]] bool read() { return readObject(*input_, table_, 0); }
+    [[nodiscard]] bool read() { return readObject(*input_, table_, 0, nullptr, nullptr); }
 
     // Reads a record by the member table of its type, which is built once from T::members.
     template <class T>
     [[nodiscard]] static bool readRecord(Input& input, T& out) {
-        return readObject(input, tableOf<T>(), reinterpret_cast<std::uintptr_t>(&out));
+        return readObject(input, tableOf<T>(), reinterpret_cast<std::uintptr_t>(&out), nullptr, nullptr);
+    }
+    template <class T>
+    [[nodiscard]] static bool readRecordIf(Input& input, T& out, const ObjectGate& gate, bool& declined) {
+        return readGated(input, tableOf<T>(), reinterpret_cast<std::uintptr_t>(&out), gate, declined);
     }
 
   private:
@@ -297,15 +326,14 @@ class ObjectReader {
         AnyReader custom;
         detail::Scalar scalar;
         bool required;
-        // A name shorter than 16 bytes with its closing quote, as two little-endian words and
-        // the masks of the bytes they hold: the raw text matches in two loads and compares.
-        std::uint64_t raw[2];
-        std::uint64_t mask[2];
+        RawName raw;
     };
     struct Table {
         std::array<Member, maxMembers> members;
         std::size_t count = 0;
+        std::uint32_t required = 0;  // one bit per required member
     };
+    static_assert(maxMembers < 32, "members are counted in the bits of a word");
 
     // Collects a table without reading.
     ObjectReader() = default;
@@ -329,7 +357,10 @@ class ObjectReader {
         return table;
     }
 
-    [[nodiscard]] static bool readObject(Input& input, const Table& table, std::uintptr_t base);
+    [[nodiscard]] static bool readObject(Input& input, const Table& table, std::uintptr_t base,
+                                         const ObjectGate* gate, bool* declined);
+    [[nodiscard]] static bool readGated(Input& input, const Table& table, std::uintptr_t base,
+                                        const ObjectGate& gate, bool& declined);
 
     void add(std::string_view key, void* target, Reader reader, AnyReader custom, detail::Scalar scalar,
              bool required) {
@@ -342,14 +373,8 @@ class ObjectReader {
         member.custom = custom;
         member.scalar = scalar;
         member.required = required;
-        member.raw[0] = member.raw[1] = member.mask[0] = member.mask[1] = 0;
-        if (key.size() < 16) {
-            for (std::size_t i = 0; i <= key.size(); ++i) {
-                const auto byte = static_cast<unsigned char>(i < key.size() ? key[i] : '"');
-                member.raw[i / 8] |= std::uint64_t{byte} << (8 * (i % 8));
-                member.mask[i / 8] |= std::uint64_t{0xFF} << (8 * (i % 8));
-            }
-        }
+        if (required) table_.required |= std::uint32_t{1} << (table_.count - 1);
+        member.raw = RawName(key);
     }
 
     Input* input_ = nullptr;
@@ -360,6 +385,15 @@ class ObjectReader {
 template <class T>
 [[nodiscard]] bool decodeMembers(Input& input, T& out) {
     return ObjectReader::readRecord(input, out);
+}
+
+// The same for an object that may not be a T at all: T's first member, a required one named
+// gate.key, is read as an Int64 before any other member counts (missing, null or not an Int64,
+// it fails as an Int64 member would) and handed to gate.accept. When that refuses it, nothing of
+// the object is decoded, it is only checked to its end, and `declined` is set.
+template <class T>
+[[nodiscard]] bool decodeMembersIf(Input& input, T& out, const ObjectGate& gate, bool& declined) {
+    return ObjectReader::readRecordIf(input, out, gate, declined);
 }
 
 // Decodes one JSON text with `root`, which reads the root value into `target`. Syntax errors

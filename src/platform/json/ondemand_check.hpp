@@ -6,6 +6,8 @@
 #include <simdjson.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "platform/json/document.hpp"
@@ -65,14 +67,22 @@ simdjson::error_code nullToken(Source& source) {
 // The text of a string whose raw form (from just after its opening quote) holds no escape.
 // Stage 1 has already checked its UTF-8 and control characters, so it needs no unescaping, and
 // takes no room in the parser's string buffer.
+// Looks at eight bytes at a time: the padding after the text keeps the loads inside the buffer.
 inline bool plainString(const char* raw, std::string_view& text) {
-    const char* end = raw;
-    while (*end != '"') {
-        if (*end == '\\') return false;
-        ++end;
+    // Each byte's high bit is set where the byte is zero; the lowest one set is exact.
+    auto zeroBytes = [](std::uint64_t x) { return (x - 0x0101010101010101) & ~x & 0x8080808080808080; };
+    for (const char* p = raw;; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        const std::uint64_t quote = zeroBytes(word ^ 0x2222222222222222);
+        const std::uint64_t backslash = zeroBytes(word ^ 0x5C5C5C5C5C5C5C5C);
+        if ((quote | backslash) == 0) continue;
+        // A backslash before the quote, or with no quote in these bytes, means an escape.
+        if (quote == 0 || (backslash != 0 && __builtin_ctzll(backslash) < __builtin_ctzll(quote)))
+            return false;
+        text = std::string_view(raw, static_cast<std::size_t>(p - raw) + __builtin_ctzll(quote) / 8);
+        return true;
     }
-    text = std::string_view(raw, static_cast<std::size_t>(end - raw));
-    return true;
 }
 
 inline simdjson::error_code memberName(od::field& field, std::string_view& key) {

@@ -349,6 +349,16 @@ TEST(TextEngine, DirectShapingMatchesPango) {
         {"TOP 100", Font::system(9, W::heavy), 30, 1, 0.6, TextAlignment::center},
         {"AVAWAY To", Font::system(17.5, W::bold, D::rounded)},
         {"Round 12 of 40, 3:59 left", Font::system(15, W::bold, D::rounded).monospacedDigit(), 70, 1, 0.7},
+        {"\xE2\x80\xA6", Font::system(12, W::bold).monospacedDigit()},
+        {"wins", Font::system(7.4, W::medium).monospacedDigit(), 10, 1, 0.5},
+        {"Ends in", Font::system(12, W::semibold, D::rounded).monospacedDigit()},
+        {"4/7 wins", Font::system(10, W::medium).monospacedDigit()},
+        {"3/10", Font::system(12, W::bold).monospacedDigit()},
+        {"1,236,457", Font::system(12, W::bold).monospacedDigit(), 40, 1, 0.6},
+        {"3/10 levels", Font::system(12, W::bold).monospacedDigit(), 50, 1},
+        {"8:50 AM", Font::system(11, W::semibold).monospacedDigit()},
+        {"12/40", Font::system(13, W::heavy, D::rounded).monospacedDigit()},
+        {"Level 10 of 12", Font::system(11, W::regular).monospacedDigit(), 60, 1, 0.75},
     };
     std::size_t direct = 0;
     for (const Row& r : rows) {
@@ -383,7 +393,7 @@ TEST(TextEngine, DirectShapingMatchesPango) {
         EXPECT_EQ(a.runs, b.runs) << name;
     }
     // Most of these never reach pango.
-    EXPECT_GE(direct, std::size(rows) - 3);
+    EXPECT_GE(direct, std::size(rows) - 3) << direct;
 }
 
 // Control characters are not drawn and not reported as shown; tab and line breaks are laid out.

@@ -113,11 +113,24 @@ bool DirectShaper::handles(std::size_t index, std::string_view text) const {
 
 std::shared_ptr<const DirectShaper::Line> DirectShaper::shape(std::size_t index, std::string_view text,
                                                               int units, bool tabular) const {
+    return shapeItem(index, text, 0, text.size(), units, tabular);
+}
+
+std::shared_ptr<const DirectShaper::Line> DirectShaper::shapeItem(std::size_t index, std::string_view text,
+                                                                  std::size_t offset, std::size_t length,
+                                                                  int units, bool tabular) const {
     std::string key;
-    key.reserve(text.size() + 12);
-    key.append(reinterpret_cast<const char*>(&index), sizeof(std::uint32_t));
+    key.reserve(text.size() + 20);
+    const auto index32 = static_cast<std::uint32_t>(index);
+    key.append(reinterpret_cast<const char*>(&index32), sizeof(index32));
     key.append(reinterpret_cast<const char*>(&units), sizeof(units));
     key.push_back(tabular ? 't' : 'p');
+    if (offset != 0 || length != text.size()) {
+        const auto item = std::array<std::uint32_t, 2>{static_cast<std::uint32_t>(offset),
+                                                       static_cast<std::uint32_t>(length)};
+        key.push_back('i');
+        key.append(reinterpret_cast<const char*>(item.data()), sizeof(item));
+    }
     key.append(text);
     Shard& shard = shards_[std::hash<std::string>{}(key) % kShards];
     {
@@ -142,7 +155,9 @@ std::shared_ptr<const DirectShaper::Line> DirectShaper::shape(std::size_t index,
     hb_buffer_set_script(buffer, latin ? HB_SCRIPT_LATIN : HB_SCRIPT_COMMON);
     hb_buffer_set_language(buffer, hb_language_from_string("en-us", -1));
     hb_buffer_set_flags(buffer, static_cast<hb_buffer_flags_t>(HB_BUFFER_FLAG_BOT | HB_BUFFER_FLAG_EOT));
-    hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), 0, static_cast<int>(text.size()));
+    hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
+    hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), static_cast<unsigned>(offset),
+                       static_cast<int>(length));
     hb_feature_t tnum{};
     hb_feature_from_string("tnum", -1, &tnum);
     hb_shape(font, buffer, tabular ? &tnum : nullptr, tabular ? 1 : 0);

@@ -47,6 +47,10 @@ class DirectShaper {
     bool handles(std::size_t face, std::string_view text) const;
     // The line shaped at `units` (the font size in pango units), with "tnum" when asked for.
     std::shared_ptr<const Line> shape(std::size_t face, std::string_view text, int units, bool tabular) const;
+    // Only text[offset, offset + length), the rest of the line around it as context, as pango shapes
+    // one item of a line.
+    std::shared_ptr<const Line> shapeItem(std::size_t face, std::string_view text, std::size_t offset,
+                                          std::size_t length, int units, bool tabular) const;
     LineMetrics metrics(std::size_t face, int units) const;
 
   private:

@@ -494,7 +494,8 @@ std::optional<TextLayout> TextEngine::runDirect(std::string_view text, const Tex
     if (text.front() == ' ' || text.back() == ' ') return {};
     const FontFaceInfo& face = library_->face(style.font.design, style.font.weight);
     const bool tabular = style.font.monospacedDigits;
-    if (tabular && !face.tabularDigits) return {};  // digit cells: pango's shape attributes
+    // Each digit in a cell of its own, as pango's shape attributes put it (see Shaper::addDigitCells).
+    const bool cells = tabular && !face.tabularDigits;
     const std::size_t index = direct_->faceIndex(face);
     if (!direct_->handles(index, text) || !direct_->handles(index, kEllipsis)) return {};
 
@@ -502,8 +503,41 @@ std::optional<TextLayout> TextEngine::runDirect(std::string_view text, const Tex
         const double size = style.font.size * scale;
         return static_cast<int>(size * PANGO_SCALE);
     };
+    // The items of a line as pango splits it: digits in cells each on their own, the text between them
+    // shaped as one item with the rest of the line as context.
+    struct Item {
+        std::shared_ptr<const DirectShaper::Line> shaped;  // null for a cell
+        int digit = 0;
+        std::int64_t width = 0;
+    };
+    auto itemsOf = [&](std::string_view t, double scale) {
+        std::vector<Item> items;
+        const int units = unitsAt(scale);
+        if (!cells) {
+            auto line = direct_->shape(index, t, units, tabular);
+            const std::int64_t width = line->width;
+            items.push_back(Item{std::move(line), 0, width});
+            return items;
+        }
+        const int cellWidth =
+            static_cast<int>(std::lround(face.digitCellEm * style.font.size * scale * PANGO_SCALE));
+        std::size_t start = 0;
+        for (std::size_t i = 0; i <= t.size(); ++i) {
+            if (i < t.size() && !isAsciiDigit(t[i])) continue;
+            if (i > start) {
+                auto line = direct_->shapeItem(index, t, start, i - start, units, tabular);
+                const std::int64_t width = line->width;
+                items.push_back(Item{std::move(line), 0, width});
+            }
+            if (i < t.size()) items.push_back(Item{nullptr, t[i] - '0', cellWidth});
+            start = i + 1;
+        }
+        return items;
+    };
     auto widthOf = [&](std::string_view t, double scale) {
-        return direct_->shape(index, t, unitsAt(scale), tabular)->width;
+        std::int64_t width = 0;
+        for (const Item& item : itemsOf(t, scale)) width += item.width;
+        return width;
     };
     const std::optional<std::int64_t> limit =
         style.maxWidth
@@ -570,7 +604,9 @@ std::optional<TextLayout> TextEngine::runDirect(std::string_view text, const Tex
     }
 
     const int units = unitsAt(scale);
-    const std::shared_ptr<const DirectShaper::Line> line = direct_->shape(index, shown, units, tabular);
+    const std::vector<Item> items = itemsOf(shown, scale);
+    std::int64_t lineWidth = 0;
+    for (const Item& item : items) lineWidth += item.width;
     const DirectShaper::LineMetrics metrics = direct_->metrics(index, units);
     TextLayout result;
     result.scale = scale;
@@ -578,7 +614,7 @@ std::optional<TextLayout> TextEngine::runDirect(std::string_view text, const Tex
     std::vector<PangoLine> lines(1);
     TextLine& out = lines[0].placed;
     out.text = shown;
-    out.width = points(static_cast<int>(line->width));
+    out.width = points(static_cast<int>(lineWidth));
     out.top = 0;
     out.height = points(metrics.height);
     out.baseline = points(metrics.ascent);
@@ -587,12 +623,25 @@ std::optional<TextLayout> TextEngine::runDirect(std::string_view text, const Tex
     if (glyphs) {
         const double size = style.font.size * scale;
         const TextLine& placed = result.lines.front();
-        const double origin = placed.x;
-        int x = 0;
-        for (const DirectShaper::ShapedGlyph& g : line->glyphs) {
-            appendGlyph(result.runs, face.path, size,
+        double origin = placed.x;
+        for (const Item& item : items) {
+            if (item.shaped) {
+                int x = 0;
+                for (const DirectShaper::ShapedGlyph& g : item.shaped->glyphs) {
+                    appendGlyph(
+                        result.runs, face.path, size,
                         Glyph{g.id, origin + points(x + g.xOffset), placed.baseline + points(g.yOffset)});
-            x += g.advance;
+                    x += g.advance;
+                }
+            } else {
+                // The face's tabular digit in the middle of its cell, as collectRun puts it.
+                const double advance = face.digitAdvanceEm[item.digit] * size;
+                appendGlyph(result.runs, face.path, size,
+                            Glyph{face.digitGlyphs[item.digit],
+                                  origin + points(0) + (points(static_cast<int>(item.width)) - advance) / 2,
+                                  placed.baseline + points(0)});
+            }
+            origin += points(static_cast<int>(item.width));
         }
     }
     result.shownText = std::move(shown);
