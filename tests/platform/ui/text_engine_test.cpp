@@ -325,6 +325,7 @@ TEST(TextEngine, DirectShapingMatchesPango) {
         std::optional<int> lineLimit = std::nullopt;
         double minimumScale = 1;
         TextAlignment alignment = TextAlignment::leading;
+        LayoutDirection direction = LayoutDirection::leftToRight;
     };
     const Row rows[] = {
         {"Skiing Race", Font::system(17, W::bold)},
@@ -359,6 +360,21 @@ TEST(TextEngine, DirectShapingMatchesPango) {
         {"8:50 AM", Font::system(11, W::semibold).monospacedDigit()},
         {"12/40", Font::system(13, W::heavy, D::rounded).monospacedDigit()},
         {"Level 10 of 12", Font::system(11, W::regular).monospacedDigit(), 60, 1, 0.75},
+        {"8:50\xE2\x80\xAF"
+         "AM",
+         Font::system(9)},
+        // Right to left: a text with a Latin letter is still a left-to-right paragraph.
+        {"Skiing Race", Font::system(17, W::semibold), std::nullopt, 1, 1, TextAlignment::leading,
+         LayoutDirection::rightToLeft},
+        {"Skiing Race", Font::system(17, W::semibold), 60, 1, 0.5, TextAlignment::trailing,
+         LayoutDirection::rightToLeft},
+        {"Monthly ranking update", Font::system(15), 90, 1, 1, TextAlignment::leading,
+         LayoutDirection::rightToLeft},
+        {"4/7 wins", Font::system(10, W::medium).monospacedDigit(), 200, 1, 1, TextAlignment::center,
+         LayoutDirection::rightToLeft},
+        {"Skiing Race", Font::system(17), 3, 1, 1, TextAlignment::leading, LayoutDirection::rightToLeft},
+        {"#42", Font::system(12, W::bold, D::rounded).monospacedDigit(), std::nullopt, 1, 1,
+         TextAlignment::leading, LayoutDirection::rightToLeft},
     };
     std::size_t direct = 0;
     for (const Row& r : rows) {
@@ -367,6 +383,7 @@ TEST(TextEngine, DirectShapingMatchesPango) {
         s.lineLimit = r.lineLimit;
         s.minimumScaleFactor = r.minimumScale;
         s.alignment = r.alignment;
+        s.direction = r.direction;
         const std::size_t before = TextEngine::pangoLayoutsOnThisThread();
         const TextLayout a = engine().layout(r.text, s);
         if (TextEngine::pangoLayoutsOnThisThread() == before) ++direct;
@@ -393,7 +410,7 @@ TEST(TextEngine, DirectShapingMatchesPango) {
         EXPECT_EQ(a.runs, b.runs) << name;
     }
     // Most of these never reach pango.
-    EXPECT_GE(direct, std::size(rows) - 3) << direct;
+    EXPECT_GE(direct, std::size(rows) - 3) << direct;  // "#42" and the cut to "…" right to left
 }
 
 // Control characters are not drawn and not reported as shown; tab and line breaks are laid out.

@@ -73,12 +73,15 @@ constexpr std::size_t kDeferredFrom = 16;
 struct Element;
 
 // What a deferred child stands for: one of the stack children that element `index` of a ForEach
-// makes, and what a skipped child reports, found when the child was first built.
+// makes; and, found when the child is first built, what its stack ranks it by and what it reports
+// when skipped.
 struct Deferred {
     const ForEachNode* forEach = nullptr;
     std::size_t index = 0;
     std::size_t part = 0;  // which of the element's stack children
+    bool known = false;    // whether what follows has been found: at the child's first building
     bool spacer = false;
+    double priority = 0;
     std::size_t elements = 0;        // texts, images and shapes in it
     std::vector<std::string> texts;  // what its texts say, in tree order
 };
@@ -229,7 +232,7 @@ class Engine {
                                         std::optional<StackAxis> axis);
     void deferElements(const View& forEach, const EnvironmentValues* env, std::optional<StackAxis> axis,
                        std::vector<Element*>& children);
-    Element* buildDeferred(const Element* e);
+    Element* buildDeferred(Element* e);
     // Builds a deferred child into an arena of its own for the length of `use`, then drops it.
     template <class Use>
     auto whileBuilt(Element* e, Use use);
@@ -246,7 +249,7 @@ class Engine {
     const TextLayout& drawnNaturalText(Element* e);
     const TextLayout& ellipsisText(const TextStyle& style);
     bool outOfSight(Rect frame) const;
-    static void summarize(const Element* e, std::size_t& elements, std::vector<std::string>& texts);
+    void summarize(Element* e, std::size_t& elements, std::vector<std::string>& texts);
     void skip(Element* e, Rect frame);
     Size imageSize(const Element* e, ProposedSize p) const;
     std::string path() const;
@@ -324,6 +327,31 @@ const EnvironmentValues* Engine::derived(const EnvironmentValues* parent, Enviro
     return &envs_.back();
 }
 
+// The element a modifier wraps its view in; none for those that take no place (environment,
+// accessibility, presentation settings, layoutPriority).
+std::optional<ElementKind> wrapperKind(const Modifier& m) {
+    if (m.as<FrameModifier>()) return ElementKind::frame;
+    if (m.as<FlexibleFrameModifier>()) return ElementKind::flexibleFrame;
+    if (m.as<PaddingModifier>()) return ElementKind::padding;
+    if (m.as<AspectRatioModifier>()) return ElementKind::aspectRatio;
+    if (m.as<BackgroundModifier>() || m.as<ShapeBackgroundModifier>()) return ElementKind::background;
+    if (m.as<OverlayModifier>()) return ElementKind::overlay;
+    if (m.as<ClippedModifier>() || m.as<ClipShapeModifier>()) return ElementKind::clip;
+    if (m.as<MaskModifier>()) return ElementKind::mask;
+    if (m.as<RotationEffectModifier>()) return ElementKind::rotation;
+    return std::nullopt;
+}
+
+// Whether build() makes of the view what isEmpty() finds empty, told from the view alone.
+bool buildsNothing(const View& view) {
+    const PeeledView peeled = peel(view);
+    for (const Modifier* m : peeled.modifiers) {
+        if (wrapperKind(*m)) return false;
+    }
+    if (const auto* component = peeled.base.as<ComponentNode>()) return buildsNothing(component->body);
+    return peeled.base.kind() == ViewKind::empty;
+}
+
 Element* Engine::build(const View& view, const EnvironmentValues* env, std::optional<StackAxis> axis) {
     const PeeledView peeled = peel(view);
     // The outer modifiers set the environment first; each wrapper sees what reaches it.
@@ -349,41 +377,25 @@ Element* Engine::build(const View& view, const EnvironmentValues* env, std::opti
     for (std::size_t i = 0; i < peeled.modifiers.size(); ++i) {
         const Modifier& m = *peeled.modifiers[i];
         const EnvironmentValues* menv = at[i];
-        ElementKind kind;
+        if (const auto* lp = m.as<LayoutPriorityModifier>()) {
+            inner->priority = lp->priority;  // the outermost setting wins
+            continue;
+        }
+        const std::optional<ElementKind> kind = wrapperKind(m);
+        if (!kind) continue;
         Element* attached = nullptr;
-        if (m.as<FrameModifier>()) {
-            kind = ElementKind::frame;
-        } else if (m.as<FlexibleFrameModifier>()) {
-            kind = ElementKind::flexibleFrame;
-        } else if (m.as<PaddingModifier>()) {
-            kind = ElementKind::padding;
-        } else if (m.as<AspectRatioModifier>()) {
-            kind = ElementKind::aspectRatio;
-        } else if (const auto* b = m.as<BackgroundModifier>()) {
-            kind = ElementKind::background;
+        if (const auto* b = m.as<BackgroundModifier>()) {
             attached = build(b->content, menv, std::nullopt);
         } else if (const auto* o = m.as<OverlayModifier>()) {
-            kind = ElementKind::overlay;
             attached = build(o->content, menv, std::nullopt);
         } else if (const auto* sb = m.as<ShapeBackgroundModifier>()) {
-            kind = ElementKind::background;
             attached = make(ElementKind::shape, menv, modified[i]);
             attached->paint = std::make_unique<const LaidOutShape>(
                 LaidOutShape{sb->shape, ShapePaint::fill, sb->style, {}});
-        } else if (m.as<ClippedModifier>() || m.as<ClipShapeModifier>()) {
-            kind = ElementKind::clip;
         } else if (const auto* mk = m.as<MaskModifier>()) {
-            kind = ElementKind::mask;
             attached = build(mk->mask, menv, std::nullopt);
-        } else if (m.as<RotationEffectModifier>()) {
-            kind = ElementKind::rotation;
-        } else if (const auto* lp = m.as<LayoutPriorityModifier>()) {
-            inner->priority = lp->priority;  // the outermost setting wins
-            continue;
-        } else {
-            continue;  // environment, accessibility and presentation settings take no place
         }
-        Element* wrapper = make(kind, menv, modified[i]);
+        Element* wrapper = make(*kind, menv, modified[i]);
         wrapper->modifier = &m;
         wrapper->axis = axis;
         wrapper->children.push_back(inner);
@@ -410,45 +422,38 @@ std::vector<Element*> Engine::buildChildren(const std::vector<View>& views, cons
     return children;
 }
 
-// Each element is built once here, to learn which stack children it makes and what they hold, and
-// dropped again: a child stays only as what it stands for and the sizes it answered.
+// Only the elements' views are made here, to learn which stack children each gives; every child stays
+// a stand-in that keeps what it is found to be and the sizes it answers, each time it is built.
 void Engine::deferElements(const View& view, const EnvironmentValues* env, std::optional<StackAxis> axis,
                            std::vector<Element*>& children) {
     const auto* forEach = view.as<ForEachNode>();
     for (std::size_t index = 0; index < forEach->count; ++index) {
         const std::vector<View> parts = layoutChildren({forEach->element(index)});
         for (std::size_t part = 0; part < parts.size(); ++part) {
-            auto deferred = std::make_unique<Deferred>();
-            deferred->forEach = forEach;
-            deferred->index = index;
-            deferred->part = part;
-            std::optional<double> priority;
-            bool empty = false;
-            {
-                Arena arena;
-                const ArenaScope scope(arena_, arena);
-                const Element* built = build(parts[part], env, axis);
-                empty = isEmpty(built);
-                if (!empty) {
-                    deferred->spacer = isSpacer(built);
-                    priority = layoutPriority(built);
-                    summarize(built, deferred->elements, deferred->texts);
-                }
-            }
-            if (empty) continue;
+            if (buildsNothing(parts[part])) continue;
             Element* e = make(ElementKind::deferred, env, view);
             e->axis = axis;
-            e->priority = priority;
-            e->deferred = std::move(deferred);
+            e->deferred = std::make_unique<Deferred>();
+            e->deferred->forEach = forEach;
+            e->deferred->index = index;
+            e->deferred->part = part;
             children.push_back(e);
         }
     }
 }
 
-Element* Engine::buildDeferred(const Element* e) {
-    const Deferred& d = *e->deferred;
+Element* Engine::buildDeferred(Element* e) {
+    Deferred& d = *e->deferred;
     const std::vector<View> parts = layoutChildren({d.forEach->element(d.index)});
-    return build(parts.at(d.part), e->env, e->axis);
+    Element* built = build(parts.at(d.part), e->env, e->axis);
+    if (!d.known) {
+        d.spacer = isSpacer(built);
+        d.priority = layoutPriority(built);
+        summarize(built, d.elements, d.texts);
+        e->priority = d.priority;
+        d.known = true;
+    }
+    return built;
 }
 
 template <class Use>
@@ -673,16 +678,20 @@ Arrangement Engine::arrangeStack(Element* e, ProposedSize p) {
 
     const bool horizontal = axis == StackAxis::horizontal;
     // Between two children: the stack's spacing when it has one; by default 8, but nothing on either
-    // side of a spacer, whose least length stands for the gap.
+    // side of a spacer, whose least length stands for the gap. Found once every child has been sized
+    // at least once: a stand-in learns whether it is a spacer when it is first built.
     std::vector<double> gaps(n, 0);
-    for (std::size_t i = 1; i < n; ++i) {
-        if (stack && stack->spacing) {
-            gaps[i] = *stack->spacing;
-        } else if (!isSpacer(e->children[i - 1]) && !isSpacer(e->children[i])) {
-            gaps[i] = kDefaultStackSpacing;
+    double totalSpacing = 0;
+    auto spaceOut = [&] {
+        for (std::size_t i = 1; i < n; ++i) {
+            if (stack && stack->spacing) {
+                gaps[i] = *stack->spacing;
+            } else if (!isSpacer(e->children[i - 1]) && !isSpacer(e->children[i])) {
+                gaps[i] = kDefaultStackSpacing;
+            }
         }
-    }
-    const double totalSpacing = std::accumulate(gaps.begin(), gaps.end(), 0.0);
+        totalSpacing = std::accumulate(gaps.begin(), gaps.end(), 0.0);
+    };
     const ProposedDimension along = horizontal ? p.width : p.height;
     const ProposedDimension across = horizontal ? p.height : p.width;
     auto proposal = [&](ProposedDimension a1) {
@@ -695,6 +704,7 @@ Arrangement Engine::arrangeStack(Element* e, ProposedSize p) {
             a.proposals[i] = proposal(ProposedDimension::unspecified());
             sizes[i] = size(e->children[i], a.proposals[i]);
         }
+        spaceOut();
     } else {
         // Highest priority first, and within one priority least flexible first (what a child can grow
         // by between a zero and an infinite offer). Each is offered an equal part of what is left once
@@ -710,6 +720,7 @@ Arrangement Engine::arrangeStack(Element* e, ProposedSize p) {
             flexibility[i] = most - least[i];
             priority[i] = layoutPriority(e->children[i]);
         }
+        spaceOut();
         std::vector<std::size_t> order(n);
         std::iota(order.begin(), order.end(), 0);
         std::stable_sort(order.begin(), order.end(), [&](std::size_t l, std::size_t r) {
@@ -1081,10 +1092,10 @@ bool Engine::outOfSight(Rect frame) const {
 
 // Counts what a subtree holds without laying it out. A GeometryReader's content is built only when it
 // is placed, so it counts as nothing.
-void Engine::summarize(const Element* e, std::size_t& elements, std::vector<std::string>& texts) {
-    std::vector<const Element*> pending{e};
+void Engine::summarize(Element* e, std::size_t& elements, std::vector<std::string>& texts) {
+    std::vector<Element*> pending{e};
     while (!pending.empty()) {
-        const Element* x = pending.back();
+        Element* x = pending.back();
         pending.pop_back();
         switch (x->kind) {
             case ElementKind::text:
@@ -1100,6 +1111,8 @@ void Engine::summarize(const Element* e, std::size_t& elements, std::vector<std:
                 ++elements;
                 break;
             case ElementKind::deferred:
+                // A stand-in never built yet, as inside a child that is being built, is built to count.
+                if (!x->deferred->known) whileBuilt(x, [](Element*) { return 0; });
                 elements += x->deferred->elements;
                 texts.insert(texts.end(), x->deferred->texts.begin(), x->deferred->texts.end());
                 break;

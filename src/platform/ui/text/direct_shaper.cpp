@@ -26,7 +26,7 @@ std::int16_t readInt16(const char* data, unsigned offset) {
 // (marks, controls, invisible and format characters, other scripts, right-to-left text) goes to pango.
 bool plainCharacter(gunichar c) {
     const bool inRange = (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0x24F && c != 0xAD) ||
-                         (c >= 0x1E00 && c <= 0x1EFF) || (c >= 0x2010 && c <= 0x2027) ||
+                         (c >= 0x1E00 && c <= 0x1EFF) || (c >= 0x2010 && c <= 0x2027) || c == 0x202F ||
                          (c >= 0x2030 && c <= 0x205E) || (c >= 0x20A0 && c <= 0x20CF) ||
                          (c >= 0x2100 && c <= 0x2BFF);
     if (!inRange) return false;

@@ -490,7 +490,11 @@ std::size_t TextEngine::pangoLayoutsOnThisThread() {
 // harfbuzz at the size pango would use, so that every size, scale, cut and glyph comes out the same.
 std::optional<TextLayout> TextEngine::runDirect(std::string_view text, const TextStyle& style,
                                                 bool glyphs) const {
-    if (!direct_ || style.direction != LayoutDirection::leftToRight || text.size() > kWrapPiece) return {};
+    if (!direct_ || text.size() > kWrapPiece) return {};
+    // Pango gives a paragraph the direction of its first strong character, and only a text without
+    // one takes the layout's: a text with a Latin letter lays out left to right either way.
+    const bool rtl = style.direction == LayoutDirection::rightToLeft;
+    if (rtl && strongDirection(text) != PANGO_DIRECTION_LTR) return {};
     if (text.front() == ' ' || text.back() == ' ') return {};
     const FontFaceInfo& face = library_->face(style.font.design, style.font.weight);
     const bool tabular = style.font.monospacedDigits;
@@ -600,6 +604,7 @@ std::optional<TextLayout> TextEngine::runDirect(std::string_view text, const Tex
             }
             shown = cutAt(text, offsets[lo]);
             truncated = true;
+            if (rtl && strongDirection(shown) != PANGO_DIRECTION_LTR) return {};
         }
     }
 

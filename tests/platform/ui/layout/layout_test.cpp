@@ -660,22 +660,51 @@ TEST(Layout, ALongForEachLaysOutAsItsElementsWrittenOut) {
          25,
          [](int i) { return box(3 + i % 7, 10 + i % 5); },
          {120, 40}},
+        {"views that build nothing among others",
+         StackAxis::vertical,
+         Alignment::center(),
+         std::nullopt,
+         30,
+         [](int i) {
+             if (i % 4 == 0) return View();
+             if (i % 4 == 1) return EmptyView().foregroundStyle(Color::white).layoutPriority(2);
+             if (i % 4 == 2) return EmptyView().frame({.width = 10, .height = 10});
+             return View(Text::verbatim("Row " + std::to_string(i)));
+         },
+         {200, 100}},
+        {"rows that are long lists themselves",
+         StackAxis::vertical,
+         Alignment::center(),
+         0,
+         30,
+         [](int i) {
+             std::vector<int> cells(20);
+             for (int j = 0; j < 20; ++j) cells[static_cast<std::size_t>(j)] = 20 * i + j;
+             return HStack(ForEach(
+                               cells, [](int j) { return std::to_string(j); },
+                               [](int j) { return Text::verbatim(std::to_string(j)); }))
+                 .frame({.height = 20});
+         },
+         {200, 100}},
     };
     for (const Case& c : cases) {
+        std::size_t skipped = 0;
         std::vector<int> indices(static_cast<std::size_t>(c.count));
         for (int i = 0; i < c.count; ++i) indices[static_cast<std::size_t>(i)] = i;
         std::vector<View> written;
         for (int i : indices) written.push_back(c.element(i));
+        // Framed, so that what lies outside the frame is skipped.
+        const FrameModifier frame{.width = c.size.width, .height = c.size.height};
         const View long_ =
             detail::makeStack(c.axis, c.alignment, c.spacing,
                               {ForEach(
-                                  indices, [](int i) { return std::to_string(i); }, c.element)});
-        const View plain = detail::makeStack(c.axis, c.alignment, c.spacing, written);
+                                  indices, [](int i) { return std::to_string(i); }, c.element)})
+                .frame(frame);
+        const View plain = detail::makeStack(c.axis, c.alignment, c.spacing, written).frame(frame);
         for (const EnvironmentValues& env : {EnvironmentValues{}, rightToLeft()}) {
             const LayoutResult a = lay(long_, c.size.width, c.size.height, env);
             EXPECT_GT(lastLayoutKeptOnThisThread().deferred, 0u) << c.name;
             const LayoutResult b = lay(plain, c.size.width, c.size.height, env);
-            EXPECT_EQ(lastLayoutKeptOnThisThread().deferred, 0u) << c.name;
             EXPECT_EQ(dumpLayout(a.root), dumpLayout(b.root)) << c.name;
             ASSERT_EQ(a.records.texts.size(), b.records.texts.size()) << c.name;
             for (std::size_t i = 0; i < a.records.texts.size(); ++i) {
@@ -683,11 +712,17 @@ TEST(Layout, ALongForEachLaysOutAsItsElementsWrittenOut) {
                 EXPECT_EQ(a.records.texts[i].frame, b.records.texts[i].frame) << c.name;
             }
             ASSERT_EQ(a.records.skipped.size(), b.records.skipped.size()) << c.name;
+            skipped += a.records.skipped.size();
             for (std::size_t i = 0; i < a.records.skipped.size(); ++i) {
                 EXPECT_EQ(a.records.skipped[i].frame, b.records.skipped[i].frame) << c.name;
                 EXPECT_EQ(a.records.skipped[i].elements, b.records.skipped[i].elements) << c.name;
                 EXPECT_EQ(a.records.skipped[i].texts, b.records.skipped[i].texts) << c.name;
             }
+        }
+        // The strip and the rows of lists reach far outside their frames.
+        const std::string name = c.name;
+        if (name == "centred strip wider than its frame" || name == "rows that are long lists themselves") {
+            EXPECT_GT(skipped, 0u) << c.name;
         }
     }
 }
