@@ -1,5 +1,6 @@
 #include "app/activity_renderer.hpp"
 
+#include "app/folder_sweeper.hpp"
 #include "app/staged_folder.hpp"
 
 namespace velmoria::app {
@@ -15,9 +16,9 @@ bool stageRender(StagedFolder& staged, const std::string& subfolder, const Prese
 }
 
 std::optional<std::string> writeRender(const PresentationSet& render, const std::filesystem::path& folder,
-                                       const std::vector<RenderedFile>& extra) {
+                                       const std::vector<RenderedFile>& extra, FolderSweeper* sweeper) {
     StagedFolder staged(folder);
-    if (stageRender(staged, "", render, extra) && staged.commit()) return std::nullopt;
+    if (stageRender(staged, "", render, extra) && staged.commit(sweeper)) return std::nullopt;
     return staged.error().empty() ? "cannot write " + folder.string() : staged.error();
 }
 

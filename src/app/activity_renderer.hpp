@@ -17,8 +17,10 @@ bool stageRender(StagedFolder& staged, const std::string& subfolder, const Prese
                  const std::vector<RenderedFile>& extra = {});
 
 // Writes the images, any extra files and presentations.json into `folder` as one complete
-// folder, replacing only a folder of ours; returns the error, if any.
+// folder, replacing only a folder of ours (removed by `sweeper` when one is given); returns the error,
+// if any.
 std::optional<std::string> writeRender(const PresentationSet& render, const std::filesystem::path& folder,
-                                       const std::vector<RenderedFile>& extra = {});
+                                       const std::vector<RenderedFile>& extra = {},
+                                       class FolderSweeper* sweeper = nullptr);
 
 }  // namespace velmoria::app

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <new>
 #include <thread>
 
@@ -9,6 +10,7 @@
 #include "app/batch_runner.hpp"
 #include "app/command_support.hpp"
 #include "app/compare_report.hpp"
+#include "app/folder_sweeper.hpp"
 #include "app/image_comparison.hpp"
 #include "app/interruption.hpp"
 #include "app/output_plan.hpp"
@@ -162,6 +164,9 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
     std::size_t failed = 0, warnings = 0;
     int status = 0;
 
+    // Many activities leave the earlier folders their results replace to one thread to remove, so that
+    // the workers go on drawing; all are gone before the command returns.
+    std::unique_ptr<FolderSweeper> sweeper = many ? std::make_unique<FolderSweeper>() : nullptr;
     auto draw = [&](std::size_t i) {
         Outcome& o = outcomes[i];
         const PlannedOutput& planned = plan.outputs[i];
@@ -221,12 +226,12 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
                         &earlier, result.diffPng);
             }
             if (update) {
-                if (auto error = writeRender(o.render, golden)) o.writeError = *error;
+                if (auto error = writeRender(o.render, golden, {}, sweeper.get())) o.writeError = *error;
                 o.differences.clear();
                 diffs.clear();
             }
         }
-        if (auto error = writeRender(o.render, o.outDir, diffs)) {
+        if (auto error = writeRender(o.render, o.outDir, diffs, sweeper.get())) {
             o.writeError = *error;
             c.failure = *error;
         }
@@ -304,6 +309,7 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
     };
     const Interruption interruption;
     runBatch(sources->size(), usableCores(), job, done, [] { return Interruption::requested(); });
+    if (sweeper) sweeper->finish();
     progress.finish();
     if (Interruption::requested()) {
         std::string summary = std::string("interrupted by ") + Interruption::signalName() + ": rendered " +

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "app/folder_sweeper.hpp"
+
 namespace velmoria::app {
 
 namespace {
@@ -231,6 +233,9 @@ StagedFolder::StagedFolder(fs::path destination) : shown_(tidyPath(destination))
     }
     stagingLock_ = own.detach();
     staging_ = staging;
+    // Locked as ours now, the staging folder is safe from other runs: the parent is free for them again
+    // (in a batch into one folder, the workers queue for it).
+    parentLock.release();
     // First, so that a run cut short leaves a folder that is recognisably ours.
     if (!write(kOutputMarker, kOutputMarkerText)) staging_.clear();
 }
@@ -259,7 +264,7 @@ bool StagedFolder::write(const std::string& name, const std::string& bytes) {
     return true;
 }
 
-bool StagedFolder::commit() {
+bool StagedFolder::commit(FolderSweeper* sweeper) {
     if (staging_.empty() || committed_) return false;
     std::error_code error;
     fs::path parent = destination_.parent_path();
@@ -293,7 +298,11 @@ bool StagedFolder::commit() {
         }
         committed_ = true;
     }
-    if (!old.empty()) fs::remove_all(old, error);
+    if (old.empty()) return true;
+    if (sweeper != nullptr)
+        sweeper->remove(old);
+    else
+        fs::remove_all(old, error);
     return true;
 }
 

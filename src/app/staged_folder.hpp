@@ -26,8 +26,9 @@ class StagedFolder {
 
     // `name` may hold subfolders ("01-2026-12-18T09-00-00Z/lock-screen.png").
     bool write(const std::string& name, const std::string& bytes);
-    // Replaces the destination with the staged folder.
-    bool commit();
+    // Replaces the destination with the staged folder. The folder it replaces is removed before this
+    // returns, or handed to `sweeper` to remove when one is given.
+    bool commit(class FolderSweeper* sweeper = nullptr);
 
   private:
     std::filesystem::path shown_;        // as given, for messages
