@@ -363,6 +363,12 @@ TEST(TextEngine, DirectShapingMatchesPango) {
         {"8:50\xE2\x80\xAF"
          "AM",
          Font::system(9)},
+        // Offered no width: a line for each character.
+        {"Time remaining", Font::system(11, W::semibold), 0},
+        {"available", Font::system(10, W::regular, D::rounded), 0},
+        {"Monthly  Ranking", Font::system(13, W::heavy), 0, std::nullopt, 1, TextAlignment::center},
+        {"AVAWAY To", Font::system(17, W::bold), 0, std::nullopt, 1, TextAlignment::trailing},
+        {"x", Font::system(9).monospacedDigit(), 0},
         // Right to left: a text with a Latin letter is still a left-to-right paragraph.
         {"Skiing Race", Font::system(17, W::semibold), std::nullopt, 1, 1, TextAlignment::leading,
          LayoutDirection::rightToLeft},
@@ -410,7 +416,7 @@ TEST(TextEngine, DirectShapingMatchesPango) {
         EXPECT_EQ(a.runs, b.runs) << name;
     }
     // Most of these never reach pango.
-    EXPECT_GE(direct, std::size(rows) - 3) << direct;  // "#42" and the cut to "…" right to left
+    EXPECT_GE(direct, std::size(rows) - 2) << direct;  // "#42" and the cut to "…" right to left
 }
 
 // Control characters are not drawn and not reported as shown; tab and line breaks are laid out.

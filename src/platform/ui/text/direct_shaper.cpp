@@ -118,13 +118,15 @@ std::shared_ptr<const DirectShaper::Line> DirectShaper::shape(std::size_t index,
 
 std::shared_ptr<const DirectShaper::Line> DirectShaper::shapeItem(std::size_t index, std::string_view text,
                                                                   std::size_t offset, std::size_t length,
-                                                                  int units, bool tabular) const {
+                                                                  int units, bool tabular,
+                                                                  bool hyphen) const {
     std::string key;
     key.reserve(text.size() + 20);
     const auto index32 = static_cast<std::uint32_t>(index);
     key.append(reinterpret_cast<const char*>(&index32), sizeof(index32));
     key.append(reinterpret_cast<const char*>(&units), sizeof(units));
     key.push_back(tabular ? 't' : 'p');
+    if (hyphen) key.push_back('h');
     if (offset != 0 || length != text.size()) {
         const auto item = std::array<std::uint32_t, 2>{static_cast<std::uint32_t>(offset),
                                                        static_cast<std::uint32_t>(length)};
@@ -158,6 +160,14 @@ std::shared_ptr<const DirectShaper::Line> DirectShaper::shapeItem(std::size_t in
     hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
     hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), static_cast<unsigned>(offset),
                        static_cast<int>(length));
+    if (hyphen && length > 0) {
+        // U+2010 when the face has it, else the ASCII hyphen, on the cluster of the item's last character.
+        const char* end = text.data() + offset + length;
+        const auto last = static_cast<unsigned>(end - g_utf8_prev_char(end));
+        hb_codepoint_t glyph = 0;
+        const hb_codepoint_t mark = hb_font_get_nominal_glyph(font, 0x2010, &glyph) ? 0x2010 : '-';
+        hb_buffer_add(buffer, mark, static_cast<unsigned>(offset + length) - last);
+    }
     hb_feature_t tnum{};
     hb_feature_from_string("tnum", -1, &tnum);
     hb_shape(font, buffer, tabular ? &tnum : nullptr, tabular ? 1 : 0);

@@ -49,8 +49,10 @@ class DirectShaper {
     std::shared_ptr<const Line> shape(std::size_t face, std::string_view text, int units, bool tabular) const;
     // Only text[offset, offset + length), the rest of the line around it as context, as pango shapes
     // one item of a line.
+    // With `hyphen`, the item ends in the hyphen pango adds where it breaks a line inside a word.
     std::shared_ptr<const Line> shapeItem(std::size_t face, std::string_view text, std::size_t offset,
-                                          std::size_t length, int units, bool tabular) const;
+                                          std::size_t length, int units, bool tabular,
+                                          bool hyphen = false) const;
     LineMetrics metrics(std::size_t face, int units) const;
 
   private:

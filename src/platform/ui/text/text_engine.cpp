@@ -486,6 +486,47 @@ std::size_t TextEngine::pangoLayoutsOnThisThread() {
     return pangoLayouts;
 }
 
+TextLayout TextEngine::characterLines(std::string_view text, const TextStyle& style, bool glyphs,
+                                      const FontFaceInfo& face, std::size_t index) const {
+    const int units = static_cast<int>(style.font.size * PANGO_SCALE);
+    const DirectShaper::LineMetrics metrics = direct_->metrics(index, units);
+    std::vector<std::shared_ptr<const DirectShaper::Line>> shaped;
+    std::vector<PangoLine> lines;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool space = text[i] == ' ';
+        const bool hyphen = !space && i + 1 < text.size() && text[i + 1] != ' ';
+        shaped.push_back(
+            space ? nullptr
+                  : direct_->shapeItem(index, text, i, 1, units, style.font.monospacedDigits, hyphen));
+        TextLine out;
+        out.text = std::string(1, text[i]);
+        out.width = space ? 0 : points(static_cast<int>(shaped.back()->width));
+        const int top = static_cast<int>(i) * metrics.height;
+        out.top = points(top);
+        out.height = points(metrics.height);
+        out.baseline = points(top + metrics.ascent);
+        lines.push_back(PangoLine{nullptr, nullptr, std::move(out)});
+    }
+    TextLayout result;
+    place(lines, style, false, false, face, result);
+    if (glyphs) {
+        const double size = style.font.size;
+        for (std::size_t i = 0; i < shaped.size(); ++i) {
+            if (!shaped[i]) continue;
+            const TextLine& placed = result.lines[i];
+            int x = 0;
+            for (const DirectShaper::ShapedGlyph& g : shaped[i]->glyphs) {
+                appendGlyph(
+                    result.runs, face.path, size,
+                    Glyph{g.id, placed.x + points(x + g.xOffset), placed.baseline + points(g.yOffset)});
+                x += g.advance;
+            }
+        }
+    }
+    result.shownText = std::string(text);
+    return result;
+}
+
 // One line in the design's own face, without pango: the same steps as fit() takes, each width from
 // harfbuzz at the size pango would use, so that every size, scale, cut and glyph comes out the same.
 std::optional<TextLayout> TextEngine::runDirect(std::string_view text, const TextStyle& style,
@@ -548,6 +589,12 @@ std::optional<TextLayout> TextEngine::runDirect(std::string_view text, const Tex
             ? std::optional<std::int64_t>(static_cast<int>(std::floor(*style.maxWidth * PANGO_SCALE + 1e-6)))
             : std::nullopt;
     auto fits = [&](std::string_view t, double scale) { return !limit || widthOf(t, scale) <= *limit; };
+
+    // Offered no width, a text of words takes a line for each character, a letter followed by a letter
+    // with pango's hyphen after it, and a space a line of its own that takes no width.
+    if (limit && *limit == 0 && !style.lineLimit && !rtl && !cells &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || g_ascii_isalpha(c); }))
+        return characterLines(text, style, glyphs, face, index);
 
     const std::int64_t natural = widthOf(text, 1);
     // Offered no width, pango's head of a line past any presentation's width: leave that to it.
