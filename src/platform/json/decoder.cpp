@@ -180,14 +180,21 @@ bool rawNameIs(const char* raw, std::string_view name) {
            raw[name.size()] == '"';
 }
 
-static_assert(simdjson::SIMDJSON_PADDING >= 16, "a short name is read as two words");
+static_assert(simdjson::SIMDJSON_PADDING >= 32, "a name is read as up to four words");
 
 // The raw name (from just after its opening quote), whose first sixteen bytes are `first` and
-// `second`, is exactly `key`, which `name` describes.
+// `second`, is exactly `key`, which `name` describes. The padding after the text keeps the loads
+// inside the buffer.
 [[gnu::always_inline]] inline bool rawNameMatches(const char* raw, std::uint64_t first, std::uint64_t second,
                                                   std::string_view key, const RawName& name) {
-    if (key.size() >= 16) return rawNameIs(raw, key);
-    return (((first ^ name.word[0]) & name.mask[0]) | ((second ^ name.word[1]) & name.mask[1])) == 0;
+    // A long name has no masks, so it passes this step.
+    if ((((first ^ name.word[0]) & name.mask[0]) | ((second ^ name.word[1]) & name.mask[1])) != 0)
+        return false;
+    if (name.words == 2) return true;
+    if (name.words == 4)
+        return (((load8(raw + 16) ^ name.word[2]) & name.mask[2]) |
+                ((load8(raw + 24) ^ name.word[3]) & name.mask[3])) == 0;
+    return rawNameIs(raw, key);
 }
 
 }  // namespace
@@ -447,7 +454,7 @@ namespace {
             od::raw_json_string raw;
             if (value.get_raw_json_string().get(raw) != simdjson::SUCCESS) return false;
             if (scalar == detail::Scalar::string)
-                static_cast<std::string*>(target)->assign(text);
+                *static_cast<std::string*>(target) = std::string(text);
             else
                 static_cast<std::optional<std::string>*>(target)->emplace(text);
             return true;
@@ -476,8 +483,46 @@ bool readGate(Input& input, od::value& value, std::string_view key, const Object
 
 }  // namespace
 
-bool ObjectReader::readObject(Input& input, const Table& table, std::uintptr_t base, const ObjectGate* gate,
-                              bool* declined) {
+namespace {
+
+// The member a raw name that is not the expected one names, or `count`; a name with escapes is
+// unescaped and compared.
+[[gnu::noinline]] simdjson::error_code lookUpMember(od::field& field, const char* raw, std::uint64_t first,
+                                                    std::uint64_t second, const ObjectReader::Member* members,
+                                                    std::size_t count, std::size_t& found) {
+    for (std::size_t k = 0; k < count; ++k) {
+        if (rawNameMatches(raw, first, second, members[k].key, members[k].raw)) {
+            found = k;
+            return simdjson::SUCCESS;
+        }
+    }
+    found = count;
+    // Not written plainly: the name may still be a member's with escapes in it.
+    std::string_view key;
+    if (auto e = ondemand::memberName(field, key)) return e;
+    for (std::size_t k = 0; k < count; ++k) {
+        if (members[k].key == key) {
+            found = k;
+            break;
+        }
+    }
+    return simdjson::SUCCESS;
+}
+
+// Everything but a plain scalar, errors included, goes through the member's reader, which is
+// where the member's path is first needed.
+[[gnu::noinline]] bool readThroughReader(Input& input, od::value& value, const ObjectReader::Member& member,
+                                         void* target) {
+    CodingPath path = input.path_.key(member.key);
+    Input child(value, path, input.reading_, input.depth_ + 1);
+    return member.read(child, target, member.custom);
+}
+
+}  // namespace
+
+template <bool Gated>
+bool ObjectReader::readMembers(Input& input, const Table& table, std::uintptr_t base, const ObjectGate* gate,
+                               bool* declined) {
     od::object* object = openObject(input);
     if (object == nullptr) return false;
     const std::size_t count = table.count;
@@ -486,10 +531,11 @@ bool ObjectReader::readObject(Input& input, const Table& table, std::uintptr_t b
     // The failure kept so far waits in reading_: only members declared before it are decoded
     // afterwards, and any failure of theirs replaces it.
     std::size_t failedAt = count;
-    // Records are usually written in declaration order: try first the member after the last match.
+    // The members still to be decoded: unseen, and declared before the failure kept.
+    std::uint32_t open = (std::uint32_t{1} << count) - 1;
+    // Records are usually written in declaration order: try first the member after the last match
+    // (past the last member stands one that matches no name).
     std::size_t next = 0;
-    // The gate is the first member, so that its failure comes before all others.
-    const std::size_t gateAt = gate != nullptr ? 0 : maxMembers;
     od::object_iterator at;
     od::object_iterator end;
     if (auto e = object->begin().get(at)) return input.syntax(e);
@@ -500,76 +546,71 @@ bool ObjectReader::readObject(Input& input, const Table& table, std::uintptr_t b
         const char* raw = field.key().raw();
         const std::uint64_t first = load8(raw);
         const std::uint64_t second = load8(raw + 8);
-        std::size_t found = count;
-        if (next < count && rawNameMatches(raw, first, second, members[next].key, members[next].raw)) {
-            found = next;
-        } else {
-            for (std::size_t k = 0; k < count; ++k) {
-                if (rawNameMatches(raw, first, second, members[k].key, members[k].raw)) {
-                    found = k;
-                    break;
-                }
-            }
-            if (found == count) {
-                // Not written plainly: the name may still be a member's with escapes in it.
-                std::string_view key;
-                if (auto e = ondemand::memberName(field, key)) return input.syntax(e);
-                for (std::size_t k = 0; k < count; ++k) {
-                    if (members[k].key == key) {
-                        found = k;
-                        break;
-                    }
-                }
-            }
+        std::size_t found = next;
+        if (!rawNameMatches(raw, first, second, members[next].key, members[next].raw)) {
+            if (auto e = lookUpMember(field, raw, first, second, members, count, found))
+                return input.syntax(e);
         }
         // Unknown names, repeats, and members after a failure that comes first are only checked.
-        if (found == count || (seen >> found & 1) != 0 || found > failedAt) {
+        const std::uint32_t bit = std::uint32_t{1} << found;
+        if ((open & bit) == 0) {
             if (auto e = check(field.value(), input.depth_ + 1)) return input.syntax(e);
             continue;
         }
-        seen |= std::uint32_t{1} << found;
+        seen |= bit;
+        open &= ~bit;
         next = found + 1;
         const Member& member = members[found];
         void* target = reinterpret_cast<void*>(base + member.target);
         od::value& value = field.value();
-        if (found == gateAt) {
-            bool refused = false;
-            if (!readGate(input, value, member.key, *gate, target, refused)) {
-                if (input.broken()) return false;
-                failedAt = found;
-            } else if (refused) {
-                // Nothing more of the object is decoded, and what was is of no account.
-                *declined = true;
-                failedAt = 0;
-                input.reading_.failure.reset();
+        if constexpr (Gated) {
+            // The gate is the first member, so that its failure comes before all others.
+            if (found == 0) {
+                bool refused = false;
+                if (!readGate(input, value, member.key, *gate, target, refused)) {
+                    if (input.broken()) return false;
+                    failedAt = found;
+                    open = 0;
+                } else if (refused) {
+                    // Nothing more of the object is decoded, and what was is of no account.
+                    *declined = true;
+                    failedAt = 0;
+                    open = 0;
+                    input.reading_.failure.reset();
+                }
+                continue;
             }
-            continue;
         }
         if (readPlainScalar(value, member.scalar, target)) continue;
-        // Everything else, errors included, goes through the member's reader, which is where the
-        // member's path is first needed.
-        CodingPath path = input.path_.key(member.key);
-        Input child(value, path, input.reading_, input.depth_ + 1);
-        if (!member.read(child, target, member.custom)) {
-            if (child.broken()) return false;
+        if (!readThroughReader(input, value, member, target)) {
+            if (input.broken()) return false;
             failedAt = found;
+            open &= bit - 1;
         }
     }
-    if (declined != nullptr && *declined) return true;
+    if constexpr (Gated) {
+        if (*declined) return true;
+    }
     // Only a missing member declared before the failure kept comes first.
     if (const std::uint32_t missing = table.required & ~seen & ((std::uint32_t{1} << failedAt) - 1))
         return fail(input, keyNotFound(input.path_, members[__builtin_ctz(missing)].key));
     return failedAt == count;
 }
 
+bool ObjectReader::readObject(Input& input, const Table& table, std::uintptr_t base, const ObjectGate* gate,
+                              bool* declined) {
+    if (gate != nullptr) return readMembers<true>(input, table, base, gate, declined);
+    return readMembers<false>(input, table, base, nullptr, nullptr);
+}
+
 bool ObjectReader::readGated(Input& input, const Table& table, std::uintptr_t base, const ObjectGate& gate,
                              bool& declined) {
-    // The object starts with no failure of its own: a failure kept by an enclosing object must
-    // survive what a declined object decoded before it was declined.
-    if (table.count == 0 || !table.members[0].required || table.members[0].key != gate.key) std::abort();
+    declined = false;
+    if (!input.reading_.failure) return readObject(input, table, base, &gate, &declined);
+    // A failure kept by an enclosing object must survive what a declined object decoded before
+    // it was declined, so the object starts with none of its own.
     std::optional<DecodingError> enclosing;
     enclosing.swap(input.reading_.failure);
-    declined = false;
     if (!readObject(input, table, base, &gate, &declined)) return false;
     input.reading_.failure = std::move(enclosing);
     return true;

@@ -62,16 +62,26 @@ template <class F>
         input, [](Input& in, void* reader) -> bool { return (*static_cast<Reader*>(reader))(in); }, &element);
 }
 
-// A member name as its raw text is matched: a name shorter than 16 bytes with its closing quote,
-// as two little-endian words and the masks of the bytes they hold, so that the raw text matches
-// in two loads and compares. Longer names have no words and are compared byte by byte.
+// A member name as its raw text is matched: a name shorter than 32 bytes with its closing quote,
+// as little-endian words and the masks of the bytes they hold, so that the raw text matches in a
+// few loads and compares. Longer names have no words and are compared byte by byte.
 struct RawName {
-    std::uint64_t word[2] = {0, 0};
-    std::uint64_t mask[2] = {0, 0};
+    std::uint64_t word[4] = {0, 0, 0, 0};
+    std::uint64_t mask[4] = {0, 0, 0, 0};
+    // How many words hold the name: 2 or 4, or 0 for a long name.
+    std::uint8_t words = 0;
 
     constexpr RawName() = default;
+    // Matches no name: a name's raw text never starts with a zero byte.
+    static constexpr RawName none() {
+        RawName name;
+        name.mask[0] = 0xFF;
+        name.words = 2;
+        return name;
+    }
     constexpr explicit RawName(std::string_view key) {
-        if (key.size() >= 16) return;
+        if (key.size() >= 32) return;
+        words = key.size() < 16 ? 2 : 4;
         for (std::size_t i = 0; i <= key.size(); ++i) {
             const auto byte = static_cast<unsigned char>(i < key.size() ? key[i] : '"');
             word[i / 8] |= std::uint64_t{byte} << (8 * (i % 8));
@@ -312,24 +322,32 @@ class ObjectReader {
     }
     template <class T>
     [[nodiscard]] static bool readRecordIf(Input& input, T& out, const ObjectGate& gate, bool& declined) {
-        return readGated(input, tableOf<T>(), reinterpret_cast<std::uintptr_t>(&out), gate, declined);
+        const Table& table = tableOf<T>();
+        // The gate must come first in declaration order, so that its failure comes before all others.
+        static const bool gateFirst =
+            table.count > 0 && table.members[0].required && table.members[0].key == gate.key;
+        if (!gateFirst) std::abort();
+        return readGated(input, table, reinterpret_cast<std::uintptr_t>(&out), gate, declined);
     }
 
-  private:
     using AnyReader = detail::AnyReader;
     using Reader = detail::MemberReader;
-    struct Member {
+    // Two cache lines: a power-of-two size makes finding a member a shift.
+    struct alignas(64) Member {
         std::string_view key;
         // The target's address, or in a record type's table its offset in the record.
-        std::uintptr_t target;
-        Reader read;
-        AnyReader custom;
-        detail::Scalar scalar;
-        bool required;
-        RawName raw;
+        std::uintptr_t target = 0;
+        Reader read = nullptr;
+        AnyReader custom = nullptr;
+        detail::Scalar scalar = detail::Scalar::none;
+        bool required = false;
+        RawName raw = RawName::none();
     };
+
+  private:
     struct Table {
-        std::array<Member, maxMembers> members;
+        // One past the members stands one that matches no name.
+        std::array<Member, maxMembers + 1> members;
         std::size_t count = 0;
         std::uint32_t required = 0;  // one bit per required member
     };
@@ -361,6 +379,9 @@ class ObjectReader {
                                          const ObjectGate* gate, bool* declined);
     [[nodiscard]] static bool readGated(Input& input, const Table& table, std::uintptr_t base,
                                         const ObjectGate& gate, bool& declined);
+    template <bool Gated>
+    [[nodiscard]] static bool readMembers(Input& input, const Table& table, std::uintptr_t base,
+                                          const ObjectGate* gate, bool* declined);
 
     void add(std::string_view key, void* target, Reader reader, AnyReader custom, detail::Scalar scalar,
              bool required) {
