@@ -597,21 +597,18 @@ bool ObjectReader::readMembers(Input& input, const Table& table, std::uintptr_t 
     return failedAt == count;
 }
 
-bool ObjectReader::readObject(Input& input, const Table& table, std::uintptr_t base, const ObjectGate* gate,
-                              bool* declined) {
-    if (gate != nullptr) return readMembers<true>(input, table, base, gate, declined);
-    return readMembers<false>(input, table, base, nullptr, nullptr);
-}
+template bool ObjectReader::readMembers<false>(Input&, const Table&, std::uintptr_t, const ObjectGate*,
+                                               bool*);
 
 bool ObjectReader::readGated(Input& input, const Table& table, std::uintptr_t base, const ObjectGate& gate,
                              bool& declined) {
     declined = false;
-    if (!input.reading_.failure) return readObject(input, table, base, &gate, &declined);
+    if (!input.reading_.failure) return readMembers<true>(input, table, base, &gate, &declined);
     // A failure kept by an enclosing object must survive what a declined object decoded before
     // it was declined, so the object starts with none of its own.
     std::optional<DecodingError> enclosing;
     enclosing.swap(input.reading_.failure);
-    if (!readObject(input, table, base, &gate, &declined)) return false;
+    if (!readMembers<true>(input, table, base, &gate, &declined)) return false;
     input.reading_.failure = std::move(enclosing);
     return true;
 }
