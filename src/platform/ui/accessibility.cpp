@@ -1,6 +1,8 @@
 #include "platform/ui/accessibility.hpp"
 
 #include <cctype>
+#include <optional>
+#include <vector>
 
 #include "platform/ui/modifier.hpp"
 #include "platform/ui/text_resolution.hpp"
@@ -41,22 +43,36 @@ Elements baseElements(const View& base, const EnvironmentValues& env, const Insp
     return elements;
 }
 
+// Whether the environment at the modifier is read: by the views it attaches, or by its label.
+bool readsEnvironment(const Modifier& modifier) {
+    return modifier.as<BackgroundModifier>() || modifier.as<OverlayModifier>() ||
+           modifier.as<AccessibilityLabelModifier>();
+}
+
 Elements collect(const View& view, const EnvironmentValues& environment, const InspectOptions& options) {
     const PeeledView peeled = peel(view);
-    const ModifierEnvironments env = environments(peeled, environment);
-    Elements elements = baseElements(peeled.base, env.atBase, options);
+    // The environment at each modifier that reads it, and at the base. Outer modifiers apply first;
+    // only those that set values make a new one, as a long list has many modifiers and few of them do.
+    std::vector<std::optional<EnvironmentValues>> atModifier(peeled.modifiers.size());
+    std::optional<EnvironmentValues> changed;
+    for (std::size_t i = peeled.modifiers.size(); i-- > 0;) {
+        const Modifier& modifier = *peeled.modifiers[i];
+        if (readsEnvironment(modifier)) atModifier[i] = changed ? *changed : environment;
+        if (isEnvironmentModifier(modifier)) changed = (changed ? *changed : environment).applying(modifier);
+    }
+    Elements elements = baseElements(peeled.base, changed ? *changed : environment, options);
     for (std::size_t i = 0; i < peeled.modifiers.size(); ++i) {
         const Modifier& modifier = *peeled.modifiers[i];
         if (const auto* background = modifier.as<BackgroundModifier>()) {
-            Elements behind = collect(background->content, env.atModifier[i], options);
+            Elements behind = collect(background->content, *atModifier[i], options);
             elements.insert(elements.begin(), behind.begin(), behind.end());
         } else if (const auto* overlay = modifier.as<OverlayModifier>()) {
-            Elements front = collect(overlay->content, env.atModifier[i], options);
+            Elements front = collect(overlay->content, *atModifier[i], options);
             elements.insert(elements.end(), front.begin(), front.end());
         } else if (const auto* hidden = modifier.as<AccessibilityHiddenModifier>()) {
             if (hidden->hidden) elements.clear();
         } else if (const auto* label = modifier.as<AccessibilityLabelModifier>()) {
-            const std::string text = resolveString(label->label, env.atModifier[i]);
+            const std::string text = resolveString(label->label, *atModifier[i]);
             if (elements.empty()) elements.push_back({text});
             for (AccessibilityElement& element : elements) element.label = text;
         } else if (const auto* element = modifier.as<AccessibilityElementModifier>()) {

@@ -259,7 +259,12 @@ class Engine {
     std::deque<EnvironmentValues> envs_;
     std::unordered_map<const EnvironmentValues*, std::vector<const EnvironmentValues*>> derivedEnvs_;
     Arena own_;
-    Arena* arena_ = &own_;                 // where make() puts elements
+    Arena* arena_ = &own_;  // where make() puts elements
+    struct {
+        View forEach;
+        std::size_t index = 0;
+        std::vector<View> parts;
+    } lastElement_;                        // the views of the element whose stand-in was built last
     std::vector<std::string> components_;  // the components enclosing the node being placed
     std::optional<Rect> visible_;
     int rotations_ = 0;  // rotations enclosing the node being placed: they may turn anything into view
@@ -444,8 +449,17 @@ void Engine::deferElements(const View& view, const EnvironmentValues* env, std::
 
 Element* Engine::buildDeferred(Element* e) {
     Deferred& d = *e->deferred;
-    const std::vector<View> parts = layoutChildren({d.forEach->element(d.index)});
-    Element* built = build(parts.at(d.part), e->env, e->axis);
+    // The stand-ins of one element come one after another, and each is built as often as the others:
+    // the element's views are made once for all of them. The cache holds the ForEach, so that its
+    // node, and what the key points at, outlives the entry.
+    if (!lastElement_.forEach.sameNode(e->view) || lastElement_.index != d.index) {
+        lastElement_.parts = layoutChildren({d.forEach->element(d.index)});
+        lastElement_.forEach = e->view;
+        lastElement_.index = d.index;
+    }
+    // A copy: building it may build a stand-in inside, which takes the cache over.
+    const View part = lastElement_.parts.at(d.part);
+    Element* built = build(part, e->env, e->axis);
     if (!d.known) {
         d.spacer = isSpacer(built);
         d.priority = layoutPriority(built);

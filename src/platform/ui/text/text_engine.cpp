@@ -538,6 +538,8 @@ std::optional<TextLayout> TextEngine::runDirect(std::string_view text, const Tex
     if (rtl && strongDirection(text) != PANGO_DIRECTION_LTR) return {};
     if (text.front() == ' ' || text.back() == ' ') return {};
     const FontFaceInfo& face = library_->face(style.font.design, style.font.weight);
+    // A weight without a face of its own is fontconfig's choice among the others: leave it to pango.
+    if (face.design != style.font.design || face.weight != style.font.weight) return {};
     const bool tabular = style.font.monospacedDigits;
     // Each digit in a cell of its own, as pango's shape attributes put it (see Shaper::addDigitCells).
     const bool cells = tabular && !face.tabularDigits;
