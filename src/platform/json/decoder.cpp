@@ -509,7 +509,6 @@ bool ObjectReader::readMembers(Input& input, const Table& table, std::uintptr_t 
     if (object == nullptr) return false;
     const std::size_t count = table.count;
     const Member* const members = table.members.data();
-    std::uint32_t seen = 0;
     // The failure kept so far waits in reading_: only members declared before it are decoded
     // afterwards, and any failure of theirs replaces it.
     std::size_t failedAt = count;
@@ -539,7 +538,6 @@ bool ObjectReader::readMembers(Input& input, const Table& table, std::uintptr_t 
             if (auto e = check(field.value(), input.depth_ + 1)) return input.syntax(e);
             continue;
         }
-        seen |= bit;
         open &= ~bit;
         next = found + 1;
         const Member& member = members[found];
@@ -573,8 +571,8 @@ bool ObjectReader::readMembers(Input& input, const Table& table, std::uintptr_t 
     if constexpr (Gated) {
         if (*declined) return true;
     }
-    // Only a missing member declared before the failure kept comes first.
-    if (const std::uint32_t missing = table.required & ~seen & ((std::uint32_t{1} << failedAt) - 1))
+    // Only a missing member declared before the failure kept comes first: those are the open ones.
+    if (const std::uint32_t missing = table.required & open)
         return fail(input, keyNotFound(input.path_, members[__builtin_ctz(missing)].key));
     return failedAt == count;
 }
