@@ -84,6 +84,7 @@ struct Deferred {
     double priority = 0;
     std::size_t elements = 0;        // texts, images and shapes in it
     std::vector<std::string> texts;  // what its texts say, in tree order
+    bool given = false;              // elements and texts went to the record of its skipping
 };
 
 // A node of the tree being laid out, with its environment resolved. Attached views (a background,
@@ -1128,8 +1129,15 @@ void Engine::summarize(Element* e, std::size_t& elements, std::vector<std::strin
                 ++elements;
                 break;
             case ElementKind::deferred:
-                // A stand-in never built yet, as inside a child that is being built, is built to count.
-                if (!x->deferred->known) whileBuilt(x, [](Element*) { return 0; });
+                // A stand-in never built yet, as inside a child that is being built, or one whose count
+                // was given away, is built to count.
+                if (!x->deferred->known || x->deferred->given) {
+                    Deferred& d = *x->deferred;
+                    d.known = d.given = false;
+                    d.elements = 0;
+                    d.texts.clear();
+                    whileBuilt(x, [](Element*) { return 0; });
+                }
                 elements += x->deferred->elements;
                 texts.insert(texts.end(), x->deferred->texts.begin(), x->deferred->texts.end());
                 break;
@@ -1144,7 +1152,16 @@ void Engine::skip(Element* e, Rect frame) {
     SkippedContent skipped;
     skipped.path = path();
     skipped.frame = frame;
-    summarize(e, skipped.elements, skipped.texts);
+    Deferred* d = e->kind == ElementKind::deferred ? e->deferred.get() : nullptr;
+    if (d && d->known && !d->given) {
+        // What a stand-in found moves to the record rather than being copied: a long list has
+        // many texts.
+        skipped.elements = d->elements;
+        skipped.texts = std::move(d->texts);
+        d->given = true;
+    } else {
+        summarize(e, skipped.elements, skipped.texts);
+    }
     records.skipped.push_back(std::move(skipped));
 }
 
