@@ -7,6 +7,7 @@
 #include <memory>
 #include <numeric>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -1296,8 +1297,16 @@ static Rect visibleArea(Size root, Point origin) {
     return Rect{origin, Size{finiteOr(root.width, 0), finiteOr(root.height, 0)}};
 }
 
+// The fonts of the default library, or the reason they could not be read: a layout without fonts
+// cannot measure a single text.
+static std::shared_ptr<const FontLibrary> standardFonts() {
+    const auto& loaded = FontLibrary::shared();
+    if (!loaded.library) throw std::runtime_error("cannot lay out text: " + loaded.error);
+    return loaded.library;
+}
+
 const LayoutContext& LayoutContext::standard() {
-    static const TextEngine engine(FontLibrary::shared().library);
+    static const TextEngine engine(standardFonts());
     static const ImageCatalog images;
     static const LayoutContext context{&engine, &images};
     return context;
