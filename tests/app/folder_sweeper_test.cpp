@@ -8,28 +8,18 @@
 #include <set>
 
 #include "app/staged_folder.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace velmoria::app {
 namespace {
 
 namespace fs = std::filesystem;
 
+using testing::entries;
+using testing::put;
+
 fs::path scratch(const std::string& name) {
-    auto dir = fs::temp_directory_path() / ("velmoria-sweeper-" + std::to_string(::getpid()) + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
-std::set<std::string> entries(const fs::path& dir) {
-    std::set<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
-    return out;
-}
-
-void put(const fs::path& file, const std::string& text) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
+    return testing::scratchFolder("velmoria-sweeper-", name);
 }
 
 TEST(FolderSweeper, RemovesWhatItIsGivenByFinishAndNothingElse) {
