@@ -49,6 +49,7 @@ void countKept(benchmark::State& state) {
     const LayoutKept kept = lastLayoutKeptOnThisThread();
     state.counters["kept_elements"] = static_cast<double>(kept.elements);
     state.counters["stand_ins"] = static_cast<double>(kept.deferred);
+    state.counters["stand_in_builds"] = static_cast<double>(kept.deferredBuilds);
 }
 
 // Lay out the card at the lock screen's width with the given number of others, and draw it at 1x.

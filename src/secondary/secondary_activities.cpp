@@ -11,9 +11,9 @@ namespace velmoria {
 
 ui::View SecondaryActivities::body() const {
     using namespace ui;
-    // The cells are made when the layout asks for them, from one copy of the row that all of them
-    // share: each needs the whole row for its first key.
-    auto row = std::make_shared<const std::vector<VelmoriaActivityItem>>(items);
+    // The cells are made when the layout asks for them, from the row that all of them share: each
+    // needs the whole row for its first key.
+    const std::shared_ptr<const SharedActivityItems::Items>& row = items.shared();
     std::vector<std::size_t> cells(items.size());
     std::iota(cells.begin(), cells.end(), std::size_t{0});
     return HStack({.alignment = VerticalAlignment::center, .spacing = 0},

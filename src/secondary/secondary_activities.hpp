@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model/activity_item.hpp"
+#include "model/shared_activity_items.hpp"
 #include "platform/ui/ui.hpp"
 
 namespace velmoria {
@@ -12,7 +13,7 @@ namespace velmoria {
 struct SecondaryActivities {
     static constexpr std::string_view name = "SecondaryActivities";
 
-    std::vector<VelmoriaActivityItem> items;
+    SharedActivityItems items;
 
     ui::View body() const;
     void describe(ui::ComponentFields& fields) const;

@@ -1,6 +1,8 @@
 #include "secondary/secondary_activity_stack.hpp"
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "monthly/monthly_secondary.hpp"
 #include "secondary/secondary_activities.hpp"
@@ -9,15 +11,22 @@ namespace velmoria {
 
 ui::View SecondaryActivityStack::body() const {
     using namespace ui;
-    std::vector<VelmoriaActivityItem> otherItems;
     std::optional<VelmoriaActivityItem> monthlyItem;
+    bool anyMonthly = false;
     for (const VelmoriaActivityItem& item : items) {
-        if (item.kind != VelmoriaActivityKind::monthlyRanking) {
-            otherItems.push_back(item);
-        } else if (!monthlyItem) {
-            // Only the first monthly item has a line; any further one is not shown.
-            monthlyItem = item;
+        if (item.kind != VelmoriaActivityKind::monthlyRanking) continue;
+        anyMonthly = true;
+        // Only the first monthly item has a line; any further one is not shown.
+        if (!monthlyItem) monthlyItem = item;
+    }
+    // Without a monthly item the row is the whole list, shared rather than copied.
+    SharedActivityItems otherItems = items;
+    if (anyMonthly) {
+        std::vector<VelmoriaActivityItem> others;
+        for (const VelmoriaActivityItem& item : items) {
+            if (item.kind != VelmoriaActivityKind::monthlyRanking) others.push_back(item);
         }
+        otherItems = SharedActivityItems(std::move(others));
     }
     std::optional<View> row;
     if (!otherItems.empty()) {

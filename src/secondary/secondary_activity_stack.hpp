@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model/activity_item.hpp"
+#include "model/shared_activity_items.hpp"
 #include "platform/ui/ui.hpp"
 
 namespace velmoria {
@@ -12,7 +13,7 @@ namespace velmoria {
 struct SecondaryActivityStack {
     static constexpr std::string_view name = "SecondaryActivityStack";
 
-    std::vector<VelmoriaActivityItem> items;
+    SharedActivityItems items;
     bool island = false;
 
     ui::View body() const;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model/activity_item.hpp"
+#include "model/shared_activity_items.hpp"
 #include "platform/ui/ui.hpp"
 
 namespace velmoria {
@@ -13,7 +14,7 @@ struct ActivityCard {
     static constexpr std::string_view name = "ActivityCard";
 
     VelmoriaActivityItem main;
-    std::vector<VelmoriaActivityItem> others;
+    SharedActivityItems others;
 
     // The strip's height; the hero gives up as much of its 156 points (except the construction hero).
     double secondaryHeight() const;

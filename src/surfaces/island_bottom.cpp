@@ -1,5 +1,6 @@
 #include "surfaces/island_bottom.hpp"
 
+#include <utility>
 #include <vector>
 
 #include "construction/construction_island_details.hpp"
@@ -23,7 +24,7 @@ ui::View IslandBottom::body() const {
     if (!selected.items.empty()) others.assign(selected.items.begin() + 1, selected.items.end());
     return VStack({.alignment = HorizontalAlignment::leading, .spacing = 5},
                   Text::verbatim(title(main->kind)).font(Font::headline()).lineLimit(1),
-                  ProgressChips{*main, false}, SecondaryActivityStack{others, true})
+                  ProgressChips{*main, false}, SecondaryActivityStack{std::move(others), true})
         .frame({.maxWidth = infinity, .alignment = Alignment::leading()})
         .foregroundStyle(Color::white);
 }

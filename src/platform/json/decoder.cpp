@@ -43,10 +43,6 @@ class Input {
     Reading& reading_;
     std::size_t depth_;
     od::object object_;
-    // Set on the Input of a gate member whose value has been read as an Int64: readInt64 hands
-    // out `given_`, and nothing reads the value again.
-    bool hasGiven_ = false;
-    std::int64_t given_ = 0;
 
     bool broken() const { return reading_.syntax != simdjson::SUCCESS; }
     bool syntax(simdjson::error_code e) {
@@ -59,7 +55,6 @@ namespace {
 
 bool failWithType(Input& input, const char* expected, od::json_type type) {
     // The value is read all the same: a syntax error inside it comes first.
-    if (input.hasGiven_) return fail(input, typeMismatch(input.path_, expected, ondemand::valueType(type)));
     if (auto e = check(input.value_, input.depth_)) return input.syntax(e);
     return fail(input, typeMismatch(input.path_, expected, ondemand::valueType(type)));
 }
@@ -72,10 +67,6 @@ bool failWithNull(Input& input, const char* expected) {
 
 bool readType(Input& input, od::json_type& type) {
     if (input.broken()) return false;
-    if (input.hasGiven_) {
-        type = od::json_type::number;
-        return true;
-    }
     if (auto e = input.value_.type().get(type)) return input.syntax(e);
     return true;
 }
@@ -84,7 +75,7 @@ bool readType(Input& input, od::json_type& type) {
 od::object* openObject(Input& input) {
     if (input.broken()) return nullptr;
     // An object within the depth limit opens at once; get_object leaves anything else unread.
-    if (input.depth_ + 1 <= Document::maxDepth && !input.hasGiven_ &&
+    if (input.depth_ + 1 <= Document::maxDepth &&
         input.value_.get_object().get(input.object_) == simdjson::SUCCESS)
         return &input.object_;
     od::json_type type;
@@ -283,10 +274,6 @@ bool readOptionalScalar(Input& input, std::optional<T>& out) {
 
 bool readInt64(Input& input, std::int64_t& out) {
     if (input.broken()) return false;
-    if (input.hasGiven_) {
-        out = input.given_;
-        return true;
-    }
     // A plain integer (nearly all of them) shows its type by itself.
     if (plainInteger(input.value_.raw_json_token().data(), out)) return true;
     return readScalar<std::int64_t, readInt64As>(input, out);
@@ -314,10 +301,6 @@ bool readStringMember(Input& input, void* target, AnyReader) {
 bool readOptionalInt64Member(Input& input, void* target, AnyReader) {
     auto& out = *static_cast<std::optional<std::int64_t>*>(target);
     if (input.broken()) return false;
-    if (input.hasGiven_) {
-        out = input.given_;
-        return true;
-    }
     if (std::int64_t value = 0; plainInteger(input.value_.raw_json_token().data(), value)) {
         out = value;
         return true;
@@ -378,7 +361,6 @@ bool readNull(Input& input) {
 
 bool skip(Input& input) {
     if (input.broken()) return false;
-    if (input.hasGiven_) return true;
     if (auto e = check(input.value_, input.depth_)) return input.syntax(e);
     return true;
 }
@@ -527,7 +509,6 @@ bool ObjectReader::readMembers(Input& input, const Table& table, std::uintptr_t 
     if (object == nullptr) return false;
     const std::size_t count = table.count;
     const Member* const members = table.members.data();
-    std::uint32_t seen = 0;
     // The failure kept so far waits in reading_: only members declared before it are decoded
     // afterwards, and any failure of theirs replaces it.
     std::size_t failedAt = count;
@@ -557,7 +538,6 @@ bool ObjectReader::readMembers(Input& input, const Table& table, std::uintptr_t 
             if (auto e = check(field.value(), input.depth_ + 1)) return input.syntax(e);
             continue;
         }
-        seen |= bit;
         open &= ~bit;
         next = found + 1;
         const Member& member = members[found];
@@ -591,27 +571,24 @@ bool ObjectReader::readMembers(Input& input, const Table& table, std::uintptr_t 
     if constexpr (Gated) {
         if (*declined) return true;
     }
-    // Only a missing member declared before the failure kept comes first.
-    if (const std::uint32_t missing = table.required & ~seen & ((std::uint32_t{1} << failedAt) - 1))
+    // Only a missing member declared before the failure kept comes first: those are the open ones.
+    if (const std::uint32_t missing = table.required & open)
         return fail(input, keyNotFound(input.path_, members[__builtin_ctz(missing)].key));
     return failedAt == count;
 }
 
-bool ObjectReader::readObject(Input& input, const Table& table, std::uintptr_t base, const ObjectGate* gate,
-                              bool* declined) {
-    if (gate != nullptr) return readMembers<true>(input, table, base, gate, declined);
-    return readMembers<false>(input, table, base, nullptr, nullptr);
-}
+template bool ObjectReader::readMembers<false>(Input&, const Table&, std::uintptr_t, const ObjectGate*,
+                                               bool*);
 
 bool ObjectReader::readGated(Input& input, const Table& table, std::uintptr_t base, const ObjectGate& gate,
                              bool& declined) {
     declined = false;
-    if (!input.reading_.failure) return readObject(input, table, base, &gate, &declined);
+    if (!input.reading_.failure) return readMembers<true>(input, table, base, &gate, &declined);
     // A failure kept by an enclosing object must survive what a declined object decoded before
     // it was declined, so the object starts with none of its own.
     std::optional<DecodingError> enclosing;
     enclosing.swap(input.reading_.failure);
-    if (!readObject(input, table, base, &gate, &declined)) return false;
+    if (!readMembers<true>(input, table, base, &gate, &declined)) return false;
     input.reading_.failure = std::move(enclosing);
     return true;
 }

@@ -170,7 +170,12 @@ bool readMemberWith(Input& input, void* target, AnyReader custom) {
 template <class T>
 bool readOptionalMember(Input& input, void* target, AnyReader) {
     if (readNull(input)) return true;
-    return read(input, static_cast<std::optional<T>*>(target)->emplace());
+    T& out = static_cast<std::optional<T>*>(target)->emplace();
+    // Not null, so a record goes straight to its members.
+    if constexpr (requires { T::decode(input, out); })
+        return T::decode(input, out);
+    else
+        return read(input, out);
 }
 template <class T>
 bool readOptionalMemberWith(Input& input, void* target, AnyReader custom) {
@@ -313,12 +318,13 @@ class ObjectReader {
     }
 
     // Reads the object, null and other types failing as a Dictionary would.
-    [[nodiscard]] bool read() { return readObject(*input_, table_, 0, nullptr, nullptr); }
+    [[nodiscard]] bool read() { return readMembers<false>(*input_, table_, 0, nullptr, nullptr); }
 
     // Reads a record by the member table of its type, which is built once from T::members.
     template <class T>
     [[nodiscard]] static bool readRecord(Input& input, T& out) {
-        return readObject(input, tableOf<T>(), reinterpret_cast<std::uintptr_t>(&out), nullptr, nullptr);
+        return readMembers<false>(input, tableOf<T>(), reinterpret_cast<std::uintptr_t>(&out), nullptr,
+                                  nullptr);
     }
     template <class T>
     [[nodiscard]] static bool readRecordIf(Input& input, T& out, const ObjectGate& gate, bool& declined) {
@@ -375,8 +381,6 @@ class ObjectReader {
         return table;
     }
 
-    [[nodiscard]] static bool readObject(Input& input, const Table& table, std::uintptr_t base,
-                                         const ObjectGate* gate, bool* declined);
     [[nodiscard]] static bool readGated(Input& input, const Table& table, std::uintptr_t base,
                                         const ObjectGate& gate, bool& declined);
     template <bool Gated>

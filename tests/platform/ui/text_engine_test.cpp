@@ -369,6 +369,12 @@ TEST(TextEngine, DirectShapingMatchesPango) {
         {"Monthly  Ranking", Font::system(13, W::heavy), 0, std::nullopt, 1, TextAlignment::center},
         {"AVAWAY To", Font::system(17, W::bold), 0, std::nullopt, 1, TextAlignment::trailing},
         {"x", Font::system(9).monospacedDigit(), 0},
+        {"Chapter", Font::system(15, W::bold), 0},
+        {"Kapitel Aktualisiert", Font::system(14, W::bold), 0},
+        {"Verbleibende Zeit", Font::system(11, W::semibold), 0},
+        {"Reparaturen abgeschlossen", Font::system(12, W::medium, D::rounded), 0},
+        {"fill ill il li ft Wall Tiny II", Font::system(11), 0},
+        {"Monatsrangliste", Font::system(13, W::heavy, D::rounded), 0},
         // Right to left: a text with a Latin letter is still a left-to-right paragraph.
         {"Skiing Race", Font::system(17, W::semibold), std::nullopt, 1, 1, TextAlignment::leading,
          LayoutDirection::rightToLeft},

@@ -213,6 +213,7 @@ class Engine {
     LayoutKept kept() const {
         LayoutKept k;
         for (const Element& e : own_.elements) ++(e.kind == ElementKind::deferred ? k.deferred : k.elements);
+        k.deferredBuilds = deferredBuilds_;
         return k;
     }
 
@@ -267,6 +268,7 @@ class Engine {
     } lastElement_;                        // the views of the element whose stand-in was built last
     std::vector<std::string> components_;  // the components enclosing the node being placed
     std::optional<Rect> visible_;
+    std::size_t deferredBuilds_ = 0;
     int rotations_ = 0;  // rotations enclosing the node being placed: they may turn anything into view
     std::deque<std::pair<TextStyle, TextLayout>> ellipses_;
     std::deque<std::pair<std::string, TextStyle>> naturalKeys_;               // parallel to naturals_
@@ -459,6 +461,7 @@ Element* Engine::buildDeferred(Element* e) {
     }
     // A copy: building it may build a stand-in inside, which takes the cache over.
     const View part = lastElement_.parts.at(d.part);
+    ++deferredBuilds_;
     Element* built = build(part, e->env, e->axis);
     if (!d.known) {
         d.spacer = isSpacer(built);

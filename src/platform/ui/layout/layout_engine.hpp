@@ -40,6 +40,7 @@ Size sizeThatFits(const View& view, ProposedSize proposal, const EnvironmentValu
 struct LayoutKept {
     std::size_t elements = 0;
     std::size_t deferred = 0;
+    std::size_t deferredBuilds = 0;  // times a stand-in's element was built, for good or for a while
 };
 LayoutKept lastLayoutKeptOnThisThread();
 

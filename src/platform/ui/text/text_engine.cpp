@@ -486,26 +486,45 @@ std::size_t TextEngine::pangoLayoutsOnThisThread() {
     return pangoLayouts;
 }
 
-TextLayout TextEngine::characterLines(std::string_view text, const TextStyle& style, bool glyphs,
-                                      const FontFaceInfo& face, std::size_t index) const {
+std::optional<TextLayout> TextEngine::characterLines(std::string_view text, const TextStyle& style,
+                                                     bool glyphs, const FontFaceInfo& face,
+                                                     std::size_t index) const {
     const int units = static_cast<int>(style.font.size * PANGO_SCALE);
+    const bool tabular = style.font.monospacedDigits;
     const DirectShaper::LineMetrics metrics = direct_->metrics(index, units);
     std::vector<std::shared_ptr<const DirectShaper::Line>> shaped;
     std::vector<PangoLine> lines;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool space = text[i] == ' ';
-        const bool hyphen = !space && i + 1 < text.size() && text[i + 1] != ' ';
-        shaped.push_back(
-            space ? nullptr
-                  : direct_->shapeItem(index, text, i, 1, units, style.font.monospacedDigits, hyphen));
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t length = 1;
+        std::shared_ptr<const DirectShaper::Line> line;
+        if (text[i] != ' ') {
+            const std::size_t wordEnd = std::min(text.find(' ', i), text.size());
+            if (wordEnd - i == 1) {
+                line = direct_->shapeItem(index, text, i, 1, units, tabular);
+            } else {
+                // Nothing fits, so pango takes the narrowest break: one letter and a hyphen, or the
+                // rest of the word when that is narrower. Too close to call: leave it to pango.
+                auto one = direct_->shapeItem(index, text, i, 1, units, tabular, true);
+                auto rest = direct_->shapeItem(index, text, i, wordEnd - i, units, tabular);
+                if (std::abs(one->width - rest->width) < PANGO_SCALE / 64) return std::nullopt;
+                if (rest->width < one->width) {
+                    line = std::move(rest);
+                    length = wordEnd - i;
+                } else {
+                    line = std::move(one);
+                }
+            }
+        }
         TextLine out;
-        out.text = std::string(1, text[i]);
-        out.width = space ? 0 : points(static_cast<int>(shaped.back()->width));
-        const int top = static_cast<int>(i) * metrics.height;
+        out.text = std::string(text.substr(i, length));
+        out.width = line ? points(static_cast<int>(line->width)) : 0;  // a space alone takes no width
+        const int top = static_cast<int>(lines.size()) * metrics.height;
         out.top = points(top);
         out.height = points(metrics.height);
         out.baseline = points(top + metrics.ascent);
         lines.push_back(PangoLine{nullptr, nullptr, std::move(out)});
+        shaped.push_back(std::move(line));
+        i += length;
     }
     TextLayout result;
     place(lines, style, false, false, face, result);
@@ -538,6 +557,8 @@ std::optional<TextLayout> TextEngine::runDirect(std::string_view text, const Tex
     if (rtl && strongDirection(text) != PANGO_DIRECTION_LTR) return {};
     if (text.front() == ' ' || text.back() == ' ') return {};
     const FontFaceInfo& face = library_->face(style.font.design, style.font.weight);
+    // A weight without a face of its own is fontconfig's choice among the others: leave it to pango.
+    if (face.design != style.font.design || face.weight != style.font.weight) return {};
     const bool tabular = style.font.monospacedDigits;
     // Each digit in a cell of its own, as pango's shape attributes put it (see Shaper::addDigitCells).
     const bool cells = tabular && !face.tabularDigits;
@@ -590,8 +611,8 @@ std::optional<TextLayout> TextEngine::runDirect(std::string_view text, const Tex
             : std::nullopt;
     auto fits = [&](std::string_view t, double scale) { return !limit || widthOf(t, scale) <= *limit; };
 
-    // Offered no width, a text of words takes a line for each character, a letter followed by a letter
-    // with pango's hyphen after it, and a space a line of its own that takes no width.
+    // Offered no width, a text of words takes a line for each letter with pango's hyphen after it, save
+    // where the rest of a word is narrower than that, and a line for each space, which takes no width.
     if (limit && *limit == 0 && !style.lineLimit && !rtl && !cells &&
         std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || g_ascii_isalpha(c); }))
         return characterLines(text, style, glyphs, face, index);

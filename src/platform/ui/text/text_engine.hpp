@@ -97,8 +97,8 @@ class TextEngine {
 
   private:
     std::optional<TextLayout> runDirect(std::string_view text, const TextStyle& style, bool glyphs) const;
-    TextLayout characterLines(std::string_view text, const TextStyle& style, bool glyphs,
-                              const FontFaceInfo& face, std::size_t index) const;
+    std::optional<TextLayout> characterLines(std::string_view text, const TextStyle& style, bool glyphs,
+                                             const FontFaceInfo& face, std::size_t index) const;
     TextLayout run(std::string_view text, const TextStyle& style, bool glyphs) const;
     TextLayout runDrawable(std::string_view text, const TextStyle& style, bool glyphs) const;
     TextLayout fit(std::string_view text, const TextStyle& style, bool glyphs,
