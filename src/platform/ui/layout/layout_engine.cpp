@@ -7,6 +7,7 @@
 #include <memory>
 #include <numeric>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -84,6 +85,7 @@ struct Deferred {
     double priority = 0;
     std::size_t elements = 0;        // texts, images and shapes in it
     std::vector<std::string> texts;  // what its texts say, in tree order
+    bool given = false;              // elements and texts went to the record of its skipping
 };
 
 // A node of the tree being laid out, with its environment resolved. Attached views (a background,
@@ -1128,8 +1130,15 @@ void Engine::summarize(Element* e, std::size_t& elements, std::vector<std::strin
                 ++elements;
                 break;
             case ElementKind::deferred:
-                // A stand-in never built yet, as inside a child that is being built, is built to count.
-                if (!x->deferred->known) whileBuilt(x, [](Element*) { return 0; });
+                // A stand-in never built yet, as inside a child that is being built, or one whose count
+                // was given away, is built to count.
+                if (!x->deferred->known || x->deferred->given) {
+                    Deferred& d = *x->deferred;
+                    d.known = d.given = false;
+                    d.elements = 0;
+                    d.texts.clear();
+                    whileBuilt(x, [](Element*) { return 0; });
+                }
                 elements += x->deferred->elements;
                 texts.insert(texts.end(), x->deferred->texts.begin(), x->deferred->texts.end());
                 break;
@@ -1144,7 +1153,16 @@ void Engine::skip(Element* e, Rect frame) {
     SkippedContent skipped;
     skipped.path = path();
     skipped.frame = frame;
-    summarize(e, skipped.elements, skipped.texts);
+    Deferred* d = e->kind == ElementKind::deferred ? e->deferred.get() : nullptr;
+    if (d && d->known && !d->given) {
+        // What a stand-in found moves to the record rather than being copied: a long list has
+        // many texts.
+        skipped.elements = d->elements;
+        skipped.texts = std::move(d->texts);
+        d->given = true;
+    } else {
+        summarize(e, skipped.elements, skipped.texts);
+    }
     records.skipped.push_back(std::move(skipped));
 }
 
@@ -1279,8 +1297,16 @@ static Rect visibleArea(Size root, Point origin) {
     return Rect{origin, Size{finiteOr(root.width, 0), finiteOr(root.height, 0)}};
 }
 
+// The fonts of the default library, or the reason they could not be read: a layout without fonts
+// cannot measure a single text.
+static std::shared_ptr<const FontLibrary> standardFonts() {
+    const auto& loaded = FontLibrary::shared();
+    if (!loaded.library) throw std::runtime_error("cannot lay out text: " + loaded.error);
+    return loaded.library;
+}
+
 const LayoutContext& LayoutContext::standard() {
-    static const TextEngine engine(FontLibrary::shared().library);
+    static const TextEngine engine(standardFonts());
     static const ImageCatalog images;
     static const LayoutContext context{&engine, &images};
     return context;
