@@ -5,6 +5,8 @@
 
 #include <numbers>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/paint/painter.hpp"
 #include "platform/ui/paint/symbols.hpp"
@@ -62,6 +64,32 @@ void BM_DrawCard3x(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(renderRaster(l, kCard, {3, Color::clear}));
 }
 BENCHMARK(BM_DrawCard3x)->Unit(benchmark::kMillisecond);
+
+// Only the texts of the card, drawn by several threads at once: what a batch's workers do side by side.
+// items_per_second is the cards drawn per second by all threads together. Threads that share a font face
+// share its cairo scaled fonts and their locks, and every thread takes cairo's process-wide glyph cache lock
+// while it composites a run; both keep the rate from growing with the threads as far as the cores allow.
+//   taskset -c 0-7 build/release/bench/bench_paint --benchmark_filter=DrawTextsOnThreads
+void BM_DrawTextsOnThreads3x(benchmark::State& state) {
+    static const DisplayList texts = [] {
+        DisplayList l;
+        for (int i = 0; i < 30; ++i) {
+            TextStyle s;
+            s.font = Font::system(9 + (i % 5) * 2, i % 2 ? Font::Weight::semibold : Font::Weight::bold,
+                                  i % 3 ? Font::Design::standard : Font::Design::rounded);
+            l.drawText(engine().layout("Skiing Race 1,234,567 pts", s), {4.0, 4.0 + i * 5}, Color::white);
+        }
+        return l;
+    }();
+    std::vector<std::uint8_t> storage;
+    for (auto _ : state) {
+        RasterResult r = renderRaster(texts, kCard, {3, Color::clear}, std::move(storage));
+        storage = std::move(r.image.data);
+        benchmark::DoNotOptimize(storage.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DrawTextsOnThreads3x)->Unit(benchmark::kMillisecond)->UseRealTime()->ThreadRange(1, 16);
 
 void BM_DrawGradientOnly3x(benchmark::State& state) {
     DisplayList l;
