@@ -109,14 +109,7 @@ int checkWith(const std::vector<std::string>& args, CheckReport& report) {
     auto options = kActivityOptions;
     options.insert({"--companions", "--format", "--junit"});
     Arguments arguments(options, {kExampleFlag, "--json", "--help"});
-    if (auto problem = arguments.parse(args)) {
-        std::cerr << "velmoria-live check: " << *problem << "\n\n" << kUsage;
-        return 2;
-    }
-    if (arguments.has("--help")) {
-        std::cout << kUsage;
-        return 0;
-    }
+    if (auto status = readArguments(arguments, args, "check", kUsage)) return *status;
     Format format = arguments.has("--json") ? Format::json : Format::text;
     if (auto name = arguments.value("--format")) {
         if (arguments.has("--json") || (*name != "text" && *name != "github")) {

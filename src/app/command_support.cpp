@@ -1,8 +1,23 @@
 #include "app/command_support.hpp"
 
+#include <iostream>
+
 #include "app/iso_time.hpp"
 
 namespace velmoria::app {
+
+std::optional<int> readArguments(Arguments& arguments, const std::vector<std::string>& args,
+                                 const char* command, const char* usage) {
+    if (auto problem = arguments.parse(args)) {
+        std::cerr << "velmoria-live " << command << ": " << *problem << "\n\n" << usage;
+        return 2;
+    }
+    if (arguments.has("--help")) {
+        std::cout << usage;
+        return 0;
+    }
+    return std::nullopt;
+}
 
 std::optional<std::vector<ActivitySource>> activitySources(const Arguments& arguments, bool allowMany,
                                                            std::string& problem) {

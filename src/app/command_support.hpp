@@ -17,6 +17,11 @@ inline const std::set<std::string> kActivityOptions = {"--now",  "--id",        
 // The flag that names the activity shipped with the program, for every activity command.
 inline constexpr const char* kExampleFlag = "--example";
 
+// Reads a command's arguments: the exit status when the command ends here (2 after a usage error,
+// with the usage on stderr; 0 after printing the usage for --help), else none.
+std::optional<int> readArguments(Arguments& arguments, const std::vector<std::string>& args,
+                                 const char* command, const char* usage);
+
 // The shipped activity with --example, else activity folders from the positional arguments, or one activity
 // from --attributes with
 // --state or --push. Fills `problem` with a usage error.

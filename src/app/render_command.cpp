@@ -86,14 +86,7 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
         std::cerr << "velmoria-live render: " << problem << "\n";
         return 2;
     };
-    if (auto problem = arguments.parse(args)) {
-        std::cerr << "velmoria-live render: " << *problem << "\n\n" << kUsage;
-        return 2;
-    }
-    if (arguments.has("--help")) {
-        std::cout << kUsage;
-        return 0;
-    }
+    if (auto status = readArguments(arguments, args, "render", kUsage)) return *status;
 
     RenderSettings settings;
     std::string problem;

@@ -101,14 +101,7 @@ int runReplay(const widget::ActivityHost& host, const std::vector<std::string>& 
         std::cerr << "velmoria-live replay: " << problem << "\n";
         return 2;
     };
-    if (auto problem = arguments.parse(args)) {
-        std::cerr << "velmoria-live replay: " << *problem << "\n\n" << kUsage;
-        return 2;
-    }
-    if (arguments.has("--help")) {
-        std::cout << kUsage;
-        return 0;
-    }
+    if (auto status = readArguments(arguments, args, "replay", kUsage)) return *status;
     std::optional<foundation::Date> from, to;
     for (auto [name, slot] :
          {std::pair{"--from", &from}, std::pair{"--now", &from}, std::pair{"--to", &to}}) {

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/arguments.hpp"
+#include "app/command_support.hpp"
 #include "app/push_payload.hpp"
 #include "model/activity_attributes.hpp"
 #include "model/activity_snapshot.hpp"
@@ -67,14 +68,7 @@ std::optional<std::string> payloadSchema(const std::string& document) {
 
 int runSchema(const std::vector<std::string>& args) {
     Arguments arguments({}, {"--help"});
-    if (auto problem = arguments.parse(args)) {
-        std::cerr << "velmoria-live schema: " << *problem << "\n\n" << kUsage;
-        return 2;
-    }
-    if (arguments.has("--help")) {
-        std::cout << kUsage;
-        return 0;
-    }
+    if (auto status = readArguments(arguments, args, "schema", kUsage)) return *status;
     if (arguments.positional().size() != 1) {
         std::cerr << "velmoria-live schema: give one document\n\n" << kUsage;
         return 2;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/arguments.hpp"
+#include "app/command_support.hpp"
 #include "app/preview_server_module.hpp"
 
 extern char** environ;
@@ -53,14 +54,7 @@ void openInBrowser(const std::string& url) {
 
 int runServe(const widget::ActivityHost& host, const std::vector<std::string>& args) {
     Arguments arguments({"--host", "--port"}, {"--open", "--help"});
-    if (auto problem = arguments.parse(args)) {
-        std::cerr << "velmoria-live serve: " << *problem << "\n\n" << kUsage;
-        return 2;
-    }
-    if (arguments.has("--help")) {
-        std::cout << kUsage;
-        return 0;
-    }
+    if (auto status = readArguments(arguments, args, "serve", kUsage)) return *status;
     const std::string address = arguments.value("--host").value_or("127.0.0.1");
     int port = 8111;
     if (auto text = arguments.value("--port")) {

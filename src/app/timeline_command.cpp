@@ -52,14 +52,7 @@ int runTimeline(const widget::ActivityHost& host, const std::vector<std::string>
     options.insert(kRenderOptions.begin(), kRenderOptions.end());
     options.insert({"--from", "--to", "--out"});
     Arguments arguments(options, {kExampleFlag, "--json", "--help", "--render"});
-    if (auto problem = arguments.parse(args)) {
-        std::cerr << "velmoria-live timeline: " << *problem << "\n\n" << kUsage;
-        return 2;
-    }
-    if (arguments.has("--help")) {
-        std::cout << kUsage;
-        return 0;
-    }
+    if (auto status = readArguments(arguments, args, "timeline", kUsage)) return *status;
     std::string problem;
     auto now = nowOption(arguments, problem);
     std::optional<foundation::Date> from, to;
