@@ -601,6 +601,16 @@ void appendChunk(std::string& out, const char* type, std::string_view data) {
     appendBigEndian(out, static_cast<std::uint32_t>(crc32(0, bytes, static_cast<uInt>(out.size() - start))));
 }
 
+// The signature and header of an 8-bit RGBA file of the image's size.
+void startPng(std::string& out, const RasterImage& image) {
+    out.assign("\x89PNG\r\n\x1a\n", 8);
+    std::string header;
+    appendBigEndian(header, static_cast<std::uint32_t>(image.width));
+    appendBigEndian(header, static_cast<std::uint32_t>(image.height));
+    header.append({8, 6, 0, 0, 0});  // 8-bit RGBA, deflate, adaptive filtering, not interlaced
+    appendChunk(out, "IHDR", header);
+}
+
 // One strip of rows, unfiltered and deflated on its own (no history from the strip before), ending on a byte
 // boundary so that the strips join into one zlib stream.
 struct Strip {
@@ -678,12 +688,7 @@ PngResult encodeUnfiltered(const RasterImage& image, const PngOptions& options) 
 
     PngResult result;
     std::string& out = result.bytes;
-    out.assign("\x89PNG\r\n\x1a\n", 8);
-    std::string header;
-    appendBigEndian(header, static_cast<std::uint32_t>(image.width));
-    appendBigEndian(header, static_cast<std::uint32_t>(image.height));
-    header.append({8, 6, 0, 0, 0});  // 8-bit RGBA, deflate, adaptive filtering, not interlaced
-    appendChunk(out, "IHDR", header);
+    startPng(out, image);
     uLong adler = 1;
     for (std::size_t i = 0; i < strips.size(); ++i) {
         Strip& strip = strips[i];
@@ -757,12 +762,7 @@ PngResult deflateRows(const RasterImage& image, const std::uint8_t* raw, std::si
     }
     if (written == 0) return {"", "png: deflate failed"};
     out.reserve(8 + 25 + 12 + written + 12);
-    out.assign("\x89PNG\r\n\x1a\n", 8);
-    std::string header;
-    appendBigEndian(header, static_cast<std::uint32_t>(image.width));
-    appendBigEndian(header, static_cast<std::uint32_t>(image.height));
-    header.append({8, 6, 0, 0, 0});  // 8-bit RGBA, deflate, adaptive filtering, not interlaced
-    appendChunk(out, "IHDR", header);
+    startPng(out, image);
     appendBigEndian(out, static_cast<std::uint32_t>(written));
     const std::size_t typeAt = out.size();
     out.append("IDAT", 4);
