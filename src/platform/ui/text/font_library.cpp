@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "platform/ui/text/pango_support.hpp"
@@ -268,28 +269,38 @@ FontLibrary::Options FontLibrary::defaultOptions(const std::string& resourceDir)
     return Options{defaultSearchDirs(resourceDir), defaultFaces(), defaultFallbackDirs(), defaultFallbacks()};
 }
 
+namespace {
+
+// The first regular file of that name in the folders, in order.
+std::optional<std::filesystem::path> findFile(const std::vector<std::string>& dirs, const std::string& name) {
+    for (const std::string& dir : dirs) {
+        std::error_code ec;
+        std::filesystem::path candidate = std::filesystem::path(dir) / name;
+        if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
+    }
+    return std::nullopt;
+}
+
+std::string joined(const std::vector<std::string>& dirs) {
+    std::string out;
+    for (const std::string& dir : dirs) out += (out.empty() ? "" : ", ") + dir;
+    return out;
+}
+
+}  // namespace
+
 FontLibrary::LoadResult FontLibrary::load(const Options& options) {
     if (options.faces.empty()) return {nullptr, "font library: no faces given"};
 
     std::vector<std::string> paths;
     for (const FontFaceSpec& spec : options.faces) {
-        std::string found;
-        for (const std::string& dir : options.searchDirs) {
-            std::error_code ec;
-            std::filesystem::path candidate = std::filesystem::path(dir) / spec.fileName;
-            if (std::filesystem::is_regular_file(candidate, ec)) {
-                found = std::filesystem::weakly_canonical(candidate, ec).string();
-                break;
-            }
-        }
-        if (found.empty()) {
-            std::string searched;
-            for (const std::string& dir : options.searchDirs)
-                searched += (searched.empty() ? "" : ", ") + dir;
-            return {nullptr, "font file not found: " + spec.fileName + " (searched " + searched +
+        std::optional<std::filesystem::path> found = findFile(options.searchDirs, spec.fileName);
+        if (!found)
+            return {nullptr, "font file not found: " + spec.fileName + " (searched " +
+                                 joined(options.searchDirs) +
                                  "; tools/fetch-fonts fetches the rounded font)"};
-        }
-        paths.push_back(found);
+        std::error_code ec;
+        paths.push_back(std::filesystem::weakly_canonical(*found, ec).string());
     }
 
     std::unique_ptr<FontLibrary> library(new FontLibrary());
@@ -326,24 +337,13 @@ FontLibrary::LoadResult FontLibrary::load(const Options& options) {
 
     // Fallback faces are only looked for now; they are read when a text first needs one.
     for (const FallbackFaceSpec& spec : options.fallbacks) {
-        std::string found;
-        for (const std::string& dir : options.fallbackDirs) {
-            std::error_code ec;
-            std::filesystem::path candidate = std::filesystem::path(dir) / spec.fileName;
-            if (std::filesystem::is_regular_file(candidate, ec)) {
-                found = candidate.string();
-                break;
-            }
-        }
-        if (found.empty()) {
-            std::string searched;
-            for (const std::string& dir : options.fallbackDirs)
-                searched += (searched.empty() ? "" : ", ") + dir;
-            return {nullptr, "fallback font file not found: " + spec.fileName + " (searched " + searched +
+        std::optional<std::filesystem::path> found = findFile(options.fallbackDirs, spec.fileName);
+        if (!found)
+            return {nullptr, "fallback font file not found: " + spec.fileName + " (searched " +
+                                 joined(options.fallbackDirs) +
                                  "; tools/setup installs Debian's fonts-noto-core, fonts-noto-cjk and "
                                  "fonts-noto-color-emoji)"};
-        }
-        library->fallbackPaths_.push_back(found);
+        library->fallbackPaths_.push_back(found->string());
         library->fallbackWeights_.push_back(spec.weight);
         library->fallbackFamilies_.push_back(fallbackFamily(spec.family));
     }
