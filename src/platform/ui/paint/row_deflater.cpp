@@ -120,6 +120,16 @@ void buildLengths(const std::uint32_t* counts, int n, int maxBits, std::uint8_t*
         for (int k = perLength[bits]; k > 0; --k) lengths[symbols[next++]] = static_cast<std::uint8_t>(bits);
 }
 
+constexpr std::array<std::uint8_t, 256> kReversedByte = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (unsigned b = 0; b < 256; ++b) {
+        unsigned r = 0;
+        for (int k = 0; k < 8; ++k) r |= ((b >> k) & 1) << (7 - k);
+        table[b] = static_cast<std::uint8_t>(r);
+    }
+    return table;
+}();
+
 // Canonical codes for the lengths, bit-reversed because deflate sends Huffman codes first bit first.
 void buildCodes(const std::uint8_t* lengths, int n, std::uint16_t* codes) {
     std::array<int, kMaxBits + 1> perLength{};
@@ -135,9 +145,9 @@ void buildCodes(const std::uint8_t* lengths, int n, std::uint16_t* codes) {
         const int bits = lengths[i];
         codes[i] = 0;
         if (bits == 0) continue;
-        unsigned c = next[bits]++, reversed = 0;
-        for (int k = 0; k < bits; ++k, c >>= 1) reversed = reversed << 1 | (c & 1);
-        codes[i] = static_cast<std::uint16_t>(reversed);
+        const unsigned c = next[bits]++;
+        codes[i] =
+            static_cast<std::uint16_t>((kReversedByte[c & 0xff] << 8 | kReversedByte[c >> 8]) >> (16 - bits));
     }
 }
 
@@ -261,11 +271,10 @@ const std::uint8_t* runEnd(const std::uint8_t* p, const std::uint8_t* end, std::
     // Long runs (flat fills, and whatever equals the row above) go 64 bytes at a step.
     for (; end - p >= 64; p += 64) {
         const auto* v = reinterpret_cast<const __m128i*>(p);
-        const __m128i same = _mm_and_si128(
-            _mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(v), pattern),
-                          _mm_cmpeq_epi32(_mm_loadu_si128(v + 1), pattern)),
-            _mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(v + 2), pattern),
-                          _mm_cmpeq_epi32(_mm_loadu_si128(v + 3), pattern)));
+        const __m128i same = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(v), pattern),
+                                                         _mm_cmpeq_epi32(_mm_loadu_si128(v + 1), pattern)),
+                                           _mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(v + 2), pattern),
+                                                         _mm_cmpeq_epi32(_mm_loadu_si128(v + 3), pattern)));
         if (_mm_movemask_epi8(same) != 0xffff) break;
     }
     for (; end - p >= 16; p += 16) {
