@@ -118,7 +118,7 @@ TEST(RowDeflater, FilesReadBackAsCairosOwnWriterGivesThem) {
     // cairo's writer unpremultiplies on its own and zlib deflates: the pixels spng reads from both files
     // must be the same, and zlib must inflate our image data (its checksum too) to exactly the filtered rows.
     constexpr int kWide = 16384;  // the widest image a render makes; one row is more than a stored block
-    const int blockRows = static_cast<int>(RowDeflater::kBlockBytes / (300 * 4 + 1));
+    constexpr int kBlockRows = static_cast<int>(RowDeflater::kBlockBytes / (300 * 4 + 1));
     const Case cases[] = {
         {"1x1", [] { return filled(1, 1, [](int, int) { return premultiplied(200, 10, 30, 255); }); }},
         {"1xN", [] { return noise(1, 300, 1); }},
@@ -136,16 +136,16 @@ TEST(RowDeflater, FilesReadBackAsCairosOwnWriterGivesThem) {
         {"wide flat", [] { return filled(kWide, 3, [](int, int) { return premultiplied(1, 2, 3, 255); }); }},
         // Runs far longer than a match, over many blocks, with a stripe at each block's end.
         {"runs across blocks",
-         [blockRows] {
-             return filled(300, blockRows * 4 + 7, [blockRows](int x, int y) {
-                 const bool stripe = y % blockRows == blockRows - 1 && x > 100;
+         [] {
+             return filled(300, kBlockRows * 4 + 7, [](int x, int y) {
+                 const bool stripe = y % kBlockRows == kBlockRows - 1 && x > 100;
                  return stripe ? premultiplied(250, 0, 0, 255) : premultiplied(0, 0, 250, 128);
              });
          }},
         {"noise then flat",
-         [blockRows] {
-             RasterImage image = noise(300, blockRows * 3, 6);
-             for (int y = blockRows; y < 2 * blockRows; ++y)
+         [] {
+             RasterImage image = noise(300, kBlockRows * 3, 6);
+             for (int y = kBlockRows; y < 2 * kBlockRows; ++y)
                  for (int x = 0; x < 300; ++x) setPixel(image, x, y, premultiplied(9, 9, 9, 255));
              return image;
          }},

@@ -1,5 +1,6 @@
 #include "platform/ui/paint/painter.hpp"
 
+#include "platform/ui/paint/glyph_compositor.hpp"
 #include "platform/ui/paint/row_deflater.hpp"
 
 #include <cairo-ft.h>
@@ -245,16 +246,20 @@ void setStroke(cairo_t* cr, const StrokeStyle& s) {
     }
 }
 
-void drawGlyphs(cairo_t* cr, const cmd::DrawGlyphs& c) {
+// Runs cairo would draw onto pixels are drawn from the thread's own glyph masks, the rest by cairo.
+void drawGlyphs(cairo_t* cr, const cmd::DrawGlyphs& c, bool clipped, bool curvedClip) {
     setSource(cr, c.paint);
     std::vector<cairo_glyph_t> glyphs;
     for (const GlyphRun& run : c.runs) {
         if (run.glyphs.empty() || run.fontFile.empty()) continue;
-        cairo_set_font_face(cr, fontFace(run.fontFile));
-        cairo_set_font_size(cr, run.fontSize);
+        cairo_font_face_t* face = fontFace(run.fontFile);
         glyphs.clear();
         for (const Glyph& g : run.glyphs) glyphs.push_back({g.id, c.origin.x + g.x, c.origin.y + g.y});
-        cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+        const int count = static_cast<int>(glyphs.size());
+        if (compositeGlyphRun(cr, face, run.fontSize, glyphs.data(), count, clipped, curvedClip)) continue;
+        cairo_set_font_face(cr, face);
+        cairo_set_font_size(cr, run.fontSize);
+        cairo_show_glyphs(cr, glyphs.data(), count);
     }
 }
 
@@ -349,7 +354,7 @@ class Player {
         setSource(cr_, c.paint);
         cairo_stroke(cr_);
     }
-    void run(const cmd::DrawGlyphs& c) { drawGlyphs(cr_, c); }
+    void run(const cmd::DrawGlyphs& c) { drawGlyphs(cr_, c, !clips_.empty(), curvedClips_ > 0); }
     void run(const cmd::DrawImage& c) {
         std::string problem = drawImage(cr_, c, vector_);
         if (error_.empty()) error_ = std::move(problem);
@@ -362,8 +367,18 @@ class Player {
         cairo_set_antialias(cr_, c.antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
         cairo_clip(cr_);
         cairo_set_antialias(cr_, previous);
+        const auto& e = c.path.elements();
+        const bool curved = std::any_of(
+            e.begin(), e.end(), [](const PathElement& p) { return p.kind == PathElement::Kind::cubic; });
+        clips_.push_back(curved);
+        curvedClips_ += curved;
     }
-    void run(const cmd::PopClip&) { cairo_restore(cr_); }
+    void run(const cmd::PopClip&) {
+        cairo_restore(cr_);
+        if (clips_.empty()) return;
+        curvedClips_ -= clips_.back();
+        clips_.pop_back();
+    }
     void run(const cmd::PushTransform& c) {
         cairo_save(cr_);
         cairo_matrix_t m{c.transform.a, c.transform.b,  c.transform.c,
@@ -421,6 +436,8 @@ class Player {
     std::string error_;
     std::vector<cairo_pattern_t*> contents_;
     std::vector<double> opacities_;
+    std::vector<bool> clips_;  // clips in effect: whether each has curves
+    int curvedClips_ = 0;
 };
 
 void setupContext(cairo_t* cr) {

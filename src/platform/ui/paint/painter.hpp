@@ -40,9 +40,9 @@ struct SvgResult {
 
 // How the PNG encoder trades size for time, measured in bench/images.cpp and bench/paint.cpp. The default,
 // our own row deflater (runs only, Huffman codes per block) with every row Up-filtered on one thread, was
-// several times faster than libdeflate at level 1 for files a little larger; libdeflate was both faster and
-// smaller than zlib's level 1 unfiltered. A render encodes its presentations side by side rather than one
-// image in strips.
+// 2.5 to 7 times faster than libdeflate at level 1 on drawn presentations, for files about a tenth larger;
+// libdeflate was both faster and smaller than zlib's level 1 unfiltered. A render encodes its presentations
+// side by side rather than one image in strips.
 struct PngOptions {
     enum class Encoder { fast, libdeflate, zlibStrips, spng };
     Encoder encoder = Encoder::fast;

@@ -158,15 +158,14 @@ struct BitWriter {
     std::uint64_t bits = 0;
     unsigned count = 0;
 
-    void put(std::uint32_t value, unsigned n) {
-        bits |= static_cast<std::uint64_t>(value) << count;
+    void put(std::uint64_t value, unsigned n) {
+        bits |= value << count;
         count += n;
     }
     void flush() {
         std::memcpy(out, &bits, 8);
-        const unsigned bytes = count >> 3;
-        out += bytes;
-        bits = bytes == 0 ? bits : bits >> (bytes * 8);
+        out += count >> 3;
+        bits >>= count & ~7u;  // under 64: count stays below it
         count &= 7;
     }
     void alignToByte() {
@@ -414,7 +413,14 @@ const std::uint8_t* RowDeflater::compress(const std::uint8_t* rows, std::size_t 
         header.write(w);
         auto literals = [&](const std::uint8_t* p, std::size_t n) {
             for (; n >= 4; n -= 4, p += 4) {
-                for (int k = 0; k < 4; ++k) w.put(litLenTable[p[k]] & 0xffff, litLenTable[p[k]] >> 16);
+                // The four codes joined first, so that only one shift waits on the writer's bit count.
+                const std::uint32_t e0 = litLenTable[p[0]], e1 = litLenTable[p[1]], e2 = litLenTable[p[2]],
+                                    e3 = litLenTable[p[3]];
+                const unsigned at1 = e0 >> 16, at2 = at1 + (e1 >> 16), at3 = at2 + (e2 >> 16);
+                w.put((e0 & 0xffff) | static_cast<std::uint64_t>(e1 & 0xffff) << at1 |
+                          static_cast<std::uint64_t>(e2 & 0xffff) << at2 |
+                          static_cast<std::uint64_t>(e3 & 0xffff) << at3,
+                      at3 + (e3 >> 16));
                 w.flush();
             }
             for (; n > 0; --n, ++p) w.put(litLenTable[*p] & 0xffff, litLenTable[*p] >> 16);
