@@ -377,7 +377,7 @@ PresentationSet RenderingService::render(const RenderRequest& request) const {
             d.layout = widget::layoutPresentation(presentation, kinds[i], *settings.device, env);
             if (!d.layout) return;
             if (settings.format == ImageFormat::png) {
-                auto image = widget::renderPng(*d.layout, settings.scale, false);
+                auto image = widget::renderPng(*d.layout, settings.scale, false, settings.reuseMemory);
                 d.error = std::move(image.error);
                 d.bytes = std::move(image.png);
             } else {
