@@ -332,13 +332,50 @@ void setupContext(cairo_t* cr) {
     cairo_font_options_destroy(options);
 }
 
-// Pixels of the groups a thread draws into, kept from image to image: cairo gives each group fresh memory,
-// and faulting it in (and the TLB shootdowns when it is given back) cost a quarter of a batch's drawing.
-// Groups nest, so there is one buffer a depth.
-struct GroupBuffers {
-    std::vector<std::vector<std::uint32_t>> byDepth;
+// Pixels for groups, kept from image to image: cairo gives each group fresh memory, and faulting it in (and
+// the TLB shootdowns when it is given back) cost a quarter of a batch's drawing. One pool for every thread
+// holds only as many as were drawn into at once, where a pool a thread would hold each thread's largest.
+class GroupBufferPool {
+  public:
+    // The smallest free buffer that holds `words`, else the largest made big enough, else a new one.
+    std::vector<std::uint32_t> take(std::size_t words) {
+        std::vector<std::uint32_t> out;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            auto best = free_.end();
+            for (auto it = free_.begin(); it != free_.end(); ++it) {
+                if (best == free_.end())
+                    best = it;
+                else if (it->size() >= words)
+                    best = best->size() < words || it->size() < best->size() ? it : best;
+                else if (best->size() < words && it->size() > best->size())
+                    best = it;
+            }
+            if (best != free_.end()) {
+                out = std::move(*best);
+                free_.erase(best);
+            }
+        }
+        if (out.size() < words) {
+            std::vector<std::uint32_t>().swap(out);  // its pixels need no copy
+            out.resize(words);
+        }
+        return out;
+    }
+    void give(std::vector<std::uint32_t> buffer) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        free_.push_back(std::move(buffer));
+    }
+
+  private:
+    std::mutex mutex_;
+    std::vector<std::vector<std::uint32_t>> free_;
 };
-thread_local GroupBuffers groupBuffers;
+
+GroupBufferPool& groupBuffers() {
+    static GroupBufferPool* pool = new GroupBufferPool;  // never destroyed: threads may draw at exit
+    return *pool;
+}
 
 // Plays commands onto a context; the list must already be validated.
 class Player {
@@ -348,7 +385,6 @@ class Player {
     ~Player() {
         for (cairo_pattern_t* p : contents_) cairo_pattern_destroy(p);
         while (!groups_.empty() || !popped_.empty()) endGroup();
-        if (!keepScratch_) std::vector<std::vector<std::uint32_t>>().swap(groupBuffers.byDepth);
     }
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
@@ -466,16 +502,10 @@ class Player {
         const int width = std::max(0, static_cast<int>(std::lround(x1)) - left);
         const int height = std::max(0, static_cast<int>(std::lround(y1)) - top);
         const bool empty = width == 0 || height == 0;
-        auto& buffers = groupBuffers.byDepth;
-        const std::size_t depth = groups_.size() + popped_.size();  // buffers of live groups
-        if (buffers.size() <= depth) buffers.resize(depth + 1);
         const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, empty ? 0 : width);
-        std::vector<std::uint32_t>& pixels = buffers[depth];
         const std::size_t words = static_cast<std::size_t>(stride / 4) * (empty ? 0 : height);
-        if (pixels.size() < words) {
-            std::vector<std::uint32_t>().swap(pixels);  // the old pixels need no copy
-            pixels.resize(words);
-        }
+        std::vector<std::uint32_t> pixels =
+            words == 0 ? std::vector<std::uint32_t>{} : groupBuffers().take(words);
         cairo_surface_t* surface = cairo_image_surface_create_for_data(
             reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32, empty ? 0 : width,
             empty ? 0 : height, stride);
@@ -489,7 +519,7 @@ class Player {
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
         for (const ClipEntry& clip : clipStack_) layClip(cr, clip);
         cairo_set_matrix(cr, &matrix);
-        groups_.push_back({cr_, cr, surface});
+        groups_.push_back({cr_, cr, surface, std::move(pixels)});
         cr_ = cr;
     }
 
@@ -501,7 +531,7 @@ class Player {
         if (cairo_status(g.cr) != CAIRO_STATUS_SUCCESS && groupError_ == CAIRO_STATUS_SUCCESS)
             groupError_ = cairo_status(g.cr);
         cr_ = g.parent;
-        popped_.push_back(g);
+        popped_.push_back(std::move(g));
         groups_.pop_back();
         cairo_pattern_t* pattern = cairo_pattern_create_for_surface(popped_.back().surface);
         cairo_matrix_t matrix;
@@ -510,15 +540,17 @@ class Player {
         return pattern;
     }
 
-    // The surface drawn last is let go; its buffer is free for the next group at its depth.
+    // The surface drawn last is let go; its buffer goes back to the pool, or to the system when the
+    // thread draws only this image.
     void endGroup() {
         // Groups still open are let go only when the player goes.
         std::vector<OwnGroup>& from = popped_.empty() ? groups_ : popped_;
-        OwnGroup g = from.back();
+        OwnGroup g = std::move(from.back());
         from.pop_back();
         cairo_destroy(g.cr);
         cairo_surface_finish(g.surface);
         cairo_surface_destroy(g.surface);
+        if (keepScratch_ && !g.pixels.empty()) groupBuffers().give(std::move(g.pixels));
     }
 
     struct ClipEntry {
@@ -572,6 +604,7 @@ class Player {
         cairo_t* parent;
         cairo_t* cr;
         cairo_surface_t* surface;
+        std::vector<std::uint32_t> pixels;
     };
     std::vector<OwnGroup> groups_;  // open, innermost last
     std::vector<OwnGroup> popped_;  // popped and still a source or mask
