@@ -10,6 +10,8 @@
 #include "app/markup_text.hpp"
 #include "platform/json/writer.hpp"
 #include "platform/ui/accessibility.hpp"
+#include "platform/ui/layout/layout_engine.hpp"
+#include "platform/ui/layout/text_measure_cache.hpp"
 #include "resolution/snapshot_resolution.hpp"
 
 namespace velmoria::app {
@@ -397,12 +399,16 @@ PresentationSet RenderingService::render(const RenderRequest& request) const {
             d.accessibility.push_back(accessibilityLabels(*slotViews[i], layout.size, env));
         }
     };
+    // The presentations show many of the same texts at the same sizes: each is measured once.
+    ui::LayoutContext context = ui::LayoutContext::standard();
+    const ui::TextMeasureCache measurements(*context.textEngine);
+    context.measurements = &measurements;
     Drawn drawn[kindCount];
     runBatch(
         kindCount, settings.presentationThreads,
         [&](std::size_t i) {
             Drawn& d = drawn[i];
-            d.layout = widget::layoutPresentation(presentation, kinds[i], *settings.device, env);
+            d.layout = widget::layoutPresentation(presentation, kinds[i], *settings.device, env, context);
             if (!d.layout) return;
             // Reading a long list's labels takes as long as drawing it: both at once.
             runBatch(
