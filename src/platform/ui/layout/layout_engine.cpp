@@ -759,7 +759,7 @@ const TextLayout& Engine::ellipsisText(const TextStyle& style) {
 
 TextLayout Engine::shaped(std::string_view text, const TextStyle& style, bool glyphs) const {
     const TextMeasureCache* shared = context_.measurements;
-    if (shared && &shared->engine() == context_.textEngine) return *shared->get(text, style, glyphs);
+    if (shared && &shared->engine() == context_.textEngine) return shared->get(text, style, glyphs);
     return glyphs ? context_.textEngine->layout(text, style) : context_.textEngine->measure(text, style);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ui/layout/text_measure_cache.hpp"
 
 #include <cstring>
+#include <functional>
 
 namespace ui {
 
@@ -37,27 +38,30 @@ std::string keyOf(std::string_view text, const TextStyle& style, bool glyphs) {
 }  // namespace
 
 TextMeasureCache::TextMeasureCache(const TextEngine& engine, std::size_t capacity)
-    : engine_(engine), capacity_(capacity) {}
+    : engine_(engine), shardCapacity_((capacity + kShards - 1) / kShards) {}
 
-std::shared_ptr<const TextLayout> TextMeasureCache::get(std::string_view text, const TextStyle& style,
-                                                        bool glyphs) const {
+TextLayout TextMeasureCache::get(std::string_view text, const TextStyle& style, bool glyphs) const {
     std::string key = keyOf(text, style, glyphs);
+    Shard& shard = shards_[std::hash<std::string>{}(key) % kShards];
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        auto found = entries_.find(key);
-        if (found != entries_.end()) return found->second;
+        std::lock_guard<std::mutex> lock(shard.mutex);
+        auto found = shard.entries.find(key);
+        if (found != shard.entries.end()) return found->second;
     }
     // Measured outside the lock: another thread may measure the same text meanwhile, to the same result.
-    auto measured = std::make_shared<const TextLayout>(glyphs ? engine_.layout(text, style)
-                                                              : engine_.measure(text, style));
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (entries_.size() >= capacity_) return measured;
-    return entries_.emplace(std::move(key), std::move(measured)).first->second;
+    TextLayout measured = glyphs ? engine_.layout(text, style) : engine_.measure(text, style);
+    std::lock_guard<std::mutex> lock(shard.mutex);
+    if (shard.entries.size() < shardCapacity_) shard.entries.emplace(std::move(key), measured);
+    return measured;
 }
 
 std::size_t TextMeasureCache::size() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return entries_.size();
+    std::size_t total = 0;
+    for (Shard& shard : shards_) {
+        std::lock_guard<std::mutex> lock(shard.mutex);
+        total += shard.entries.size();
+    }
+    return total;
 }
 
 }  // namespace ui
