@@ -119,6 +119,56 @@ void BM_EncodeInPlace(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeInPlace)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Drawn presentations (the race-and-quest example's lock screen and expanded island from the render goldens,
+// 2x) and the art above, encoded by each encoder in place as a render does. Arguments: encoder (0 fast, 1
+// libdeflate level 1), image (0 lock screen, 1 expanded island, 2 art).
+void BM_EncodePresentation(benchmark::State& state) {
+    static const std::vector<RasterImage> images = [] {
+        std::vector<RasterImage> out;
+        for (const char* name : {"lock-screen.png", "island-expanded.png"}) {
+            std::ifstream in(std::string(VELMORIA_SOURCE_DIR "/tests/golden/render/race-and-quest/") + name,
+                             std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const auto bitmap = decodePng(bytes).bitmap;
+            if (!bitmap) return out;
+            RasterImage image;
+            image.width = bitmap->width;
+            image.height = bitmap->height;
+            image.stride = image.width * 4;
+            image.data.resize(bitmap->pixels.size() * 4);
+            std::memcpy(image.data.data(), bitmap->pixels.data(), image.data.size());
+            out.push_back(std::move(image));
+        }
+        out.push_back(lockScreenSized());
+        return out;
+    }();
+    const std::size_t which = static_cast<std::size_t>(state.range(1));
+    if (which >= images.size()) {
+        state.SkipWithError("no golden image");
+        return;
+    }
+    const RasterImage& source = images[which];
+    PngOptions options;
+    options.encoder = state.range(0) == 0 ? PngOptions::Encoder::fast : PngOptions::Encoder::libdeflate;
+    RasterImage image;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        image.width = source.width;
+        image.height = source.height;
+        image.stride = source.stride;
+        image.data.reserve(source.data.size() + static_cast<std::size_t>(image.height));
+        image.data.assign(source.data.begin(), source.data.end());
+        bytes = encodePngInPlace(image, options).bytes.size();
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+    const char* names[] = {"lock screen", "expanded island", "art"};
+    state.SetLabel(std::string(state.range(0) == 0 ? "fast, " : "libdeflate 1, ") + names[which]);
+}
+BENCHMARK(BM_EncodePresentation)
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // Six images the sizes of one activity's presentations at 3x (the lock screen, the expanded island, the
 // compact pill, its two slots and the minimal), encoded one after another on one thread, or side by side
 // on one thread each: what a render pays for PNG when it draws presentations in parallel.

@@ -12,6 +12,7 @@
 #include "app/serve_command.hpp"
 #include "app/timeline_command.hpp"
 #include "platform/foundation/resource_location.hpp"
+#include "platform/ui/text/pango_text.hpp"
 #include "platform/widget/widget_main.hpp"
 
 namespace velmoria::app {
@@ -57,12 +58,18 @@ int run(const widget::ActivityHost& host, int argc, char** argv) {
             return 1;
         }
     }
-    if (command == "check") return runCheck(args);
-    if (command == "render") return runRender(host, args);
-    if (command == "timeline") return runTimeline(host, args);
-    if (command == "schema") return runSchema(args);
-    if (command == "replay") return runReplay(host, args);
-    if (command == "serve") return runServe(host, args);
+    try {
+        if (command == "check") return runCheck(args);
+        if (command == "render") return runRender(host, args);
+        if (command == "timeline") return runTimeline(host, args);
+        if (command == "schema") return runSchema(args);
+        if (command == "replay") return runReplay(host, args);
+        if (command == "serve") return runServe(host, args);
+    } catch (const ui::TextModuleError& e) {
+        // A broken installation: the first text that needs the module stops the command.
+        std::cerr << "velmoria-live: " << e.what() << "\n";
+        return 1;
+    }
     std::cerr << "velmoria-live: unknown command '" << command << "'\n\n" << kUsage;
     return 2;
 }

@@ -21,7 +21,7 @@ done
 
 dpkg-deb -x "$deb" "$work/root"
 program="$work/root/usr/bin/velmoria-live"
-for file in usr/bin/velmoria-live usr/lib/velmoria-live/velmoria-live-serve.so usr/share/velmoria-live/Info.json usr/share/man/man1/velmoria-live.1.gz \
+for file in usr/bin/velmoria-live usr/lib/velmoria-live/velmoria-live-serve.so usr/lib/velmoria-live/velmoria-live-pango.so usr/share/velmoria-live/Info.json usr/share/man/man1/velmoria-live.1.gz \
   usr/share/bash-completion/completions/velmoria-live usr/share/doc/velmoria-live/copyright \
   usr/share/doc/velmoria-live/fonts/nunito/LICENSE; do
   [ -f "$work/root/$file" ] || fail "$file missing from the package"
@@ -65,6 +65,28 @@ for input in "$example" --example; do
   diff -r "$work/a" "$work/b" >/dev/null || fail "render $input differs between the package and the build tree"
 done
 [ ! -e "$work/elsewhere/out" ] || fail "something was written to the working directory"
+
+# Texts that need pango (here Arabic) come from the text module in the package; without it, a render
+# that needs none still draws, and one that does stops with one error naming the module's path.
+module="$work/root/usr/lib/velmoria-live/velmoria-live-pango.so"
+rm -rf "$work/a" "$work/b"
+"$program" render "$example" --locale ar --scale 1 --out "$work/a" >/dev/null || fail "installed render --locale ar failed"
+"$built" render "$example" --locale ar --scale 1 --out "$work/b" >/dev/null || fail "build-tree render --locale ar failed"
+diff -r "$work/a" "$work/b" >/dev/null || fail "render --locale ar differs between the package and the build tree"
+mv "$module" "$work/pango.away"
+rm -rf "$work/a" "$work/b"
+"$program" render "$example" --scale 1 --out "$work/a" >/dev/null || fail "render without the text module failed"
+"$built" render "$example" --scale 1 --out "$work/b" >/dev/null || fail "build-tree render failed"
+diff -r "$work/a" "$work/b" >/dev/null || fail "render without the text module differs from the build tree's"
+set +e
+"$program" render "$example" --locale ar --scale 1 --out "$work/c" >"$work/module.out" 2>"$work/module.err"
+status=$?
+set -e
+[ "$status" -eq 1 ] || fail "missing text module: exit $status, expected 1"
+grep -q "$module" "$work/module.err" || fail "missing text module: message does not name the path: $(cat "$work/module.err")"
+[ "$(wc -l <"$work/module.err")" -eq 1 ] || fail "missing text module: more than one line: $(cat "$work/module.err")"
+[ ! -e "$work/c" ] || fail "missing text module: output was written"
+mv "$work/pango.away" "$module"
 
 # The man page holds every option of every command's --help.
 man=$(gzip -dc "$work/root/usr/share/man/man1/velmoria-live.1.gz" | sed 's/\\-/-/g')

@@ -65,9 +65,9 @@ TEST(Bitmap, UndoesEachRowFilter) {
         image.data[i] = i % 4 == 3 ? 255 : static_cast<std::uint8_t>(random() % 256);
     using Encoder = PngOptions::Encoder;
     const std::pair<Encoder, int> cases[] = {
-        {Encoder::spng, 8},       {Encoder::spng, 16},       {Encoder::spng, 32},
-        {Encoder::spng, 64},      {Encoder::spng, 128},      {Encoder::spng, 248},
-        {Encoder::libdeflate, 8}, {Encoder::libdeflate, 32}, {Encoder::zlibStrips, 8}};
+        {Encoder::spng, 8},       {Encoder::spng, 16},  {Encoder::spng, 32},      {Encoder::spng, 64},
+        {Encoder::spng, 128},     {Encoder::spng, 248}, {Encoder::libdeflate, 8}, {Encoder::libdeflate, 32},
+        {Encoder::zlibStrips, 8}, {Encoder::fast, 8},   {Encoder::fast, 32}};
     for (const auto& [encoder, filters] : cases) {
         PngOptions options;
         options.encoder = encoder;

@@ -1,5 +1,8 @@
 #include "platform/ui/paint/painter.hpp"
 
+#include "platform/ui/paint/glyph_compositor.hpp"
+#include "platform/ui/paint/row_deflater.hpp"
+
 #include <cairo-ft.h>
 #include <cairo-svg.h>
 #include <cairo.h>
@@ -19,6 +22,9 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VELMORIA_LSAN 1
@@ -240,16 +246,20 @@ void setStroke(cairo_t* cr, const StrokeStyle& s) {
     }
 }
 
-void drawGlyphs(cairo_t* cr, const cmd::DrawGlyphs& c) {
+// Runs cairo would draw onto pixels are drawn from the thread's own glyph masks, the rest by cairo.
+void drawGlyphs(cairo_t* cr, const cmd::DrawGlyphs& c, bool clipped, bool curvedClip) {
     setSource(cr, c.paint);
     std::vector<cairo_glyph_t> glyphs;
     for (const GlyphRun& run : c.runs) {
         if (run.glyphs.empty() || run.fontFile.empty()) continue;
-        cairo_set_font_face(cr, fontFace(run.fontFile));
-        cairo_set_font_size(cr, run.fontSize);
+        cairo_font_face_t* face = fontFace(run.fontFile);
         glyphs.clear();
         for (const Glyph& g : run.glyphs) glyphs.push_back({g.id, c.origin.x + g.x, c.origin.y + g.y});
-        cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+        const int count = static_cast<int>(glyphs.size());
+        if (compositeGlyphRun(cr, face, run.fontSize, glyphs.data(), count, clipped, curvedClip)) continue;
+        cairo_set_font_face(cr, face);
+        cairo_set_font_size(cr, run.fontSize);
+        cairo_show_glyphs(cr, glyphs.data(), count);
     }
 }
 
@@ -344,7 +354,7 @@ class Player {
         setSource(cr_, c.paint);
         cairo_stroke(cr_);
     }
-    void run(const cmd::DrawGlyphs& c) { drawGlyphs(cr_, c); }
+    void run(const cmd::DrawGlyphs& c) { drawGlyphs(cr_, c, !clips_.empty(), curvedClips_ > 0); }
     void run(const cmd::DrawImage& c) {
         std::string problem = drawImage(cr_, c, vector_);
         if (error_.empty()) error_ = std::move(problem);
@@ -357,8 +367,18 @@ class Player {
         cairo_set_antialias(cr_, c.antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
         cairo_clip(cr_);
         cairo_set_antialias(cr_, previous);
+        const auto& e = c.path.elements();
+        const bool curved = std::any_of(
+            e.begin(), e.end(), [](const PathElement& p) { return p.kind == PathElement::Kind::cubic; });
+        clips_.push_back(curved);
+        curvedClips_ += curved;
     }
-    void run(const cmd::PopClip&) { cairo_restore(cr_); }
+    void run(const cmd::PopClip&) {
+        cairo_restore(cr_);
+        if (clips_.empty()) return;
+        curvedClips_ -= clips_.back();
+        clips_.pop_back();
+    }
     void run(const cmd::PushTransform& c) {
         cairo_save(cr_);
         cairo_matrix_t m{c.transform.a, c.transform.b,  c.transform.c,
@@ -416,6 +436,8 @@ class Player {
     std::string error_;
     std::vector<cairo_pattern_t*> contents_;
     std::vector<double> opacities_;
+    std::vector<bool> clips_;  // clips in effect: whether each has curves
+    int curvedClips_ = 0;
 };
 
 void setupContext(cairo_t* cr) {
@@ -553,26 +575,61 @@ SvgResult renderSvg(const DisplayList& list, Size size) {
 
 namespace {
 
+// ceil(2^24 / a): (n * it) >> 24 is n / a rounded down for every n under 2^16, so unpremultiplying needs no
+// division.
+constexpr std::array<std::uint32_t, 256> kReciprocal = [] {
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t a = 1; a < 256; ++a) table[a] = ((1u << 24) + a - 1) / a;
+    return table;
+}();
+
+// One premultiplied ARGB word to straight RGBA bytes (as a little-endian word): c * 255 / a, rounded.
+std::uint32_t straightPixel(std::uint32_t p) {
+    const std::uint32_t a = p >> 24;
+    if (a == 255) return (p & 0xff00ff00u) | ((p >> 16) & 0xff) | ((p & 0xff) << 16);
+    if (a == 0) return 0;
+    const std::uint64_t reciprocal = kReciprocal[a];
+    auto straight = [&](std::uint32_t c) {
+        return std::min<std::uint32_t>(255,
+                                       static_cast<std::uint32_t>(((c * 255 + a / 2) * reciprocal) >> 24));
+    };
+    return straight((p >> 16) & 0xff) | straight((p >> 8) & 0xff) << 8 | straight(p & 0xff) << 16 | a << 24;
+}
+
 // One row of premultiplied ARGB words to straight RGBA bytes.
 void straightRow(const std::uint8_t* row, int width, std::uint8_t* o) {
-    for (int x = 0; x < width; ++x, o += 4) {
+    int x = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time where all are opaque (a swap of red and blue) or all clear.
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    const __m128i greenAlpha = _mm_set1_epi32(static_cast<int>(0xff00ff00u));
+    const __m128i low = _mm_set1_epi32(0xff);
+    for (; x + 4 <= width; x += 4) {
+        const __m128i p =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + static_cast<std::size_t>(x) * 4));
+        const __m128i a = _mm_and_si128(p, alpha);
+        const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(a, alpha));
+        __m128i out;
+        if (opaque == 0xffff) {
+            out = _mm_or_si128(_mm_and_si128(p, greenAlpha),
+                               _mm_or_si128(_mm_and_si128(_mm_srli_epi32(p, 16), low),
+                                            _mm_slli_epi32(_mm_and_si128(p, low), 16)));
+        } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_setzero_si128())) == 0xffff) {
+            out = _mm_setzero_si128();
+        } else {
+            alignas(16) std::uint32_t words[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(words), p);
+            for (std::uint32_t& w : words) w = straightPixel(w);
+            out = _mm_load_si128(reinterpret_cast<const __m128i*>(words));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + static_cast<std::size_t>(x) * 4), out);
+    }
+#endif
+    for (; x < width; ++x) {
         std::uint32_t p = 0;
         std::memcpy(&p, row + static_cast<std::size_t>(x) * 4, 4);
-        const std::uint32_t a = p >> 24;
-        if (a == 255) {
-            o[0] = static_cast<std::uint8_t>(p >> 16);
-            o[1] = static_cast<std::uint8_t>(p >> 8);
-            o[2] = static_cast<std::uint8_t>(p);
-        } else if (a == 0) {
-            o[0] = o[1] = o[2] = 0;
-        } else {
-            o[0] = static_cast<std::uint8_t>(
-                std::min<std::uint32_t>(255, (((p >> 16) & 0xff) * 255 + a / 2) / a));
-            o[1] = static_cast<std::uint8_t>(
-                std::min<std::uint32_t>(255, (((p >> 8) & 0xff) * 255 + a / 2) / a));
-            o[2] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, ((p & 0xff) * 255 + a / 2) / a));
-        }
-        o[3] = static_cast<std::uint8_t>(a);
+        p = straightPixel(p);
+        std::memcpy(o + static_cast<std::size_t>(x) * 4, &p, 4);
     }
 }
 
@@ -707,6 +764,7 @@ PngResult encodeUnfiltered(const RasterImage& image, const PngOptions& options) 
 struct DeflateScratch {
     libdeflate_compressor* compressor = nullptr;
     int level = -1;
+    RowDeflater rowDeflater{};
     std::vector<std::uint8_t> raw, rows[2], deflated;
     ~DeflateScratch() {
         if (compressor != nullptr) libdeflate_free_compressor(compressor);
@@ -718,8 +776,12 @@ void appendChunkCrc(std::string& out, std::size_t start) {
     appendBigEndian(out, static_cast<std::uint32_t>(libdeflate_crc32(0, bytes, out.size() - start)));
 }
 
-DeflateScratch& deflateScratch(int level, bool& ok) {
+// The thread's scratch, with a libdeflate compressor of the options' level when they ask for libdeflate.
+DeflateScratch& deflateScratch(const PngOptions& options, bool& ok) {
     thread_local DeflateScratch scratch;
+    ok = true;
+    if (options.encoder != PngOptions::Encoder::libdeflate) return scratch;
+    const int level = std::clamp(options.compressionLevel, 0, 12);
     if (scratch.compressor == nullptr || scratch.level != level) {
         if (scratch.compressor != nullptr) libdeflate_free_compressor(scratch.compressor);
         scratch.compressor = libdeflate_alloc_compressor(level);
@@ -747,18 +809,25 @@ void filterRow(const RasterImage& image, int y, bool up, const std::uint8_t* abo
 
 // Filtered rows (`raw`, height rows of 1 + width * 4 bytes) as one zlib stream in a PNG file.
 PngResult deflateRows(const RasterImage& image, const std::uint8_t* raw, std::size_t size,
-                      DeflateScratch& scratch) {
+                      DeflateScratch& scratch, const PngOptions& options) {
     PngResult result;
     std::string& out = result.bytes;
     // Deflated into the thread's buffer first, so that the file holds only its own size: a batch keeps many.
-    // Drawn images shrink well; a buffer a quarter of the rows' size suffices nearly always, and the
-    // worst case is tried only when it does not.
+    const std::uint8_t* stream = nullptr;
     std::size_t written = 0;
-    for (const std::size_t room :
-         {size / 4 + 1024, libdeflate_zlib_compress_bound(scratch.compressor, size)}) {
-        scratch.deflated.resize(room);
-        written = libdeflate_zlib_compress(scratch.compressor, raw, size, scratch.deflated.data(), room);
-        if (written != 0) break;
+    if (options.encoder == PngOptions::Encoder::fast) {
+        stream = scratch.rowDeflater.compress(raw, static_cast<std::size_t>(image.width) * 4 + 1,
+                                              static_cast<std::size_t>(image.height), written);
+    } else {
+        // Drawn images shrink well; a buffer a quarter of the rows' size suffices nearly always, and the
+        // worst case is tried only when it does not.
+        for (const std::size_t room :
+             {size / 4 + 1024, libdeflate_zlib_compress_bound(scratch.compressor, size)}) {
+            scratch.deflated.resize(room);
+            written = libdeflate_zlib_compress(scratch.compressor, raw, size, scratch.deflated.data(), room);
+            if (written != 0) break;
+        }
+        stream = scratch.deflated.data();
     }
     if (written == 0) return {"", "png: deflate failed"};
     out.reserve(8 + 25 + 12 + written + 12);
@@ -766,7 +835,7 @@ PngResult deflateRows(const RasterImage& image, const std::uint8_t* raw, std::si
     appendBigEndian(out, static_cast<std::uint32_t>(written));
     const std::size_t typeAt = out.size();
     out.append("IDAT", 4);
-    out.append(reinterpret_cast<const char*>(scratch.deflated.data()), written);
+    out.append(reinterpret_cast<const char*>(stream), written);
     appendChunkCrc(out, typeAt);
     appendChunk(out, "IEND", {});
     return result;
@@ -775,7 +844,7 @@ PngResult deflateRows(const RasterImage& image, const std::uint8_t* raw, std::si
 // The whole image as one zlib stream with libdeflate, rows unfiltered or Up-filtered.
 PngResult encodeWithLibdeflate(const RasterImage& image, const PngOptions& options) {
     bool ok = false;
-    DeflateScratch& scratch = deflateScratch(std::clamp(options.compressionLevel, 0, 12), ok);
+    DeflateScratch& scratch = deflateScratch(options, ok);
     if (!ok) return {"", "png: out of memory"};
     const bool up = options.filters == 32;
     const std::size_t width = static_cast<std::size_t>(image.width) * 4, rowLength = width + 1;
@@ -785,7 +854,7 @@ PngResult encodeWithLibdeflate(const RasterImage& image, const PngOptions& optio
     for (int y = 0; y < image.height; ++y)
         filterRow(image, y, up, scratch.rows[(y + 1) % 2].data(), scratch.rows[y % 2].data(),
                   &raw[rowLength * static_cast<std::size_t>(y)]);
-    return deflateRows(image, raw.data(), raw.size(), scratch);
+    return deflateRows(image, raw.data(), raw.size(), scratch, options);
 }
 
 // As encodeWithLibdeflate, but the filtered rows take the place of the pixels in the image's own buffer,
@@ -793,7 +862,7 @@ PngResult encodeWithLibdeflate(const RasterImage& image, const PngOptions& optio
 // row up, each row is written over itself and rows already done, never over a row still to be read.
 PngResult encodeWithLibdeflateInPlace(RasterImage& image, const PngOptions& options) {
     bool ok = false;
-    DeflateScratch& scratch = deflateScratch(std::clamp(options.compressionLevel, 0, 12), ok);
+    DeflateScratch& scratch = deflateScratch(options, ok);
     if (!ok) return {"", "png: out of memory"};
     const bool up = options.filters == 32;
     const std::size_t width = static_cast<std::size_t>(image.width) * 4, rowLength = width + 1;
@@ -822,14 +891,15 @@ PngResult encodeWithLibdeflateInPlace(RasterImage& image, const PngOptions& opti
         std::swap(scratch.rows[0], scratch.rows[1]);
     }
     image.stride = 0;  // no longer pixels
-    return deflateRows(image, image.data.data(), size, scratch);
+    return deflateRows(image, image.data.data(), size, scratch, options);
 }
 
 }  // namespace
 
 PngResult encodePng(const RasterImage& image, const PngOptions& options) {
     if (image.width > 0 && image.height > 0) {
-        if (options.encoder == PngOptions::Encoder::libdeflate &&
+        if ((options.encoder == PngOptions::Encoder::fast ||
+             options.encoder == PngOptions::Encoder::libdeflate) &&
             (options.filters == 8 || options.filters == 32))
             return encodeWithLibdeflate(image, options);
         if (options.encoder == PngOptions::Encoder::zlibStrips && options.filters == 8)
@@ -864,7 +934,9 @@ PngResult encodePng(const RasterImage& image, const PngOptions& options) {
 
 PngResult encodePngInPlace(RasterImage& image, const PngOptions& options) {
     if (image.width > 0 && image.height > 0 && image.stride == image.width * 4 &&
-        options.encoder == PngOptions::Encoder::libdeflate && (options.filters == 8 || options.filters == 32))
+        (options.encoder == PngOptions::Encoder::fast ||
+         options.encoder == PngOptions::Encoder::libdeflate) &&
+        (options.filters == 8 || options.filters == 32))
         return encodeWithLibdeflateInPlace(image, options);
     return encodePng(image, options);
 }

@@ -39,14 +39,16 @@ struct SvgResult {
 };
 
 // How the PNG encoder trades size for time, measured in bench/images.cpp and bench/paint.cpp. The default,
-// libdeflate at level 1 with every row Up-filtered on one thread, was both faster and smaller than zlib's
-// level 1 unfiltered; a render encodes its presentations side by side rather than one image in strips.
+// our own row deflater (runs only, Huffman codes per block) with every row Up-filtered on one thread, was
+// 2.5 to 7 times faster than libdeflate at level 1 on drawn presentations, for files about a tenth larger;
+// libdeflate was both faster and smaller than zlib's level 1 unfiltered. A render encodes its presentations
+// side by side rather than one image in strips.
 struct PngOptions {
-    enum class Encoder { libdeflate, zlibStrips, spng };
-    Encoder encoder = Encoder::libdeflate;
-    int compressionLevel = 1;  // 0 to 9 for zlib and spng, 0 to 12 for libdeflate
-    // Filter choice bits as spng's: 8 none, 16 sub, 32 up, 64 average, 128 paeth. libdeflate takes 8 or 32;
-    // zlib strips only 8.
+    enum class Encoder { fast, libdeflate, zlibStrips, spng };
+    Encoder encoder = Encoder::fast;
+    int compressionLevel = 1;  // 0 to 9 for zlib and spng, 0 to 12 for libdeflate; fast has one
+    // Filter choice bits as spng's: 8 none, 16 sub, 32 up, 64 average, 128 paeth. fast and libdeflate take
+    // 8 or 32; zlib strips only 8.
     int filters = 32;
     // zlib strips: this many deflated side by side; the bytes do not depend on it.
     unsigned threads = 1;
@@ -67,7 +69,7 @@ SvgResult renderSvg(const DisplayList& list, Size size);
 // Straight RGBA8 rows, as PNG stores them.
 std::vector<std::uint8_t> straightRgba(const RasterImage& image);
 PngResult encodePng(const RasterImage& image, const PngOptions& options = {});
-// The same bytes as encodePng, but with libdeflate the rows are filtered in the image's own buffer
+// The same bytes as encodePng, but with fast or libdeflate the rows are filtered in the image's own buffer
 // (grown by a byte a row; renderRaster leaves room for it) instead of a copy of its size, so `image.data`
 // then holds those rows, not pixels, and `image.stride` is 0. For images that are done with.
 PngResult encodePngInPlace(RasterImage& image, const PngOptions& options = {});

@@ -23,7 +23,7 @@ struct RenderedImage {
     RasterImage raster;
     std::string error;  // empty on success
 };
-// Encoded on the calling thread (libdeflate): a render runs its presentations side by side instead.
+// Encoded on the calling thread (the row deflater): a render runs its presentations side by side instead.
 // Without `keepPixels` the raster is left empty and its memory serves the thread's next image.
 RenderedImage renderPng(const LayoutNode& root, double scale, Color background = Color::clear,
                         bool keepPixels = true);

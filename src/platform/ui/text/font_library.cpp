@@ -1,8 +1,9 @@
 #include "platform/ui/text/font_library.hpp"
 
-#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_FONT_FORMATS_H
 #include <hb.h>
-#include <pango/pangofc-fontmap.h>
 
 #include <glib.h>
 
@@ -14,7 +15,7 @@
 #include <optional>
 #include <utility>
 
-#include "platform/ui/text/pango_support.hpp"
+#include "platform/ui/text/pango_text.hpp"
 
 namespace ui {
 
@@ -22,30 +23,7 @@ namespace {
 
 std::atomic<std::uint64_t> nextLibraryId{1};
 
-const FontFaceSpec* specFor(const std::vector<FontFaceSpec>& specs, const std::vector<std::string>& paths,
-                            const std::string& path, std::size_t& from) {
-    for (; from < specs.size(); ++from) {
-        if (paths[from] == path) return &specs[from++];
-    }
-    return nullptr;
-}
-
-// Renames a scanned face to our family and weight so that lookups cannot land on another face.
-void canonicalise(FcPattern* pattern, const FontFaceSpec& spec) {
-    for (const char* key : {FC_FAMILY, FC_FAMILYLANG, FC_STYLE, FC_STYLELANG, FC_FULLNAME, FC_FULLNAMELANG,
-                            FC_WEIGHT, FC_SLANT, FC_WIDTH, FC_HINTING, FC_HINT_STYLE, FC_ANTIALIAS}) {
-        FcPatternDel(pattern, key);
-    }
-    FcPatternAddString(pattern, FC_FAMILY,
-                       reinterpret_cast<const FcChar8*>(FontLibrary::familyName(spec.design)));
-    FcPatternAddDouble(pattern, FC_WEIGHT, FcWeightFromOpenTypeDouble(weightValue(spec.weight)));
-    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
-    FcPatternAddInteger(pattern, FC_WIDTH, FC_WIDTH_NORMAL);
-    // Unhinted outlines scale linearly, so a text measured at 1x lines up when drawn at 3x.
-    FcPatternAddBool(pattern, FC_HINTING, FcFalse);
-    FcPatternAddInteger(pattern, FC_HINT_STYLE, FC_HINT_NONE);
-    FcPatternAddBool(pattern, FC_ANTIALIAS, FcTrue);
-}
+constexpr int kPangoScale = 1024;  // pango's units per point
 
 // Digit glyphs and advances with "tnum" on, at 1000 pt so that pango's 1/1024 pt units do not blur them.
 // harfbuzz directly, as pango shapes: loading the faces into a pango font map here costs far more.
@@ -56,7 +34,7 @@ bool measureDigits(FontFaceInfo& face) {
     hb_blob_destroy(blob);
     hb_font_t* font = hb_font_create(hbFace);
     hb_face_destroy(hbFace);
-    constexpr int scale = 1000 * PANGO_SCALE;
+    constexpr int scale = 1000 * kPangoScale;
     hb_font_set_scale(font, scale, scale);
     hb_feature_t tnum{};
     hb_feature_from_string("tnum", -1, &tnum);
@@ -74,7 +52,7 @@ bool measureDigits(FontFaceInfo& face) {
         const hb_glyph_position_t* position = hb_buffer_get_glyph_positions(buffer, nullptr);
         if (count == 1) {
             face.digitGlyphs[d] = info[0].codepoint;
-            face.digitAdvanceEm[d] = position[0].x_advance / (1000.0 * PANGO_SCALE);
+            face.digitAdvanceEm[d] = position[0].x_advance / (1000.0 * kPangoScale);
         }
     }
     hb_buffer_destroy(buffer);
@@ -84,29 +62,6 @@ bool measureDigits(FontFaceInfo& face) {
     face.tabularDigits = *narrowest == *widest;
     face.digitCellEm = *widest;
     return true;
-}
-
-// The formats pango shapes (it skips the others when it picks a face), tested as pango does.
-bool shapeable(FcPattern* pattern) {
-    FcChar8* format = nullptr;
-    if (FcPatternGetString(pattern, FC_FONTFORMAT, 0, &format) != FcResultMatch) return false;
-    const char* name = reinterpret_cast<const char*>(format);
-    return g_ascii_strcasecmp(name, "TrueType") == 0 || g_ascii_strcasecmp(name, "CFF") == 0;
-}
-
-// Renames a fallback face to its place in the set, so that the family list decides the order.
-void canonicaliseFallback(FcPattern* pattern, const std::string& family, Font::Weight weight) {
-    for (const char* key : {FC_FAMILY, FC_FAMILYLANG, FC_STYLE, FC_STYLELANG, FC_FULLNAME, FC_FULLNAMELANG,
-                            FC_WEIGHT, FC_SLANT, FC_WIDTH, FC_HINTING, FC_HINT_STYLE, FC_ANTIALIAS}) {
-        FcPatternDel(pattern, key);
-    }
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddDouble(pattern, FC_WEIGHT, FcWeightFromOpenTypeDouble(weightValue(weight)));
-    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
-    FcPatternAddInteger(pattern, FC_WIDTH, FC_WIDTH_NORMAL);
-    FcPatternAddBool(pattern, FC_HINTING, FcFalse);
-    FcPatternAddInteger(pattern, FC_HINT_STYLE, FC_HINT_NONE);
-    FcPatternAddBool(pattern, FC_ANTIALIAS, FcTrue);
 }
 
 std::string fallbackFamily(const std::string& family) {
@@ -142,44 +97,34 @@ void forEachCharacter(std::string_view text, F&& f) {
     }
 }
 
-// Adds the files to a private configuration with their patterns renamed to our families; an empty
-// error on success.
-std::string addFaces(FcConfig* config, const std::vector<FontFaceSpec>& specs,
-                     const std::vector<std::string>& paths) {
-    std::vector<std::string> added;
-    for (const std::string& path : paths) {
-        if (std::find(added.begin(), added.end(), path) != added.end()) continue;
-        if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.c_str()))) {
-            return "cannot read font file: " + path;
+// What each face of a font file draws, from its Unicode character map, as fontconfig reads it for
+// pango (code points below U+0020 left out: they are controls, which never need a glyph); an empty
+// error on success. Also refuses formats that pango does not shape, as pango skips them.
+std::string readCoverage(FT_Library freetype, const std::string& path, std::vector<CharacterSet>& faces) {
+    FT_Face face = nullptr;
+    if (FT_New_Face(freetype, path.c_str(), 0, &face) != 0) return "cannot read font file: " + path;
+    const FT_Long count = face->num_faces;
+    for (FT_Long index = 0;;) {
+        const char* format = FT_Get_Font_Format(face);
+        if (format == nullptr ||
+            (g_ascii_strcasecmp(format, "TrueType") != 0 && g_ascii_strcasecmp(format, "CFF") != 0)) {
+            FT_Done_Face(face);
+            return "font file not usable (pango shapes TrueType and CFF only): " + path;
         }
-        added.push_back(path);
-    }
-
-    // A file named for several weights gets one renamed copy of its pattern per weight.
-    FcFontSet* set = FcConfigGetFonts(config, FcSetApplication);
-    std::vector<FcPattern*> extra;
-    const int scanned = set == nullptr ? 0 : set->nfont;
-    for (int i = 0; i < scanned; ++i) {
-        FcChar8* file = nullptr;
-        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
-        std::size_t from = 0;
-        const FontFaceSpec* first = specFor(specs, paths, reinterpret_cast<const char*>(file), from);
-        if (first == nullptr) continue;
-        while (const FontFaceSpec* more = specFor(specs, paths, reinterpret_cast<const char*>(file), from)) {
-            FcPattern* copy = FcPatternDuplicate(set->fonts[i]);
-            canonicalise(copy, *more);
-            extra.push_back(copy);
+        std::vector<std::uint32_t> codePoints;
+        if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0) {
+            FT_UInt glyph = 0;
+            for (FT_ULong c = FT_Get_First_Char(face, &glyph); glyph != 0;
+                 c = FT_Get_Next_Char(face, c, &glyph)) {
+                if (c >= 0x20 && static_cast<FT_Long>(glyph) < face->num_glyphs)
+                    codePoints.push_back(static_cast<std::uint32_t>(c));
+            }
         }
-        canonicalise(set->fonts[i], *first);
-    }
-    for (FcPattern* pattern : extra) FcFontSetAdd(set, pattern);
-
-    for (int i = 0; i < scanned; ++i) {
-        FcChar8* file = nullptr;
-        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch &&
-            !shapeable(set->fonts[i]))
-            return "font file not usable (pango shapes TrueType and CFF only): " +
-                   std::string(reinterpret_cast<const char*>(file));
+        faces.push_back(CharacterSet::of(std::move(codePoints)));
+        FT_Done_Face(face);
+        face = nullptr;
+        if (++index >= count) break;
+        if (FT_New_Face(freetype, path.c_str(), index, &face) != 0) return "cannot read font file: " + path;
     }
     return {};
 }
@@ -304,36 +249,40 @@ FontLibrary::LoadResult FontLibrary::load(const Options& options) {
     }
 
     std::unique_ptr<FontLibrary> library(new FontLibrary());
-    FcConfig* config = FcConfigCreate();
-    library->config_ = config;
     library->id_ = nextLibraryId.fetch_add(1);
 
-    if (std::string error = addFaces(config, options.faces, paths); !error.empty()) return {nullptr, error};
+    // What each face of each file draws; a file named for several faces is read once.
+    FT_Library freetype = nullptr;
+    if (FT_Init_FreeType(&freetype) != 0) return {nullptr, "cannot start FreeType to read the fonts"};
+    std::vector<std::string> read;
+    std::vector<std::vector<CharacterSet>> drawn;
+    std::string error;
+    for (const std::string& path : paths) {
+        if (std::find(read.begin(), read.end(), path) != read.end()) continue;
+        read.push_back(path);
+        drawn.emplace_back();
+        error = readCoverage(freetype, path, drawn.back());
+        if (!error.empty()) break;
+    }
+    FT_Done_FreeType(freetype);
+    if (!error.empty()) return {nullptr, error};
 
     // What every face of a design draws, and what some face draws.
-    FcFontSet* set = FcConfigGetFonts(config, FcSetApplication);
-    FcCharSet* everything = FcCharSetCreate();
     for (int design = 0; design < 2; ++design) {
-        const std::string name = familyName(design == 0 ? Font::Design::standard : Font::Design::rounded);
-        FcCharSet* common = nullptr;
-        for (int i = 0; set != nullptr && i < set->nfont; ++i) {
-            FcChar8* family = nullptr;
-            FcCharSet* chars = nullptr;
-            if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch ||
-                FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &chars) != FcResultMatch ||
-                name != reinterpret_cast<const char*>(family))
-                continue;
-            FcCharSetMerge(everything, chars, nullptr);
-            FcCharSet* next = common == nullptr ? FcCharSetCopy(chars) : FcCharSetIntersect(common, chars);
-            if (common != nullptr) FcCharSetDestroy(common);
-            common = next;
+        const Font::Design d = design == 0 ? Font::Design::standard : Font::Design::rounded;
+        std::optional<CharacterSet> common;
+        for (std::size_t i = 0; i < options.faces.size(); ++i) {
+            if (options.faces[i].design != d) continue;
+            const auto file = std::find(read.begin(), read.end(), paths[i]) - read.begin();
+            for (const CharacterSet& chars : drawn[static_cast<std::size_t>(file)]) {
+                library->everything_.merge(chars);
+                common = common ? common->intersection(chars) : chars;
+            }
         }
-        library->coverage_[design] = common != nullptr ? common : FcCharSetCreate();
+        library->coverage_[design] = common.value_or(CharacterSet{});
     }
     // The rounded design falls back to the standard one first, as it does in the set.
-    FcCharSetMerge(static_cast<FcCharSet*>(library->coverage_[1]),
-                   static_cast<FcCharSet*>(library->coverage_[0]), nullptr);
-    library->everything_ = everything;
+    library->coverage_[1].merge(library->coverage_[0]);
 
     // Fallback faces are only looked for now; they are read when a text first needs one.
     for (const FallbackFaceSpec& spec : options.fallbacks) {
@@ -397,10 +346,10 @@ const std::string& FontLibrary::familyList(Font::Design design) const {
 
 const FontLibrary& FontLibrary::forText(std::string_view text, Font::Design design) const {
     if (isFallbackSet_ || fallbackPaths_.empty()) return *this;
-    const auto* covered = static_cast<const FcCharSet*>(coverage_[design == Font::Design::rounded ? 1 : 0]);
+    const CharacterSet& covered = coverage_[design == Font::Design::rounded ? 1 : 0];
     bool lacking = false;
     forEachCharacter(text, [&](gunichar c, std::string_view) {
-        lacking = !needsNoGlyph(c) && !FcCharSetHasChar(covered, c);
+        lacking = !needsNoGlyph(c) && !covered.has(c);
         return !lacking;
     });
     return lacking ? withFallbacks() : *this;
@@ -408,9 +357,8 @@ const FontLibrary& FontLibrary::forText(std::string_view text, Font::Design desi
 
 std::vector<std::string> FontLibrary::missingCharacters(std::string_view text) const {
     std::vector<std::string> missing;
-    const auto* drawn = static_cast<const FcCharSet*>(everything_);
     forEachCharacter(text, [&](gunichar c, std::string_view bytes) {
-        if (!needsNoGlyph(c) && !FcCharSetHasChar(drawn, c) &&
+        if (!needsNoGlyph(c) && !everything_.has(c) &&
             std::find(missing.begin(), missing.end(), bytes) == missing.end())
             missing.emplace_back(bytes);
         return true;
@@ -422,90 +370,35 @@ bool FontLibrary::fallbacksLoaded() const {
     return isFallbackSet_ || fallback_ != nullptr;
 }
 
+const PangoFontSet& FontLibrary::pangoFonts() const {
+    // A fallback set gets its fonts when it is made.
+    if (!isFallbackSet_)
+        std::call_once(pangoOnce_, [&] { pangoFonts_ = detail::pangoText().fontSet(*this); });
+    return *pangoFonts_;
+}
+
 const FontLibrary& FontLibrary::withFallbacks() const {
     std::call_once(fallbackOnce_, [&] {
+        std::vector<PangoText::FallbackFace> fallbacks;
+        for (std::size_t i = 0; i < fallbackPaths_.size(); ++i)
+            fallbacks.push_back({fallbackPaths_[i], fallbackWeights_[i], fallbackFamilies_[i]});
+        PangoText::Fallbacks made = detail::pangoText().fallbackSet(*this, fallbacks);
         std::unique_ptr<FontLibrary> set(new FontLibrary());
         set->isFallbackSet_ = true;
         set->faces_ = faces_;
         set->families_[0] = families_[0];
         set->families_[1] = families_[1];
-        for (int i = 0; i < 2; ++i) set->coverage_[i] = FcCharSetCopy(static_cast<FcCharSet*>(coverage_[i]));
+        set->coverage_[0] = coverage_[0];
+        set->coverage_[1] = coverage_[1];
+        set->everything_ = everything_;
+        set->everything_.merge(made.drawn);
         set->id_ = nextLibraryId.fetch_add(1);
-        auto* config = FcConfigCreate();
-        set->config_ = config;
-        std::vector<FontFaceSpec> specs;
-        std::vector<std::string> paths;
-        for (const FontFaceInfo& f : faces_) {
-            specs.push_back({f.design, f.weight, f.path});
-            paths.push_back(f.path);
-        }
-        // The design's own files read at load; they read the same again.
-        addFaces(config, specs, paths);
-        FcCharSet* everything = FcCharSetCopy(static_cast<FcCharSet*>(everything_));
-        FcFontSet* fonts = FcConfigGetFonts(config, FcSetApplication);
-        for (std::size_t i = 0; i < fallbackPaths_.size() && fonts != nullptr; ++i) {
-            int count = 0;
-            // The first face of a collection: for CJK, the Japanese one.
-            FcPattern* pattern = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(fallbackPaths_[i].c_str()),
-                                                 0, nullptr, &count);
-            if (pattern == nullptr || !shapeable(pattern)) {
-                // Unreadable, it draws nothing, and its characters are reported missing.
-                if (pattern != nullptr) FcPatternDestroy(pattern);
-                continue;
-            }
-            canonicaliseFallback(pattern, fallbackFamilies_[i], fallbackWeights_[i]);
-            // A face of bitmap strikes (the colour emoji) is scaled to the size asked for, as the
-            // system configuration's bitmap-scaling rule does, not drawn at its strike's size.
-            FcPatternDel(pattern, FC_PIXEL_SIZE);
-            FcCharSet* chars = nullptr;
-            if (FcPatternGetCharSet(pattern, FC_CHARSET, 0, &chars) == FcResultMatch)
-                FcCharSetMerge(everything, chars, nullptr);
-            FcFontSetAdd(fonts, pattern);
-        }
-        // Pango ranks colour faces after every other face, whatever the family list says; pictographs
-        // would come out of the symbol faces in black. Those faces leave the colour face's pictographs to
-        // it (the characters below U+2000, digits and signs that double as keycap bases, stay theirs).
-        FcCharSet* colourOnly = nullptr;
-        for (int i = 0; fonts != nullptr && i < fonts->nfont; ++i) {
-            FcBool colour = FcFalse;
-            FcCharSet* chars = nullptr;
-            if (FcPatternGetBool(fonts->fonts[i], FC_COLOR, 0, &colour) == FcResultMatch && colour &&
-                FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &chars) == FcResultMatch) {
-                FcCharSet* low = FcCharSetCreate();
-                for (FcChar32 c = 0; c < 0x2000; ++c) {
-                    if (FcCharSetHasChar(chars, c)) FcCharSetAddChar(low, c);
-                }
-                colourOnly = FcCharSetSubtract(chars, low);
-                FcCharSetDestroy(low);
-            }
-        }
-        for (int i = 0; colourOnly != nullptr && i < fonts->nfont; ++i) {
-            FcBool colour = FcFalse;
-            FcChar8* family = nullptr;
-            FcCharSet* chars = nullptr;
-            if (FcPatternGetBool(fonts->fonts[i], FC_COLOR, 0, &colour) == FcResultMatch && colour) continue;
-            // Only the fallback faces: the design's own faces keep every character they draw.
-            if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch ||
-                std::string_view(reinterpret_cast<const char*>(family)).rfind("Velmoria Fallback ", 0) != 0 ||
-                FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &chars) != FcResultMatch)
-                continue;
-            FcCharSet* left = FcCharSetSubtract(chars, colourOnly);
-            FcPatternDel(fonts->fonts[i], FC_CHARSET);
-            FcPatternAddCharSet(fonts->fonts[i], FC_CHARSET, left);
-            FcCharSetDestroy(left);
-        }
-        if (colourOnly != nullptr) FcCharSetDestroy(colourOnly);
-        set->everything_ = everything;
+        set->pangoFonts_ = std::move(made.fonts);
         fallback_ = std::move(set);
     });
     return *fallback_;
 }
 
-FontLibrary::~FontLibrary() {
-    if (config_ != nullptr) FcConfigDestroy(static_cast<FcConfig*>(config_));
-    for (void* chars : {coverage_[0], coverage_[1], everything_}) {
-        if (chars != nullptr) FcCharSetDestroy(static_cast<FcCharSet*>(chars));
-    }
-}
+FontLibrary::~FontLibrary() = default;
 
 }  // namespace ui

@@ -10,8 +10,11 @@
 
 #include "platform/foundation/resource_location.hpp"
 #include "platform/ui/font.hpp"
+#include "platform/ui/text/character_set.hpp"
 
 namespace ui {
+
+class PangoFontSet;
 
 // One face file and the (design, weight) it stands for.
 struct FontFaceSpec {
@@ -38,8 +41,9 @@ struct FallbackFaceSpec {
     Font::Weight weight = Font::Weight::regular;
 };
 
-// The fonts the text engine may use: a private fontconfig set built from known files only,
-// so text looks the same on every machine. Immutable once loaded; share it between threads.
+// The fonts the text engine may use, from known files only, so text looks the same on every machine.
+// Immutable once loaded; share it between threads. What the faces draw comes from their character maps;
+// the private fontconfig set that pango shapes in is made only when a text first goes to pango.
 //
 // Fallback faces join the set, in their fixed order, the first time a text needs a character that the
 // design's own faces lack: reading them costs time and memory that most renders never need.
@@ -92,8 +96,8 @@ class FontLibrary {
 
     // Distinguishes libraries in per-thread caches.
     std::uint64_t id() const { return id_; }
-    // The private fontconfig configuration (an FcConfig*), for the text engine.
-    void* fontconfig() const { return config_; }
+    // The pango backend's fontconfig set of these faces, made on first use.
+    const PangoFontSet& pangoFonts() const;
 
     FontLibrary(const FontLibrary&) = delete;
     FontLibrary& operator=(const FontLibrary&) = delete;
@@ -104,17 +108,18 @@ class FontLibrary {
     const FontLibrary& withFallbacks() const;
 
     std::vector<FontFaceInfo> faces_{};
-    void* config_ = nullptr;
     std::uint64_t id_ = 0;
     std::string families_[2];                   // standard, rounded
-    void* coverage_[2] = {nullptr, nullptr};    // FcCharSet*: what every face of a design draws
-    void* everything_ = nullptr;                // FcCharSet*: what some face of the set draws
+    CharacterSet coverage_[2];                  // what every face of a design draws
+    CharacterSet everything_{};                 // what some face of the set draws
     std::vector<std::string> fallbackPaths_{};  // found at load, read on first need
     std::vector<Font::Weight> fallbackWeights_{};
     std::vector<std::string> fallbackFamilies_{};
     mutable std::once_flag fallbackOnce_{};
     mutable std::unique_ptr<FontLibrary> fallback_{};
     bool isFallbackSet_ = false;
+    mutable std::once_flag pangoOnce_{};
+    mutable std::unique_ptr<PangoFontSet> pangoFonts_{};
 };
 
 int weightValue(Font::Weight weight);  // the OpenType weight class: 400, 500, 600, 700, 800

@@ -55,7 +55,9 @@ struct TextLayout {
     bool shrank() const { return scale < 1; }
 };
 
-// Measures and lays out texts with pango. Thread-safe: each thread shapes on pango objects of its own.
+// Measures and lays out texts: lines in the design's own faces with harfbuzz directly, the rest with pango
+// (see PangoText), loaded on the first text that needs it. Thread-safe: each thread shapes on pango
+// objects of its own.
 class TextEngine {
   public:
     // Wrapped texts longer than this many bytes are laid out a few lines at a time, so that breaking a
@@ -101,8 +103,6 @@ class TextEngine {
                                              const FontFaceInfo& face, std::size_t index) const;
     TextLayout run(std::string_view text, const TextStyle& style, bool glyphs) const;
     TextLayout runDrawable(std::string_view text, const TextStyle& style, bool glyphs) const;
-    TextLayout fit(std::string_view text, const TextStyle& style, bool glyphs,
-                   const FontLibrary& fonts) const;
     std::shared_ptr<const FontLibrary> library_{};
     std::size_t wrapPiece_ = kDefaultWrapPiece;
     std::unique_ptr<const DirectShaper> direct_{};

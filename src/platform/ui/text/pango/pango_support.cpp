@@ -1,9 +1,11 @@
-#include "platform/ui/text/pango_support.hpp"
+#include "platform/ui/text/pango/pango_support.hpp"
 
 #include <fontconfig/fontconfig.h>
 #include <pango/pangofc-fontmap.h>
 
 #include <vector>
+
+#include "platform/ui/text/pango/pango_backend.hpp"
 
 namespace ui::detail {
 
@@ -79,7 +81,8 @@ PangoContext* threadContext(const FontLibrary& library) {
         contexts.entries.erase(contexts.entries.begin());
     }
     PangoFontMap* map = nullptr;
-    PangoContext* context = createContext(library.fontconfig(), &map);
+    PangoContext* context =
+        createContext(static_cast<const FontconfigSet&>(library.pangoFonts()).config(), &map);
     contexts.entries.push_back({library.id(), map, context});
     return context;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// Internal to the text and paint code: pango objects bound to a FontLibrary.
+// Internal to the pango backend: pango objects bound to a FontLibrary.
 
 #include <pango/pangocairo.h>
 

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <fontconfig/fontconfig.h>
+
+#include "platform/ui/text/pango_text.hpp"
+
+namespace ui {
+
+// A private fontconfig configuration holding only our faces (and the fallback faces, for a fallback set).
+class FontconfigSet : public PangoFontSet {
+  public:
+    explicit FontconfigSet(FcConfig* config) : config_(config) {}
+    ~FontconfigSet() override { FcConfigDestroy(config_); }
+    FontconfigSet(const FontconfigSet&) = delete;
+    FontconfigSet& operator=(const FontconfigSet&) = delete;
+    FcConfig* config() const { return config_; }
+
+  private:
+    FcConfig* config_;
+};
+
+// The pango backend: pango_fonts.cpp builds the font sets, pango_layout.cpp lays out texts.
+class PangoBackend final : public PangoText {
+  public:
+    std::unique_ptr<PangoFontSet> fontSet(const FontLibrary& library) const override;
+    Fallbacks fallbackSet(const FontLibrary& library, const std::vector<FallbackFace>& faces) const override;
+    TextLayout layout(const FontLibrary& library, std::string_view text, const TextStyle& style, bool glyphs,
+                      std::size_t wrapPiece) const override;
+
+    // The one instance, for the module's entry and for programs that link the backend in.
+    static const PangoBackend& instance();
+};
+
+}  // namespace ui
