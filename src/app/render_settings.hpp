@@ -25,6 +25,8 @@ struct RenderSettings {
     std::optional<foundation::Date> now;  // none: activity.json's now, else the clock
     // How many of one activity's presentations are drawn at once; 1 when activities run side by side.
     unsigned presentationThreads = 1;
+    // Whether a thread keeps an image's memory for its next one: only worth it when more images follow.
+    bool reuseMemory = true;
 };
 
 // The options that set RenderSettings, for every command that draws.

@@ -417,7 +417,8 @@ PresentationSet RenderingService::render(const RenderRequest& request) const {
                     if (part == 1) {
                         readAccessibility(i, d);
                     } else if (settings.format == ImageFormat::png) {
-                        auto image = widget::renderPng(*d.layout, settings.scale, false);
+                        auto image =
+                            widget::renderPng(*d.layout, settings.scale, false, settings.reuseMemory);
                         d.error = std::move(image.error);
                         d.bytes = std::move(image.png);
                     } else {

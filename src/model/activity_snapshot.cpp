@@ -14,20 +14,25 @@ bool knownKind(std::int64_t raw, VelmoriaActivityKind& kind) {
     return known.has_value();
 }
 
-// The kind decides first: an element of a kind we do not know is passed over whole.
-bool decodeItem(json::Input& element, std::vector<VelmoriaActivityItem>& items) {
-    static constexpr json::ObjectGate kKindGate =
-        json::gateOn<VelmoriaActivityKind, knownKind>(VelmoriaActivitySnapshot::ItemKeys::kind);
+// A new item starts as a copy of an empty one: value-initialising it would clear all of its
+// bytes first.
+const VelmoriaActivityItem kEmptyItem{};
+
+[[gnu::noinline]] void makeRoom(std::vector<VelmoriaActivityItem>& items) {
     // A busy state carries about ten items: room for them at once spares moving items on regrowth.
-    if (items.empty()) items.reserve(12);
-    bool skipped = false;
-    if (!json::decodeMembersIf(element, items.emplace_back(), kKindGate, skipped)) return false;
-    if (skipped) items.pop_back();
-    return true;
+    items.reserve(items.empty() ? 12 : 2 * items.size());
 }
 
+VelmoriaActivityItem& appendItem(std::vector<VelmoriaActivityItem>& items) {
+    if (items.size() == items.capacity()) makeRoom(items);
+    return items.emplace_back(kEmptyItem);
+}
+
+// The kind decides first: an element of a kind we do not know is passed over whole.
 bool decodeItems(json::Input& input, std::vector<VelmoriaActivityItem>& items) {
-    return json::readElements(input, [&](json::Input& element) { return decodeItem(element, items); });
+    static constexpr json::ObjectGate kKindGate =
+        json::gateOn<VelmoriaActivityKind, knownKind>(VelmoriaActivitySnapshot::ItemKeys::kind);
+    return json::decodeElementsIf<appendItem>(input, items, kKindGate);
 }
 
 // What decodeItems accepts: objects with an Int64 kind; those of a known kind are items in full.

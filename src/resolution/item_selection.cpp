@@ -1,6 +1,9 @@
 #include "resolution/item_selection.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <string_view>
+#include <vector>
 
 namespace velmoria {
 
@@ -25,19 +28,38 @@ bool isDisplayable(const VelmoriaActivityItem& item) {
     return false;
 }
 
-bool displayOrder(const VelmoriaActivityItem& a, const VelmoriaActivityItem& b,
-                  const std::optional<std::string>& primaryKey) {
+namespace {
+
+// Whether the item's key is `key`, without building the key's text.
+bool hasItemKey(const VelmoriaActivityItem& item, const std::string& key) {
+    char text[48];
+    char* end = std::to_chars(text, text + 20, rawValue(item.kind)).ptr;
+    *end++ = ':';
+    end = std::to_chars(end, text + sizeof text, item.roundId).ptr;
+    return std::string_view(text, static_cast<std::size_t>(end - text)) == key;
+}
+
+bool isPrimary(const VelmoriaActivityItem& item, const std::optional<std::string>& primaryKey) {
+    return primaryKey && hasItemKey(item, *primaryKey);
+}
+
+// displayOrder with each item's primary flag already known.
+bool displayOrderOf(const VelmoriaActivityItem& a, bool aPrimary, const VelmoriaActivityItem& b,
+                    bool bPrimary) {
     bool aMonthly = a.kind == VelmoriaActivityKind::monthlyRanking;
     bool bMonthly = b.kind == VelmoriaActivityKind::monthlyRanking;
     if (aMonthly != bMonthly) return bMonthly;
     if (a.endsAt != b.endsAt) return a.endsAt < b.endsAt;
-    if (primaryKey) {
-        bool aPrimary = a.itemKey() == *primaryKey;
-        bool bPrimary = b.itemKey() == *primaryKey;
-        if (aPrimary) return !bPrimary;
-        if (bPrimary) return false;
-    }
+    if (aPrimary) return !bPrimary;
+    if (bPrimary) return false;
     return declarationOrder(a.kind) < declarationOrder(b.kind);
+}
+
+}  // namespace
+
+bool displayOrder(const VelmoriaActivityItem& a, const VelmoriaActivityItem& b,
+                  const std::optional<std::string>& primaryKey) {
+    return displayOrderOf(a, isPrimary(a, primaryKey), b, isPrimary(b, primaryKey));
 }
 
 std::optional<std::string> primaryKey(const VelmoriaActivitySnapshot& resolved) {
@@ -47,17 +69,25 @@ std::optional<std::string> primaryKey(const VelmoriaActivitySnapshot& resolved) 
 
 VelmoriaActivitySnapshot selectVisible(foundation::Date now, const std::optional<std::string>& primaryKey,
                                        const VelmoriaActivitySnapshot& resolved) {
-    std::vector<VelmoriaActivityItem> active;
-    for (const auto& item : resolved.items) {
-        if (item.endDate() > now && isDisplayable(item)) active.push_back(item);
-    }
-
     auto isConstruction = [](const VelmoriaActivityItem& item) {
         return item.kind == VelmoriaActivityKind::earlyConstruction;
     };
-    bool constructionOnly = resolved.earlyConstructionBlocked.has_value()
-                                ? *resolved.earlyConstructionBlocked
-                                : std::any_of(active.begin(), active.end(), isConstruction);
+    // The items are chosen and ordered by reference, so that only those shown are copied, once.
+    struct Candidate {
+        const VelmoriaActivityItem* item;
+        bool primary;
+    };
+    std::vector<Candidate> active;
+    active.reserve(resolved.items.size());
+    bool anyConstruction = false;
+    for (const auto& item : resolved.items) {
+        if (item.endDate() > now && isDisplayable(item)) {
+            active.push_back({&item, false});
+            anyConstruction = anyConstruction || isConstruction(item);
+        }
+    }
+    bool constructionOnly =
+        resolved.earlyConstructionBlocked.has_value() ? *resolved.earlyConstructionBlocked : anyConstruction;
 
     VelmoriaActivitySnapshot result{{},
                                     resolved.monthlyScope,
@@ -67,15 +97,18 @@ VelmoriaActivitySnapshot selectVisible(foundation::Date now, const std::optional
                                     resolved.monthlyObservedAt,
                                     resolved.rankPush};
     if (constructionOnly) {
-        auto first = std::find_if(active.begin(), active.end(), isConstruction);
-        if (first != active.end()) result.items.push_back(*first);
+        auto first = std::find_if(active.begin(), active.end(),
+                                  [&](const Candidate& c) { return isConstruction(*c.item); });
+        if (first != active.end()) result.items.push_back(*first->item);
         return result;
     }
-    for (auto& item : active) {
-        if (!isConstruction(item)) result.items.push_back(std::move(item));
-    }
-    std::stable_sort(result.items.begin(), result.items.end(),
-                     [&](const auto& a, const auto& b) { return displayOrder(a, b, primaryKey); });
+    std::erase_if(active, [&](const Candidate& c) { return isConstruction(*c.item); });
+    for (auto& candidate : active) candidate.primary = isPrimary(*candidate.item, primaryKey);
+    std::stable_sort(active.begin(), active.end(), [](const Candidate& a, const Candidate& b) {
+        return displayOrderOf(*a.item, a.primary, *b.item, b.primary);
+    });
+    result.items.reserve(active.size());
+    for (const auto& candidate : active) result.items.push_back(*candidate.item);
     return result;
 }
 

@@ -71,13 +71,8 @@ bool readType(Input& input, od::json_type& type) {
     return true;
 }
 
-// Opens the value as an object: the checks of a record's first step.
-od::object* openObject(Input& input) {
-    if (input.broken()) return nullptr;
-    // An object within the depth limit opens at once; get_object leaves anything else unread.
-    if (input.depth_ + 1 <= Document::maxDepth &&
-        input.value_.get_object().get(input.object_) == simdjson::SUCCESS)
-        return &input.object_;
+// What is not an object within the depth limit: why it does not open.
+[[gnu::noinline]] od::object* openOtherObject(Input& input) {
     od::json_type type;
     if (!readType(input, type)) return nullptr;
     if (type == od::json_type::null) {
@@ -97,6 +92,16 @@ od::object* openObject(Input& input) {
         return nullptr;
     }
     return &input.object_;
+}
+
+// Opens the value as an object: the checks of a record's first step.
+[[gnu::always_inline]] inline od::object* openObject(Input& input) {
+    if (input.broken()) return nullptr;
+    // An object within the depth limit opens at once; get_object leaves anything else unread.
+    if (input.depth_ + 1 <= Document::maxDepth &&
+        input.value_.get_object().get(input.object_) == simdjson::SUCCESS)
+        return &input.object_;
+    return openOtherObject(input);
 }
 
 std::uint64_t load8(const char* p) {
@@ -164,6 +169,22 @@ bool endsNumber(char c) {
     return true;
 }
 
+// A plain integer of at most 18 digits, which cannot overflow, followed by the end of its
+// token; anything else is left to the general path. `p` is the start of a value's token.
+[[gnu::always_inline]] inline bool shortInteger(const char* p, std::int64_t& out) {
+    const bool negative = *p == '-';
+    p += negative ? 1 : 0;
+    std::uint64_t value = static_cast<unsigned char>(*p) - unsigned{'0'};
+    if (value > 9) return false;
+    const char* end = p + 1;
+    for (unsigned digit; (digit = static_cast<unsigned char>(*end) - unsigned{'0'}) <= 9; ++end)
+        value = value * 10 + digit;
+    const auto length = end - p;
+    if (length > 18 || (length > 1 && *p == '0') || !endsNumber(*end)) return false;
+    out = negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
+    return true;
+}
+
 // The raw name (from just after its opening quote) is exactly `name`, which holds no escape.
 // The padding after the text keeps a short name's comparison inside the buffer.
 bool rawNameIs(const char* raw, std::string_view name) {
@@ -177,7 +198,7 @@ static_assert(simdjson::SIMDJSON_PADDING >= 32, "a name is read as up to four wo
 // `second`, is exactly `key`, which `name` describes. The padding after the text keeps the loads
 // inside the buffer.
 [[gnu::always_inline]] inline bool rawNameMatches(const char* raw, std::uint64_t first, std::uint64_t second,
-                                                  std::string_view key, const RawName& name) {
+                                                  const std::string_view& key, const RawName& name) {
     // A long name has no masks, so it passes this step.
     if ((((first ^ name.word[0]) & name.mask[0]) | ((second ^ name.word[1]) & name.mask[1])) != 0)
         return false;
@@ -365,14 +386,24 @@ bool skip(Input& input) {
     return true;
 }
 
-bool readArray(Input& input, ElementReader element, void* context) {
+namespace {
+
+// Opens the value as an array, failing as an Array would.
+bool openArray(Input& input, od::array& array) {
     od::json_type type;
     if (!readType(input, type)) return false;
     if (type == od::json_type::null) return failWithNull(input, "Array");
     if (type != od::json_type::array) return failWithType(input, "Array", type);
     if (input.depth_ + 1 > Document::maxDepth) return input.syntax(simdjson::DEPTH_ERROR);
-    od::array array;
     if (auto e = input.value_.get_array().get(array)) return input.syntax(e);
+    return true;
+}
+
+}  // namespace
+
+bool readArray(Input& input, ElementReader element, void* context) {
+    od::array array;
+    if (!openArray(input, array)) return false;
     bool failed = false;
     std::size_t index = 0;
     for (auto slot : array) {
@@ -397,21 +428,18 @@ namespace {
 // Reads a scalar member in place when its value is plainly of the member's type, which is what
 // the member's reader would decode it to; false leaves the value unread for that reader.
 [[gnu::always_inline]] inline bool readPlainScalar(od::value& value, detail::Scalar scalar, void* target) {
-    // Most members are integers.
-    if (scalar == detail::Scalar::int64) {
-        std::int64_t number = 0;
-        if (value.get_int64().get(number) != simdjson::SUCCESS) return false;
-        *static_cast<std::int64_t*>(target) = number;
-        return true;
-    }
+    // Most members are integers, read straight from the token; the object's iterator steps over
+    // it as over any value left unread.
+    if (scalar == detail::Scalar::int64)
+        return shortInteger(value.raw_json_token().data(), *static_cast<std::int64_t*>(target));
     switch (scalar) {
         case detail::Scalar::none:
+        case detail::Scalar::optionalRecord:
             return false;
         case detail::Scalar::int64:
         case detail::Scalar::optionalInt64: {
-            // Succeeds only for an integer literal in range followed by the end of the token.
             std::int64_t number = 0;
-            if (value.get_int64().get(number) != simdjson::SUCCESS) return false;
+            if (!shortInteger(value.raw_json_token().data(), number)) return false;
             if (scalar == detail::Scalar::int64)
                 *static_cast<std::int64_t*>(target) = number;
             else
@@ -436,7 +464,7 @@ namespace {
             od::raw_json_string raw;
             if (value.get_raw_json_string().get(raw) != simdjson::SUCCESS) return false;
             if (scalar == detail::Scalar::string)
-                *static_cast<std::string*>(target) = std::string(text);
+                static_cast<std::string*>(target)->assign(text);
             else
                 static_cast<std::optional<std::string>*>(target)->emplace(text);
             return true;
@@ -450,7 +478,7 @@ namespace {
 bool readGate(Input& input, od::value& value, std::string_view key, const ObjectGate& gate, void* target,
               bool& declined) {
     std::int64_t number = 0;
-    if (value.get_int64().get(number) != simdjson::SUCCESS) {
+    if (!shortInteger(value.raw_json_token().data(), number)) {
         CodingPath path = input.path_.key(key);
         Input child(value, path, input.reading_, input.depth_ + 1);
         od::json_type type;
@@ -471,8 +499,15 @@ namespace {
 // unescaped and compared.
 [[gnu::noinline]] simdjson::error_code lookUpMember(od::field& field, const char* raw, std::uint64_t first,
                                                     std::uint64_t second, const ObjectReader::Member* members,
-                                                    std::size_t count, std::size_t& found) {
-    for (std::size_t k = 0; k < count; ++k) {
+                                                    std::size_t count, std::size_t next, std::size_t& found) {
+    // Names are unique, so the search may start where a skipped optional member would put it.
+    for (std::size_t k = next; k < count; ++k) {
+        if (rawNameMatches(raw, first, second, members[k].key, members[k].raw)) {
+            found = k;
+            return simdjson::SUCCESS;
+        }
+    }
+    for (std::size_t k = 0; k < next && k < count; ++k) {
         if (rawNameMatches(raw, first, second, members[k].key, members[k].raw)) {
             found = k;
             return simdjson::SUCCESS;
@@ -497,6 +532,9 @@ namespace {
                                          void* target) {
     CodingPath path = input.path_.key(member.key);
     Input child(value, path, input.reading_, input.depth_ + 1);
+    // An optional record that is an object needs no look for null.
+    if (member.scalar == detail::Scalar::optionalRecord && *value.raw_json_token().data() == '{')
+        return reinterpret_cast<bool (*)(Input&, void*)>(member.custom)(child, target);
     return member.read(child, target, member.custom);
 }
 
@@ -528,9 +566,11 @@ bool ObjectReader::readMembers(Input& input, const Table& table, std::uintptr_t 
         const std::uint64_t first = load8(raw);
         const std::uint64_t second = load8(raw + 8);
         std::size_t found = next;
-        if (!rawNameMatches(raw, first, second, members[next].key, members[next].raw)) {
-            if (auto e = lookUpMember(field, raw, first, second, members, count, found))
+        const Member* member = members + next;
+        if (!rawNameMatches(raw, first, second, member->key, member->raw)) {
+            if (auto e = lookUpMember(field, raw, first, second, members, count, next, found))
                 return input.syntax(e);
+            member = members + found;
         }
         // Unknown names, repeats, and members after a failure that comes first are only checked.
         const std::uint32_t bit = std::uint32_t{1} << found;
@@ -540,14 +580,13 @@ bool ObjectReader::readMembers(Input& input, const Table& table, std::uintptr_t 
         }
         open &= ~bit;
         next = found + 1;
-        const Member& member = members[found];
-        void* target = reinterpret_cast<void*>(base + member.target);
+        void* target = reinterpret_cast<void*>(base + member->target);
         od::value& value = field.value();
         if constexpr (Gated) {
             // The gate is the first member, so that its failure comes before all others.
             if (found == 0) {
                 bool refused = false;
-                if (!readGate(input, value, member.key, *gate, target, refused)) {
+                if (!readGate(input, value, member->key, *gate, target, refused)) {
                     if (input.broken()) return false;
                     failedAt = found;
                     open = 0;
@@ -561,8 +600,8 @@ bool ObjectReader::readMembers(Input& input, const Table& table, std::uintptr_t 
                 continue;
             }
         }
-        if (readPlainScalar(value, member.scalar, target)) continue;
-        if (!readThroughReader(input, value, member, target)) {
+        if (readPlainScalar(value, member->scalar, target)) continue;
+        if (!readThroughReader(input, value, *member, target)) {
             if (input.broken()) return false;
             failedAt = found;
             open &= bit - 1;
@@ -580,8 +619,8 @@ bool ObjectReader::readMembers(Input& input, const Table& table, std::uintptr_t 
 template bool ObjectReader::readMembers<false>(Input&, const Table&, std::uintptr_t, const ObjectGate*,
                                                bool*);
 
-bool ObjectReader::readGated(Input& input, const Table& table, std::uintptr_t base, const ObjectGate& gate,
-                             bool& declined) {
+inline bool ObjectReader::readGated(Input& input, const Table& table, std::uintptr_t base,
+                                    const ObjectGate& gate, bool& declined) {
     declined = false;
     if (!input.reading_.failure) return readMembers<true>(input, table, base, &gate, &declined);
     // A failure kept by an enclosing object must survive what a declined object decoded before
@@ -591,6 +630,34 @@ bool ObjectReader::readGated(Input& input, const Table& table, std::uintptr_t ba
     if (!readMembers<true>(input, table, base, &gate, &declined)) return false;
     input.reading_.failure = std::move(enclosing);
     return true;
+}
+
+bool ObjectReader::readGatedElements(Input& input, const Table& table, void* vector,
+                                     void* (*append)(void* vector), void (*drop)(void* vector),
+                                     const ObjectGate& gate) {
+    od::array array;
+    if (!openArray(input, array)) return false;
+    bool failed = false;
+    std::size_t index = 0;
+    for (auto slot : array) {
+        if (auto e = slot.error()) return input.syntax(e);
+        od::value& value = slot.value_unsafe();
+        if (failed) {
+            if (auto e = check(value, input.depth_ + 1)) return input.syntax(e);
+            continue;
+        }
+        CodingPath at = input.path_.index(index++);
+        Input child(value, at, input.reading_, input.depth_ + 1);
+        void* element = append(vector);
+        bool declined = false;
+        if (!readGated(child, table, reinterpret_cast<std::uintptr_t>(element), gate, declined)) {
+            if (input.broken()) return false;
+            failed = true;
+            continue;
+        }
+        if (declined) drop(vector);
+    }
+    return !failed;
 }
 
 namespace {
@@ -648,8 +715,9 @@ bool decodeText(std::string_view bytes, bool (*root)(Input&, void*), void* targe
     // then read as the only element of an array, since On-Demand hands out no scalar root.
     std::string wrapped;
     std::string_view text = bytes;
-    std::size_t first = bytes.find_first_not_of(" \t\n\r");
-    bool scalarRoot = first == std::string_view::npos || (bytes[first] != '{' && bytes[first] != '[');
+    std::size_t first = 0;
+    while (first < bytes.size() && ondemand::isJsonSpace(bytes[first])) ++first;
+    bool scalarRoot = first == bytes.size() || (bytes[first] != '{' && bytes[first] != '[');
     if (scalarRoot) {
         SyntaxProblem problem = findSyntaxProblem(bytes, Document::maxDepth);
         if (problem.found) return syntaxError(problem.message.c_str());

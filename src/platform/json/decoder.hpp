@@ -148,7 +148,9 @@ enum class Scalar : std::uint8_t {
     string,
     optionalInt64,
     optionalBool,
-    optionalString
+    optionalString,
+    // An optional record (T::decode), decoded in place when the value is an object.
+    optionalRecord
 };
 
 // The scalar members, read by the platform directly.
@@ -176,6 +178,11 @@ bool readOptionalMember(Input& input, void* target, AnyReader) {
         return T::decode(input, out);
     else
         return read(input, out);
+}
+// An optional record's value that is an object: no null to look for.
+template <class T>
+bool readPresentRecord(Input& input, void* target) {
+    return T::decode(input, static_cast<std::optional<T>*>(target)->emplace());
 }
 template <class T>
 bool readOptionalMemberWith(Input& input, void* target, AnyReader custom) {
@@ -216,8 +223,19 @@ constexpr Scalar optionalScalar() {
         return Scalar::optionalBool;
     else if constexpr (std::is_same_v<T, std::string>)
         return Scalar::optionalString;
+    else if constexpr (requires(Input & input, T & out) { T::decode(input, out); })
+        return Scalar::optionalRecord;
     else
         return Scalar::none;
+}
+
+// What an optional member's Scalar needs beside its reader.
+template <class T>
+constexpr AnyReader optionalCustom() {
+    if constexpr (optionalScalar<T>() == Scalar::optionalRecord)
+        return reinterpret_cast<AnyReader>(&readPresentRecord<T>);
+    else
+        return nullptr;
 }
 
 template <class T>
@@ -290,7 +308,8 @@ class ObjectReader {
     // A missing member and null both leave `target` empty.
     template <class T>
     void optional(std::string_view key, std::optional<T>& target) {
-        add(key, &target, detail::optionalReader<T>(), nullptr, detail::optionalScalar<T>(), false);
+        add(key, &target, detail::optionalReader<T>(), detail::optionalCustom<T>(),
+            detail::optionalScalar<T>(), false);
     }
     template <class T>
     void optional(std::string_view key, std::optional<T>& target, bool (*reader)(Input&, T&)) {
@@ -326,14 +345,12 @@ class ObjectReader {
         return readMembers<false>(input, tableOf<T>(), reinterpret_cast<std::uintptr_t>(&out), nullptr,
                                   nullptr);
     }
-    template <class T>
-    [[nodiscard]] static bool readRecordIf(Input& input, T& out, const ObjectGate& gate, bool& declined) {
-        const Table& table = tableOf<T>();
-        // The gate must come first in declaration order, so that its failure comes before all others.
-        static const bool gateFirst =
-            table.count > 0 && table.members[0].required && table.members[0].key == gate.key;
-        if (!gateFirst) std::abort();
-        return readGated(input, table, reinterpret_cast<std::uintptr_t>(&out), gate, declined);
+    template <auto Append, class T>
+    [[nodiscard]] static bool readRecordsIf(Input& input, std::vector<T>& out, const ObjectGate& gate) {
+        return readGatedElements(
+            input, gatedTableOf<T>(gate), &out,
+            [](void* vector) -> void* { return &Append(*static_cast<std::vector<T>*>(vector)); },
+            [](void* vector) { static_cast<std::vector<T>*>(vector)->pop_back(); }, gate);
     }
 
     using AnyReader = detail::AnyReader;
@@ -381,8 +398,21 @@ class ObjectReader {
         return table;
     }
 
+    template <class T>
+    static const Table& gatedTableOf(const ObjectGate& gate) {
+        const Table& table = tableOf<T>();
+        // The gate must come first in declaration order, so that its failure comes before all others.
+        static const bool gateFirst =
+            table.count > 0 && table.members[0].required && table.members[0].key == gate.key;
+        if (!gateFirst) std::abort();
+        return table;
+    }
+
     [[nodiscard]] static bool readGated(Input& input, const Table& table, std::uintptr_t base,
                                         const ObjectGate& gate, bool& declined);
+    [[nodiscard]] static bool readGatedElements(Input& input, const Table& table, void* vector,
+                                                void* (*append)(void* vector), void (*drop)(void* vector),
+                                                const ObjectGate& gate);
     template <bool Gated>
     [[nodiscard]] static bool readMembers(Input& input, const Table& table, std::uintptr_t base,
                                           const ObjectGate* gate, bool* declined);
@@ -391,6 +421,9 @@ class ObjectReader {
              bool required) {
         // A record with more members needs a larger reader, not a silent loss.
         if (table_.count == maxMembers) std::abort();
+        // Members are found by name: a name declared twice is a fault of the record.
+        for (std::size_t i = 0; i < table_.count; ++i)
+            if (table_.members[i].key == key) std::abort();
         Member& member = table_.members[table_.count++];
         member.key = key;
         member.target = reinterpret_cast<std::uintptr_t>(target);
@@ -412,13 +445,15 @@ template <class T>
     return ObjectReader::readRecord(input, out);
 }
 
-// The same for an object that may not be a T at all: T's first member, a required one named
-// gate.key, is read as an Int64 before any other member counts (missing, null or not an Int64,
-// it fails as an Int64 member would) and handed to gate.accept. When that refuses it, nothing of
-// the object is decoded, it is only checked to its end, and `declined` is set.
-template <class T>
-[[nodiscard]] bool decodeMembersIf(Input& input, T& out, const ObjectGate& gate, bool& declined) {
-    return ObjectReader::readRecordIf(input, out, gate, declined);
+// An array of objects that may not be T's at all: each element's first member, T's first, a
+// required one named gate.key, is read as an Int64 before any other member counts (missing,
+// null or not an Int64, it fails as an Int64 member would) and handed to gate.accept. When that
+// refuses it, nothing of the element is decoded, it is only checked to its end, and it is
+// passed over. Each element is decoded into the element that Append(out) adds, a T&, which is
+// removed again when it is passed over. After the first failure the rest are only checked.
+template <auto Append, class T>
+[[nodiscard]] bool decodeElementsIf(Input& input, std::vector<T>& out, const ObjectGate& gate) {
+    return ObjectReader::readRecordsIf<Append>(input, out, gate);
 }
 
 // Decodes one JSON text with `root`, which reads the root value into `target`. Syntax errors
@@ -429,11 +464,11 @@ template <class T>
 // Parses one JSON text and decodes it as T.
 template <class T>
 Result<T> decode(std::string_view bytes) {
-    T value{};
+    Result<T> result(std::in_place);
     DecodingError error;
     auto root = [](Input& input, void* target) -> bool { return read(input, *static_cast<T*>(target)); };
-    if (!decodeText(bytes, root, &value, error)) return error;
-    return value;
+    if (!decodeText(bytes, root, &result.value(), error)) result.fail(std::move(error));
+    return result;
 }
 
 }  // namespace json

@@ -11,8 +11,11 @@ namespace json {
 template <class T>
 class [[nodiscard]] Result {
   public:
-    Result(T value) : storage_(std::in_place_index<0>, std::move(value)) {}
+    Result(const T& value) : storage_(std::in_place_index<0>, value) {}
+    Result(T&& value) : storage_(std::in_place_index<0>, std::move(value)) {}
     Result(DecodingError error) : storage_(std::in_place_index<1>, std::move(error)) {}
+    // A value-initialised T to decode into in place, so that the value is never moved.
+    explicit Result(std::in_place_t) : storage_(std::in_place_index<0>) {}
 
     bool ok() const { return storage_.index() == 0; }
     explicit operator bool() const { return ok(); }
@@ -22,6 +25,8 @@ class [[nodiscard]] Result {
     T&& value() && { return std::get<0>(std::move(storage_)); }
 
     const DecodingError& error() const { return std::get<1>(storage_); }
+    // The value gives way to the error.
+    void fail(DecodingError error) { storage_.template emplace<1>(std::move(error)); }
 
   private:
     std::variant<T, DecodingError> storage_;

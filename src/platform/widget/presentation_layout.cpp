@@ -278,8 +278,9 @@ std::optional<PresentationLayout> layoutPresentation(const Presentation& present
     return layoutIsland(presentation.dynamicIsland, kind, device, environment, context);
 }
 
-ui::RenderedImage renderPng(const PresentationLayout& layout, double scale, bool keepPixels) {
-    return ui::renderPng(layout.root, scale, ui::Color::clear, keepPixels);
+ui::RenderedImage renderPng(const PresentationLayout& layout, double scale, bool keepPixels,
+                            bool reuseMemory) {
+    return ui::renderPng(layout.root, scale, ui::Color::clear, keepPixels, reuseMemory);
 }
 
 ui::SvgResult renderSvg(const PresentationLayout& layout) {

@@ -54,7 +54,10 @@ PresentationLayout layoutIsland(const DynamicIslandPresentation& island, Present
                                 const ui::LayoutContext& context = ui::LayoutContext::standard());
 
 // The presentation drawn at a scale (1, 2 or 3), as a PNG file, or as SVG text.
-ui::RenderedImage renderPng(const PresentationLayout& layout, double scale, bool keepPixels = true);
+// Without `keepPixels`, as ui::renderPng: the raster's memory serves the thread's next image when
+// `reuseMemory`, else it is given back.
+ui::RenderedImage renderPng(const PresentationLayout& layout, double scale, bool keepPixels = true,
+                            bool reuseMemory = true);
 ui::SvgResult renderSvg(const PresentationLayout& layout);
 
 enum class ImageFormat { png, svg };

@@ -309,7 +309,8 @@ const std::uint8_t* RowDeflater::compress(const std::uint8_t* rows, std::size_t 
                                           std::size_t& size) {
     const std::size_t total = rowLength * height;
     const std::size_t blocks = total / kBlockBytes + 1;
-    // Every block is at worst stored: 5 bytes a stored piece, plus the zlib header, adler32 and 8 spare.
+    // Every block is at worst stored: 5 bytes a stored piece, plus the zlib header, adler32, and room for the
+    // writer to store a whole word past its last byte.
     const std::size_t bound = total + 5 * (total / kMaxStored + 2 * blocks + 2) + 2 + 4 + 16;
     if (capacity_ < bound) {
         out_.reset(new std::uint8_t[bound]);

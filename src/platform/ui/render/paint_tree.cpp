@@ -107,7 +107,8 @@ DisplayList paintTree(const LayoutNode& root) {
     return list;
 }
 
-RenderedImage renderPng(const LayoutNode& root, double scale, Color background, bool keepPixels) {
+RenderedImage renderPng(const LayoutNode& root, double scale, Color background, bool keepPixels,
+                        bool reuseMemory) {
     // Draw with the root's top-left at the image origin.
     DisplayList list;
     list.pushTransform(Transform::translation(-root.frame.minX(), -root.frame.minY()));
@@ -126,7 +127,7 @@ RenderedImage renderPng(const LayoutNode& root, double scale, Color background, 
     out.error = std::move(png.error);
     if (keepPixels)
         out.raster = std::move(raster.image);
-    else
+    else if (reuseMemory)
         spare = std::move(raster.image.data);
     return out;
 }
