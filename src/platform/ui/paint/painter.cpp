@@ -105,7 +105,7 @@ std::uint32_t rampColor(const std::vector<GradientStop>& stops, double t) {
 
 // Fills the current path with a linear gradient computed per device pixel into a scratch image. pixman
 // evaluates gradients about four times slower than this, and the card's background dominated drawing.
-void fillGradientByPixels(cairo_t* cr, const GradientPaint& g) {
+void fillGradientByPixels(cairo_t* cr, const GradientPaint& g, bool keepScratch) {
     std::vector<GradientStop> stops = g.stops;
     std::stable_sort(stops.begin(), stops.end(),
                      [](const GradientStop& a, const GradientStop& b) { return a.location < b.location; });
@@ -173,6 +173,7 @@ void fillGradientByPixels(cairo_t* cr, const GradientPaint& g) {
     }
     cairo_path_destroy(shape);
     cairo_restore(cr);
+    if (!keepScratch) std::vector<std::uint32_t>().swap(pixels);
 }
 
 // Vector output keeps real gradients; so does a zero-length axis, which has no direction.
@@ -325,7 +326,8 @@ std::string drawImage(cairo_t* cr, const cmd::DrawImage& c, bool vector) {
 // Plays commands onto a context; the list must already be validated.
 class Player {
   public:
-    Player(cairo_t* cr, bool vector) : cr_(cr), vector_(vector) {}
+    Player(cairo_t* cr, bool vector, bool keepScratch)
+        : cr_(cr), vector_(vector), keepScratch_(keepScratch) {}
     ~Player() {
         for (cairo_pattern_t* p : contents_) cairo_pattern_destroy(p);
     }
@@ -342,7 +344,7 @@ class Player {
         cairo_set_fill_rule(cr_,
                             c.rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
         if (fillsByPixels(cr_, c.paint)) {
-            fillGradientByPixels(cr_, std::get<GradientPaint>(c.paint));
+            fillGradientByPixels(cr_, std::get<GradientPaint>(c.paint), keepScratch_);
             return;
         }
         setSource(cr_, c.paint);
@@ -433,6 +435,7 @@ class Player {
   private:
     cairo_t* cr_;
     bool vector_;
+    bool keepScratch_;
     std::string error_;
     std::vector<cairo_pattern_t*> contents_;
     std::vector<double> opacities_;
@@ -449,9 +452,9 @@ void setupContext(cairo_t* cr) {
     cairo_font_options_destroy(options);
 }
 
-std::string play(cairo_t* cr, const DisplayList& list, bool vector) {
+std::string play(cairo_t* cr, const DisplayList& list, bool vector, bool keepScratch = true) {
     setupContext(cr);
-    Player player(cr, vector);
+    Player player(cr, vector, keepScratch);
     player.play(list);
     if (!player.error().empty()) return player.error();
     if (cairo_status(cr) != CAIRO_STATUS_SUCCESS)
@@ -545,7 +548,7 @@ RasterResult renderRaster(const DisplayList& list, Size size, const RenderOption
         cairo_set_source_rgba(cr, bg.red, bg.green, bg.blue, bg.opacity);
         cairo_paint(cr);
     }
-    result.error = play(cr, list, false);
+    result.error = play(cr, list, false, options.reuseMemory);
     cairo_destroy(cr);
     cairo_surface_finish(surface);
     cairo_surface_destroy(surface);

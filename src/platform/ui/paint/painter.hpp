@@ -26,6 +26,7 @@ struct RasterImage {
 struct RenderOptions {
     double scale = 1;  // device pixels per point: 1, 2 or 3
     Color background = Color::clear;
+    bool reuseMemory = true;  // the thread keeps its gradient scratch for the next image
 };
 
 struct RasterResult {

@@ -116,7 +116,7 @@ RenderedImage renderPng(const LayoutNode& root, double scale, Color background, 
     list.popTransform();
     RenderedImage out;
     thread_local std::vector<std::uint8_t> spare;
-    RasterResult raster = renderRaster(list, root.frame.size, RenderOptions{scale, background},
+    RasterResult raster = renderRaster(list, root.frame.size, RenderOptions{scale, background, reuseMemory},
                                        keepPixels ? std::vector<std::uint8_t>{} : std::move(spare));
     if (!raster.error.empty()) {
         out.error = raster.error;
