@@ -9,7 +9,6 @@
 
 #include "model/activity_item.hpp"
 #include "platform/ui/layout/layout_engine.hpp"
-#include "platform/ui/layout/text_measure_cache.hpp"
 #include "platform/ui/render/paint_tree.hpp"
 #include "platform/ui/ui.hpp"
 #include "surfaces/activity_card.hpp"
@@ -84,27 +83,6 @@ void BM_CardLayoutWithOthers(benchmark::State& state) {
 }
 BENCHMARK(BM_CardLayoutWithOthers)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CardLayoutWithOthers)->Arg(60000)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-// The card laid out at two widths, as two presentations of one render lay out the same cells; the
-// second argument 1 gives both layouts one TextMeasureCache, as render does, 0 none.
-void BM_TwoCardLayouts(benchmark::State& state) {
-    const std::vector<VelmoriaActivityItem> rest = others(state.range(0));
-    const EnvironmentValues env = environment();
-    const LayoutContext& standard = LayoutContext::standard();
-    for (auto _ : state) {
-        const TextMeasureCache cache(*standard.textEngine);
-        LayoutContext context = standard;
-        if (state.range(1) != 0) context.measurements = &cache;
-        for (const double width : {371.0, 355.0}) {
-            LayoutResult result =
-                layoutView(View(velmoria::ActivityCard{kRace, rest}).frame({.width = width, .height = 156}),
-                           ProposedSize::exactly({width, 156}), env, context);
-            benchmark::DoNotOptimize(result);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-BENCHMARK(BM_TwoCardLayouts)->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

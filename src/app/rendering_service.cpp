@@ -10,8 +10,6 @@
 #include "app/markup_text.hpp"
 #include "platform/json/writer.hpp"
 #include "platform/ui/accessibility.hpp"
-#include "platform/ui/layout/layout_engine.hpp"
-#include "platform/ui/layout/text_measure_cache.hpp"
 #include "resolution/snapshot_resolution.hpp"
 
 namespace velmoria::app {
@@ -399,35 +397,24 @@ PresentationSet RenderingService::render(const RenderRequest& request) const {
             d.accessibility.push_back(accessibilityLabels(*slotViews[i], layout.size, env));
         }
     };
-    // The presentations show many of the same texts at the same sizes: each is measured once.
-    ui::LayoutContext context = ui::LayoutContext::standard();
-    const ui::TextMeasureCache measurements(*context.textEngine);
-    context.measurements = &measurements;
     Drawn drawn[kindCount];
     runBatch(
         kindCount, settings.presentationThreads,
         [&](std::size_t i) {
             Drawn& d = drawn[i];
-            d.layout = widget::layoutPresentation(presentation, kinds[i], *settings.device, env, context);
+            d.layout = widget::layoutPresentation(presentation, kinds[i], *settings.device, env);
             if (!d.layout) return;
-            // Reading a long list's labels takes as long as drawing it: both at once.
-            runBatch(
-                2, settings.presentationThreads,
-                [&](std::size_t part) {
-                    if (part == 1) {
-                        readAccessibility(i, d);
-                    } else if (settings.format == ImageFormat::png) {
-                        auto image =
-                            widget::renderPng(*d.layout, settings.scale, false, settings.reuseMemory);
-                        d.error = std::move(image.error);
-                        d.bytes = std::move(image.png);
-                    } else {
-                        auto image = widget::renderSvg(*d.layout);
-                        d.error = std::move(image.error);
-                        d.bytes = std::move(image.svg);
-                    }
-                },
-                [](std::size_t) {});
+            if (settings.format == ImageFormat::png) {
+                auto image = widget::renderPng(*d.layout, settings.scale, false, settings.reuseMemory);
+                d.error = std::move(image.error);
+                d.bytes = std::move(image.png);
+            } else {
+                auto image = widget::renderSvg(*d.layout);
+                d.error = std::move(image.error);
+                d.bytes = std::move(image.svg);
+            }
+            // Each presentation's labels on its own thread, rather than all of them after every drawing.
+            readAccessibility(i, d);
         },
         [](std::size_t) {});
     for (std::size_t i = 0; i < kindCount; ++i) {

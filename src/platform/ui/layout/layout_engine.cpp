@@ -339,7 +339,7 @@ class Engine {
     Arrangement arrangeStack(Element* e, ProposedSize p);
     std::optional<double> baseline(Element* e, ProposedSize p);
     TextStyle textStyle(const Element* e, ProposedSize p) const;
-    // The engine's measure (no glyphs) or layout (glyphs), through the shared measurements if any.
+    // The engine's measure (no glyphs) or layout (glyphs).
     TextLayout shaped(std::string_view text, const TextStyle& style, bool glyphs) const;
     const TextLayout& measuredText(Element* e, ProposedSize p);
     const TextLayout& naturalText(Element* e);
@@ -758,8 +758,6 @@ const TextLayout& Engine::ellipsisText(const TextStyle& style) {
 }
 
 TextLayout Engine::shaped(std::string_view text, const TextStyle& style, bool glyphs) const {
-    const TextMeasureCache* shared = context_.measurements;
-    if (shared && &shared->engine() == context_.textEngine) return shared->get(text, style, glyphs);
     return glyphs ? context_.textEngine->layout(text, style) : context_.textEngine->measure(text, style);
 }
 

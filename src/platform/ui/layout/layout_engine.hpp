@@ -5,19 +5,16 @@
 #include "platform/ui/environment.hpp"
 #include "platform/ui/layout/layout_node.hpp"
 #include "platform/ui/layout/proposed_size.hpp"
-#include "platform/ui/layout/text_measure_cache.hpp"
 #include "platform/ui/paint/image_catalog.hpp"
 #include "platform/ui/text/text_engine.hpp"
 #include "platform/ui/view.hpp"
 
 namespace ui {
 
-// What a layout measures with: the text engine and the asset catalog; and, for layouts that show the
-// same texts, the measurements they share (used only when made by this context's text engine).
+// What a layout measures with: the text engine and the asset catalog.
 struct LayoutContext {
     const TextEngine* textEngine = nullptr;
     const ImageCatalog* images = nullptr;
-    const TextMeasureCache* measurements = nullptr;
 
     // The shipped fonts and assets, loaded on first use.
     static const LayoutContext& standard();
