@@ -97,10 +97,12 @@ RenderWarning cutOffWarning(const widget::CutOffContent& c) {
 
 // Texts, accessibility and warnings of the part of a laid-out presentation inside `area` (none: all).
 // Cut-off content that lies in none of `strays` is reported here too.
+// `accessibility` is what accessibilityLabels found for the section's view.
 SectionReport reportSection(const widget::PresentationLayout& layout, const std::optional<ui::Rect>& area,
-                            const ui::View& view, ui::Size viewSize, const ui::EnvironmentValues& env,
-                            bool withImageWarnings, const std::vector<ui::Rect>* strays = nullptr) {
+                            std::vector<std::string> accessibility, bool withImageWarnings,
+                            const std::vector<ui::Rect>* strays = nullptr) {
     SectionReport out;
+    out.accessibility = std::move(accessibility);
     auto inside = [&](const ui::TextRecord& t) { return !area || contains(*area, t.frame); };
     for (const auto& t : layout.records.texts) {
         if (!inside(t)) continue;
@@ -108,8 +110,6 @@ SectionReport reportSection(const widget::PresentationLayout& layout, const std:
                              std::string(ui::toString(t.font.design)), t.font.monospacedDigits,
                              styleText(t.style), t.frame});
     }
-    for (const auto& element : ui::accessibilityElements(view, env, {.geometrySize = viewSize}))
-        out.accessibility.push_back(element.label);
     for (const auto& t : layout.records.cuts) {
         if (inside(t)) out.warnings.push_back({"truncated", t.text, "shown as \"" + t.shown + "\""});
     }
@@ -163,6 +163,14 @@ std::optional<ui::Rect> frameOf(const ui::LayoutNode& node, const ui::View& view
         if (auto found = frameOf(child, view)) return found;
     }
     return std::nullopt;
+}
+
+std::vector<std::string> accessibilityLabels(const ui::View& view, ui::Size viewSize,
+                                             const ui::EnvironmentValues& env) {
+    std::vector<std::string> labels;
+    for (auto& element : ui::accessibilityElements(view, env, {.geometrySize = viewSize}))
+        labels.push_back(std::move(element.label));
+    return labels;
 }
 
 const char* positionName(widget::DynamicIslandExpandedRegionPosition p) {
@@ -364,11 +372,31 @@ PresentationSet RenderingService::render(const RenderRequest& request) const {
         std::optional<widget::PresentationLayout> layout;
         std::string bytes;
         std::string error;
+        std::vector<std::vector<std::string>> accessibility;  // per section, in the order reported
     };
     const PresentationKind kinds[] = {PresentationKind::lockScreen,     PresentationKind::compact,
                                       PresentationKind::compactLeading, PresentationKind::compactTrailing,
                                       PresentationKind::minimal,        PresentationKind::expanded};
     constexpr std::size_t kindCount = sizeof kinds / sizeof kinds[0];
+    const auto& island = presentation.dynamicIsland;
+    // The compact pill holds both compact slots; their entries tell its texts.
+    const ui::View* slotViews[] = {nullptr, nullptr, &island.compactLeading, &island.compactTrailing,
+                                   &island.minimal};
+    // The accessibility labels of a presentation's sections, read from its views and its layout's sizes.
+    auto readAccessibility = [&](std::size_t i, Drawn& d) {
+        const widget::PresentationLayout& layout = *d.layout;
+        if (kinds[i] == PresentationKind::lockScreen) {
+            d.accessibility.push_back(accessibilityLabels(presentation.lockScreen->view, layout.size, env));
+        } else if (kinds[i] == PresentationKind::expanded) {
+            for (const auto& region : island.expanded) {
+                const auto area = frameOf(layout.root, region.content);
+                d.accessibility.push_back(
+                    accessibilityLabels(region.content, area ? area->size : ui::Size{}, env));
+            }
+        } else if (slotViews[i] != nullptr) {
+            d.accessibility.push_back(accessibilityLabels(*slotViews[i], layout.size, env));
+        }
+    };
     Drawn drawn[kindCount];
     runBatch(
         kindCount, settings.presentationThreads,
@@ -385,6 +413,8 @@ PresentationSet RenderingService::render(const RenderRequest& request) const {
                 d.error = std::move(image.error);
                 d.bytes = std::move(image.svg);
             }
+            // Each presentation's labels on its own thread, rather than all of them after every drawing.
+            readAccessibility(i, d);
         },
         [](std::size_t) {});
     for (std::size_t i = 0; i < kindCount; ++i) {
@@ -405,18 +435,15 @@ PresentationSet RenderingService::render(const RenderRequest& request) const {
         const auto& lock = *presentation.lockScreen;
         const auto& layout = *drawn[0].layout;
         out.lockScreen = entryFor(0);
-        out.lockScreen->section = reportSection(layout, std::nullopt, lock.view, layout.size, env, true);
+        out.lockScreen->section =
+            reportSection(layout, std::nullopt, std::move(drawn[0].accessibility.at(0)), true);
         if (lock.url) out.lockScreenURL = lock.url->absoluteString();
         if (lock.backgroundTint) out.lockScreenTint = lock.backgroundTint->hex();
         if (lock.systemActionForegroundColor)
             out.systemActionForeground = lock.systemActionForegroundColor->hex();
     }
 
-    const auto& island = presentation.dynamicIsland;
     if (island.url) out.dynamicIslandURL = island.url->absoluteString();
-    // The compact pill holds both compact slots; their entries tell its texts.
-    const ui::View* slotViews[] = {nullptr, nullptr, &island.compactLeading, &island.compactTrailing,
-                                   &island.minimal};
     for (std::size_t i = 1; i < kindCount; ++i) {
         if (!drawn[i].layout) continue;
         const auto& layout = *drawn[i].layout;
@@ -427,17 +454,19 @@ PresentationSet RenderingService::render(const RenderRequest& request) const {
             for (const auto& region : island.expanded) {
                 if (auto area = frameOf(layout.root, region.content)) areas.push_back(*area);
             }
-            for (const auto& region : island.expanded) {
+            for (std::size_t r = 0; r < island.expanded.size(); ++r) {
+                const auto& region = island.expanded[r];
                 auto area = frameOf(layout.root, region.content);
                 // A region that drew nothing reports nothing.
                 auto section = reportSection(
                     layout, area ? area : std::optional<ui::Rect>(ui::Rect{{-1e9, -1e9}, {0, 0}}),
-                    region.content, area ? area->size : ui::Size{}, env, first, first ? &areas : nullptr);
+                    std::move(drawn[i].accessibility.at(r)), first, first ? &areas : nullptr);
                 out.expandedRegions.push_back({positionName(region.position), area, std::move(section)});
                 first = false;
             }
         } else if (slotViews[i] != nullptr) {
-            entry.section = reportSection(layout, std::nullopt, *slotViews[i], layout.size, env, true);
+            entry.section =
+                reportSection(layout, std::nullopt, std::move(drawn[i].accessibility.at(0)), true);
         }
         out.island.push_back(std::move(entry));
     }

@@ -15,7 +15,10 @@ namespace velmoria {
 ui::View activityRow(const VelmoriaActivityItem& item, const std::vector<VelmoriaActivityItem>& items) {
     using namespace ui;
     std::vector<std::pair<std::string, View>> parts;
-    if (items.empty() || item.itemKey() != items.front().itemKey()) {
+    // Keyed alike: the same kind and round, which is what the key "<raw kind>:<roundId>" spells.
+    const bool first = !items.empty() && rawValue(item.kind) == rawValue(items.front().kind) &&
+                       item.roundId == items.front().roundId;
+    if (!first) {
         parts.emplace_back("divider", Rectangle().fill(Color::white.withOpacity(0.14)).frame({.width = 1}));
     }
     const View texts = VStack({.alignment = HorizontalAlignment::leading, .spacing = 1},

@@ -1,12 +1,14 @@
 #include "platform/ui/layout/layout_engine.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <deque>
 #include <limits>
 #include <memory>
 #include <numeric>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -51,6 +53,61 @@ enum class ElementKind {
 // as out of sight only this far past the visible area.
 constexpr double kCullingMargin = 64;
 
+// A vector that keeps its first N values in place: most elements have one or two children, and a long
+// strip builds thousands of them for a while, so their per-child lists should not each allocate.
+template <class T, std::size_t N>
+class SmallVector {
+  public:
+    SmallVector() = default;
+    SmallVector(std::initializer_list<T> values) {
+        for (const T& v : values) push_back(v);
+    }
+    explicit SmallVector(std::size_t n, const T& value = T()) { resize(n, value); }
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    T* begin() { return spilled() ? heap_.data() : inline_.data(); }
+    T* end() { return begin() + size_; }
+    const T* begin() const { return spilled() ? heap_.data() : inline_.data(); }
+    const T* end() const { return begin() + size_; }
+    T& operator[](std::size_t i) { return begin()[i]; }
+    const T& operator[](std::size_t i) const { return begin()[i]; }
+
+    void push_back(T value) {
+        if (!spilled() && size_ < N) {
+            inline_[size_++] = std::move(value);
+            return;
+        }
+        spill();
+        heap_.push_back(std::move(value));
+        ++size_;
+    }
+    void resize(std::size_t n, const T& value = T()) {
+        if (!spilled() && n <= N) {
+            for (std::size_t i = size_; i < n; ++i) inline_[i] = value;
+            for (std::size_t i = n; i < size_; ++i) inline_[i] = T();
+            size_ = n;
+            return;
+        }
+        spill();
+        heap_.resize(n, value);
+        size_ = n;
+    }
+
+  private:
+    bool spilled() const { return !heap_.empty() || size_ > N; }
+    void spill() {
+        if (spilled()) return;
+        heap_.reserve(2 * N + 1);
+        for (std::size_t i = 0; i < size_; ++i) heap_.push_back(std::move(inline_[i]));
+        for (std::size_t i = 0; i < size_; ++i) inline_[i] = T();
+    }
+
+    std::array<T, N> inline_{};
+    std::vector<T> heap_;
+    std::size_t size_ = 0;
+};
+
 struct Memo {
     ProposedSize proposal;
     Size size;
@@ -72,6 +129,16 @@ constexpr std::size_t kSharedNaturals = 4096;
 constexpr std::size_t kDeferredFrom = 16;
 
 struct Element;
+struct Arena;
+
+// The children of a stack that holds a long ForEach, built when the stack is first arranged: each
+// element's views are then made once both to find its stack children and to size them.
+struct PendingChildren {
+    std::vector<View> views;
+    const EnvironmentValues* env = nullptr;
+    std::optional<StackAxis> axis;
+    Arena* arena = nullptr;  // where the stack's own elements live
+};
 
 // What a deferred child stands for: one of the stack children that element `index` of a ForEach
 // makes; and, found when the child is first built, what its stack ranks it by and what it reports
@@ -82,6 +149,9 @@ struct Deferred {
     std::size_t part = 0;  // which of the element's stack children
     bool known = false;    // whether what follows has been found: at the child's first building
     bool spacer = false;
+    // Its size depends on the offer only across the stack: any offer with the same length across has
+    // the same answer, so it need not be built again for one along.
+    bool fixedAlong = false;
     double priority = 0;
     std::size_t elements = 0;        // texts, images and shapes in it
     std::vector<std::string> texts;  // what its texts say, in tree order
@@ -109,14 +179,19 @@ struct Element {
     NaturalText* natural = nullptr;  // texts: on one line per paragraph
     // Texts, by the width offered; many of a strip share the one ellipsis, so these are not copies.
     std::vector<std::pair<ProposedDimension, const TextLayout*>> measured;
-    std::unique_ptr<Deferred> deferred;  // kind deferred only; `view` is then the ForEach
+    std::unique_ptr<Deferred> deferred;        // kind deferred only; `view` is then the ForEach
+    std::unique_ptr<PendingChildren> pending;  // stacks whose children are not built yet
 };
 
 // Where elements and what they measure live: the layout's own, or a deferred child's while it is built.
+// The lists of texts are made only when used: most arenas of a long list hold none.
 struct Arena {
     std::deque<Element> elements;
-    std::deque<TextLayout> measured;   // texts measured at a width, each in its element's list
-    std::deque<NaturalText> naturals;  // texts measured here that the layout does not share
+    std::optional<std::deque<TextLayout>> measured;   // texts measured at a width, each in its element's list
+    std::optional<std::deque<NaturalText>> naturals;  // texts measured here that the layout does not share
+
+    std::deque<TextLayout>& measuredTexts() { return measured ? *measured : measured.emplace(); }
+    std::deque<NaturalText>& naturalTexts() { return naturals ? *naturals : naturals.emplace(); }
 };
 
 // Makes `arena` the one elements go to until the scope ends.
@@ -134,8 +209,8 @@ class ArenaScope {
 
 struct Arrangement {
     Size size;
-    std::vector<ProposedSize> proposals;  // per child
-    std::vector<Point> offsets;           // per child, from this element's origin
+    SmallVector<ProposedSize, 2> proposals;  // per child
+    SmallVector<Point, 2> offsets;           // per child, from this element's origin
 };
 
 bool rtl(const Element* e) {
@@ -196,7 +271,18 @@ class Engine {
         for (const Memo& m : e->sizes) {
             if (m.proposal == p) return m.size;
         }
+        if (e->kind == ElementKind::deferred && e->deferred->fixedAlong) {
+            const bool horizontal = *e->axis == StackAxis::horizontal;
+            for (const Memo& m : e->sizes) {
+                if (horizontal ? m.proposal.height == p.height : m.proposal.width == p.width) {
+                    const Size s = m.size;
+                    e->sizes.push_back(Memo{p, s});
+                    return s;
+                }
+            }
+        }
         const Size s = measure(e, p);
+        if (e->sizes.empty()) e->sizes.reserve(4);  // an element is asked a few times, rarely more
         e->sizes.push_back(Memo{p, s});
         return s;
     }
@@ -231,22 +317,30 @@ class Engine {
     Element* build(const View& view, const EnvironmentValues* env, std::optional<StackAxis> axis);
     const EnvironmentValues* derived(const EnvironmentValues* parent, EnvironmentValues values);
     Element* buildBase(const View& base, const EnvironmentValues* env, std::optional<StackAxis> axis);
+    // `first`: the proposals each stand-in is sized for when it is made (none: it is only made).
     std::vector<Element*> buildChildren(const std::vector<View>& views, const EnvironmentValues* env,
-                                        std::optional<StackAxis> axis);
+                                        std::optional<StackAxis> axis,
+                                        std::span<const ProposedSize> first = {});
     void deferElements(const View& forEach, const EnvironmentValues* env, std::optional<StackAxis> axis,
-                       std::vector<Element*>& children);
+                       std::vector<Element*>& children, std::span<const ProposedSize> first);
+    // Builds a stack's pending children, sizing the stand-ins for `first`.
+    void buildPending(Element* e, std::span<const ProposedSize> first);
+    void buildStackChildren(Element* e, const std::vector<View>& views, const EnvironmentValues* env,
+                            std::optional<StackAxis> axis);
     Element* buildDeferred(Element* e);
     // Builds a deferred child into an arena of its own for the length of `use`, then drops it.
     template <class Use>
     auto whileBuilt(Element* e, Use use);
     // The sizes of a deferred child for all the proposals at one building.
-    void sizeAll(Element* e, std::initializer_list<ProposedSize> proposals);
+    void sizeAll(Element* e, std::span<const ProposedSize> proposals);
 
     Size measure(Element* e, ProposedSize p);
     Arrangement arrange(Element* e, ProposedSize p);
     Arrangement arrangeStack(Element* e, ProposedSize p);
     std::optional<double> baseline(Element* e, ProposedSize p);
     TextStyle textStyle(const Element* e, ProposedSize p) const;
+    // The engine's measure (no glyphs) or layout (glyphs).
+    TextLayout shaped(std::string_view text, const TextStyle& style, bool glyphs) const;
     const TextLayout& measuredText(Element* e, ProposedSize p);
     const TextLayout& naturalText(Element* e);
     const TextLayout& drawnNaturalText(Element* e);
@@ -282,6 +376,33 @@ bool sameStyle(const TextStyle& a, const TextStyle& b) {
     return a.font == b.font && a.maxWidth == b.maxWidth && a.lineLimit == b.lineLimit &&
            a.minimumScaleFactor == b.minimumScaleFactor && a.alignment == b.alignment &&
            a.direction == b.direction;
+}
+
+// Whether the element's size depends on its offer only across `axis`: a frame that sets its length
+// along the axis, under wrappers that pass the offer on (components, clips, rotations, backgrounds,
+// overlays, masks) or take a fixed amount off it (padding).
+bool fixedAlong(const Element* e, StackAxis axis) {
+    for (;;) {
+        switch (e->kind) {
+            case ElementKind::component:
+            case ElementKind::clip:
+            case ElementKind::rotation:
+            case ElementKind::background:
+            case ElementKind::overlay:
+            case ElementKind::mask:
+            case ElementKind::padding:
+                e = e->children.front();
+                break;
+            case ElementKind::frame: {
+                const auto* f = e->modifier->as<FrameModifier>();
+                if (axis == StackAxis::horizontal ? f->width.has_value() : f->height.has_value()) return true;
+                e = e->children.front();
+                break;
+            }
+            default:
+                return false;
+        }
+    }
 }
 
 bool isEmpty(const Element* e) {
@@ -364,7 +485,7 @@ bool buildsNothing(const View& view) {
 Element* Engine::build(const View& view, const EnvironmentValues* env, std::optional<StackAxis> axis) {
     const PeeledView peeled = peel(view);
     // The outer modifiers set the environment first; each wrapper sees what reaches it.
-    std::vector<const EnvironmentValues*> at(peeled.modifiers.size(), env);
+    SmallVector<const EnvironmentValues*, 8> at(peeled.modifiers.size(), env);
     const EnvironmentValues* current = env;
     for (std::size_t i = peeled.modifiers.size(); i-- > 0;) {
         at[i] = current;
@@ -375,7 +496,7 @@ Element* Engine::build(const View& view, const EnvironmentValues* env, std::opti
     Element* inner = buildBase(peeled.base, current, axis);
 
     // Rebuild the chain of modified views so that each wrapper keeps its own for the dump.
-    std::vector<View> modified(peeled.modifiers.size());
+    SmallVector<View, 8> modified(peeled.modifiers.size());
     {
         View v = view;
         for (std::size_t i = peeled.modifiers.size(); i-- > 0;) {
@@ -414,13 +535,18 @@ Element* Engine::build(const View& view, const EnvironmentValues* env, std::opti
     return inner;
 }
 
+bool isLongForEach(const View& view) {
+    const auto* forEach = view.as<ForEachNode>();
+    return forEach && forEach->count > kDeferredFrom;
+}
+
 std::vector<Element*> Engine::buildChildren(const std::vector<View>& views, const EnvironmentValues* env,
-                                            std::optional<StackAxis> axis) {
+                                            std::optional<StackAxis> axis,
+                                            std::span<const ProposedSize> first) {
     std::vector<Element*> children;
     for (const View& view : views) {
-        const auto* forEach = view.as<ForEachNode>();
-        if (forEach && forEach->count > kDeferredFrom) {
-            deferElements(view, env, axis, children);
+        if (isLongForEach(view)) {
+            deferElements(view, env, axis, children, first);
             continue;
         }
         for (const View& child : layoutChildren({view})) {
@@ -434,10 +560,16 @@ std::vector<Element*> Engine::buildChildren(const std::vector<View>& views, cons
 // Only the elements' views are made here, to learn which stack children each gives; every child stays
 // a stand-in that keeps what it is found to be and the sizes it answers, each time it is built.
 void Engine::deferElements(const View& view, const EnvironmentValues* env, std::optional<StackAxis> axis,
-                           std::vector<Element*>& children) {
+                           std::vector<Element*>& children, std::span<const ProposedSize> first) {
     const auto* forEach = view.as<ForEachNode>();
     for (std::size_t index = 0; index < forEach->count; ++index) {
-        const std::vector<View> parts = layoutChildren({forEach->element(index)});
+        std::vector<View> parts = layoutChildren({forEach->element(index)});
+        if (!first.empty()) {
+            // The stand-ins are sized from these views rather than making them again.
+            lastElement_.parts = parts;
+            lastElement_.forEach = view;
+            lastElement_.index = index;
+        }
         for (std::size_t part = 0; part < parts.size(); ++part) {
             if (buildsNothing(parts[part])) continue;
             Element* e = make(ElementKind::deferred, env, view);
@@ -447,8 +579,27 @@ void Engine::deferElements(const View& view, const EnvironmentValues* env, std::
             e->deferred->index = index;
             e->deferred->part = part;
             children.push_back(e);
+            if (!first.empty()) sizeAll(e, first);
         }
     }
+}
+
+// A stack with a long ForEach waits for its first arrangement to build its children, so that each
+// element is made once to be both found and sized; anything else builds them at once.
+void Engine::buildStackChildren(Element* e, const std::vector<View>& views, const EnvironmentValues* env,
+                                std::optional<StackAxis> axis) {
+    if (std::any_of(views.begin(), views.end(), isLongForEach)) {
+        e->pending = std::make_unique<PendingChildren>(PendingChildren{views, env, axis, arena_});
+        return;
+    }
+    e->children = buildChildren(views, env, axis);
+}
+
+void Engine::buildPending(Element* e, std::span<const ProposedSize> first) {
+    if (!e->pending) return;
+    const std::unique_ptr<PendingChildren> pending = std::move(e->pending);
+    const ArenaScope scope(arena_, *pending->arena);
+    e->children = buildChildren(pending->views, pending->env, pending->axis, first);
 }
 
 Element* Engine::buildDeferred(Element* e) {
@@ -467,6 +618,7 @@ Element* Engine::buildDeferred(Element* e) {
     Element* built = build(part, e->env, e->axis);
     if (!d.known) {
         d.spacer = isSpacer(built);
+        d.fixedAlong = e->axis && *e->axis != StackAxis::depth && fixedAlong(built, *e->axis);
         d.priority = layoutPriority(built);
         summarize(built, d.elements, d.texts);
         e->priority = d.priority;
@@ -482,7 +634,7 @@ auto Engine::whileBuilt(Element* e, Use use) {
     return use(buildDeferred(e));
 }
 
-void Engine::sizeAll(Element* e, std::initializer_list<ProposedSize> proposals) {
+void Engine::sizeAll(Element* e, std::span<const ProposedSize> proposals) {
     if (e->kind != ElementKind::deferred) return;
     auto known = [&](ProposedSize p) {
         return std::any_of(e->sizes.begin(), e->sizes.end(), [&](const Memo& m) { return m.proposal == p; });
@@ -531,11 +683,11 @@ Element* Engine::buildBase(const View& base, const EnvironmentValues* env, std::
         e = make(ElementKind::stack, env, base);
         const std::optional<StackAxis> inner =
             stack->axis == StackAxis::depth ? std::nullopt : std::optional<StackAxis>(stack->axis);
-        e->children = buildChildren(stack->children, env, inner);
+        buildStackChildren(e, stack->children, env, inner);
     } else if (base.as<ForEachNode>()) {
         // Outside a stack the elements of a ForEach stack up vertically, as at the root of a body.
         e = make(ElementKind::stack, env, base);
-        e->children = buildChildren({base}, env, StackAxis::vertical);
+        buildStackChildren(e, {base}, env, StackAxis::vertical);
     } else if (base.as<GeometryReaderNode>()) {
         e = make(ElementKind::reader, env, base);  // its content is built when its size is known
     } else if (const auto* component = base.as<ComponentNode>()) {
@@ -575,16 +727,13 @@ const TextLayout& Engine::naturalText(Element* e) {
     }
     const bool passing = arena_ != &own_;  // a deferred child, built for a while
     if (passing && naturals_.size() >= kSharedNaturals) {
-        e->natural =
-            &arena_->naturals.emplace_back(NaturalText{context_.textEngine->measure(e->string, style)});
+        e->natural = &arena_->naturalTexts().emplace_back(NaturalText{shaped(e->string, style, false)});
         return e->natural->layout;
     }
     naturalIndex_[e->string].push_back(naturals_.size());
     naturalKeys_.emplace_back(e->string, style);
     const bool glyphs = !passing && naturals_.size() < kNaturalsWithGlyphs;
-    naturals_.push_back(NaturalText{glyphs ? context_.textEngine->layout(e->string, style)
-                                           : context_.textEngine->measure(e->string, style),
-                                    glyphs});
+    naturals_.push_back(NaturalText{shaped(e->string, style, glyphs), glyphs});
     e->natural = &naturals_.back();
     return e->natural->layout;
 }
@@ -592,8 +741,7 @@ const TextLayout& Engine::naturalText(Element* e) {
 const TextLayout& Engine::drawnNaturalText(Element* e) {
     naturalText(e);
     if (!e->natural->glyphs) {
-        e->natural->layout =
-            context_.textEngine->layout(e->string, textStyle(e, ProposedSize::unspecified()));
+        e->natural->layout = shaped(e->string, textStyle(e, ProposedSize::unspecified()), true);
         e->natural->glyphs = true;
     }
     return e->natural->layout;
@@ -605,8 +753,12 @@ const TextLayout& Engine::ellipsisText(const TextStyle& style) {
             return layout;
         }
     }
-    ellipses_.emplace_back(style, context_.textEngine->measure("\xE2\x80\xA6", style));
+    ellipses_.emplace_back(style, shaped("\xE2\x80\xA6", style, false));
     return ellipses_.back().second;
+}
+
+TextLayout Engine::shaped(std::string_view text, const TextStyle& style, bool glyphs) const {
+    return glyphs ? context_.textEngine->layout(text, style) : context_.textEngine->measure(text, style);
 }
 
 // Shaping is the dear part of a layout, so each text is shaped as seldom as its answers allow.
@@ -627,8 +779,9 @@ const TextLayout& Engine::measuredText(Element* e, ProposedSize p) {
         ellipsis.font.size *= std::clamp(style.minimumScaleFactor, 0.01, 1.0);
         e->measured.emplace_back(p.width, &ellipsisText(ellipsis));
     } else {
-        arena_->measured.push_back(context_.textEngine->measure(e->string, style));
-        e->measured.emplace_back(p.width, &arena_->measured.back());
+        std::deque<TextLayout>& measured = arena_->measuredTexts();
+        measured.push_back(shaped(e->string, style, false));
+        e->measured.emplace_back(p.width, &measured.back());
     }
     return *e->measured.back().second;
 }
@@ -678,11 +831,31 @@ Arrangement Engine::arrangeStack(Element* e, ProposedSize p) {
     const auto* stack = e->view.as<StackNode>();
     const StackAxis axis = stack ? stack->axis : StackAxis::vertical;
     const Alignment alignment = stack ? stack->alignment : Alignment::center();
+    const bool horizontal = axis == StackAxis::horizontal;
+    const ProposedDimension along = horizontal ? p.width : p.height;
+    const ProposedDimension across = horizontal ? p.height : p.width;
+    auto proposal = [&](ProposedDimension a1) {
+        return horizontal ? ProposedSize{a1, across} : ProposedSize{across, a1};
+    };
+    if (e->pending) {
+        // What each child is first asked below.
+        if (axis == StackAxis::depth) {
+            const std::array<ProposedSize, 1> first{p};
+            buildPending(e, first);
+        } else if (along.isUnspecified()) {
+            const std::array<ProposedSize, 1> first{proposal(ProposedDimension::unspecified())};
+            buildPending(e, first);
+        } else {
+            const std::array<ProposedSize, 2> first{proposal(ProposedDimension::zero()),
+                                                    proposal(ProposedDimension::infinity())};
+            buildPending(e, first);
+        }
+    }
     const std::size_t n = e->children.size();
     Arrangement a;
     a.proposals.resize(n);
     a.offsets.resize(n);
-    std::vector<Size> sizes(n);
+    SmallVector<Size, 4> sizes(n);
 
     if (axis == StackAxis::depth) {
         for (std::size_t i = 0; i < n; ++i) {
@@ -695,11 +868,10 @@ Arrangement Engine::arrangeStack(Element* e, ProposedSize p) {
         return a;
     }
 
-    const bool horizontal = axis == StackAxis::horizontal;
     // Between two children: the stack's spacing when it has one; by default 8, but nothing on either
     // side of a spacer, whose least length stands for the gap. Found once every child has been sized
     // at least once: a stand-in learns whether it is a spacer when it is first built.
-    std::vector<double> gaps(n, 0);
+    SmallVector<double, 4> gaps(n, 0);
     double totalSpacing = 0;
     auto spaceOut = [&] {
         for (std::size_t i = 1; i < n; ++i) {
@@ -710,11 +882,6 @@ Arrangement Engine::arrangeStack(Element* e, ProposedSize p) {
             }
         }
         totalSpacing = std::accumulate(gaps.begin(), gaps.end(), 0.0);
-    };
-    const ProposedDimension along = horizontal ? p.width : p.height;
-    const ProposedDimension across = horizontal ? p.height : p.width;
-    auto proposal = [&](ProposedDimension a1) {
-        return horizontal ? ProposedSize{a1, across} : ProposedSize{across, a1};
     };
     auto lengthAlong = [&](Size s) { return horizontal ? s.width : s.height; };
 
@@ -728,19 +895,20 @@ Arrangement Engine::arrangeStack(Element* e, ProposedSize p) {
         // Highest priority first, and within one priority least flexible first (what a child can grow
         // by between a zero and an infinite offer). Each is offered an equal part of what is left once
         // the least lengths of all lower-priority children are set aside.
-        std::vector<double> least(n);
-        std::vector<double> flexibility(n);
-        std::vector<double> priority(n);
+        SmallVector<double, 4> least(n);
+        SmallVector<double, 4> flexibility(n);
+        SmallVector<double, 4> priority(n);
+        const std::array<ProposedSize, 2> extremes{proposal(ProposedDimension::zero()),
+                                                   proposal(ProposedDimension::infinity())};
         for (std::size_t i = 0; i < n; ++i) {
-            sizeAll(e->children[i],
-                    {proposal(ProposedDimension::zero()), proposal(ProposedDimension::infinity())});
+            sizeAll(e->children[i], extremes);
             least[i] = lengthAlong(size(e->children[i], proposal(ProposedDimension::zero())));
             const double most = lengthAlong(size(e->children[i], proposal(ProposedDimension::infinity())));
             flexibility[i] = most - least[i];
             priority[i] = layoutPriority(e->children[i]);
         }
         spaceOut();
-        std::vector<std::size_t> order(n);
+        SmallVector<std::size_t, 4> order(n);
         std::iota(order.begin(), order.end(), 0);
         std::stable_sort(order.begin(), order.end(), [&](std::size_t l, std::size_t r) {
             if (priority[l] != priority[r]) return priority[l] > priority[r];
@@ -770,7 +938,7 @@ Arrangement Engine::arrangeStack(Element* e, ProposedSize p) {
         const bool baselines =
             v == VerticalAlignment::firstTextBaseline || v == VerticalAlignment::lastTextBaseline;
         double height = 0;
-        std::vector<double> base(n);
+        SmallVector<double, 4> base(n);
         double above = 0;
         double below = 0;
         for (std::size_t i = 0; i < n; ++i) {
@@ -1145,6 +1313,7 @@ void Engine::summarize(Element* e, std::size_t& elements, std::vector<std::strin
             default:
                 break;
         }
+        buildPending(x, {});
         for (auto c = x->children.rbegin(); c != x->children.rend(); ++c) pending.push_back(*c);
     }
 }
@@ -1183,7 +1352,7 @@ LayoutNode Engine::place(Element* e, ProposedSize p, Point origin, ChildRole rol
         TextLayout layout =
             !p.width.isFinite() || (*p.width.value() >= natural.size.width && !natural.partial)
                 ? drawnNaturalText(e)
-                : context_.textEngine->layout(e->string, textStyle(e, p));
+                : shaped(e->string, textStyle(e, p), true);
         node.frame = Rect{origin, layout.size};
         const TextRecord record = textRecord(e, layout, node.frame);
         records.texts.push_back(record);

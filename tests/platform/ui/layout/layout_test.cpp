@@ -672,6 +672,33 @@ TEST(Layout, ALongForEachLaysOutAsItsElementsWrittenOut) {
              return View(Text::verbatim("Row " + std::to_string(i)));
          },
          {200, 100}},
+        {"lengths fixed along the stack or only across it",
+         StackAxis::horizontal,
+         Alignment::center(),
+         1,
+         30,
+         [](int i) {
+             if (i % 3 == 0) return View(Color::black).frame({.height = 8.0 + i % 4}).padding(1);
+             if (i % 3 == 1) {
+                 return View(Text::verbatim("Levels cleared " + std::to_string(i)))
+                     .frame({.width = 30})
+                     .background(Color::white)
+                     .padding(Edges::horizontal, 2);
+             }
+             return box(6, 10).frame(FlexibleFrameModifier{.maxWidth = 12}).clipped();
+         },
+         {1200, 80}},
+        {"lengths fixed down the stack or only across it",
+         StackAxis::vertical,
+         Alignment::center(),
+         std::nullopt,
+         30,
+         [](int i) {
+             if (i % 3 == 0) return View(Color::black).frame({.width = 20.0 + i % 4});
+             if (i % 3 == 1) return View(Text::verbatim("Row " + std::to_string(i))).frame({.height = 9});
+             return View(Text::verbatim("Wide row " + std::to_string(i))).padding(2).overlay(Color::white);
+         },
+         {120, 600}},
         {"rows that are long lists themselves",
          StackAxis::vertical,
          Alignment::center(),
