@@ -381,7 +381,7 @@ GroupBufferPool& groupBuffers() {
 class Player {
   public:
     Player(cairo_t* cr, bool vector, bool keepScratch)
-        : cr_(cr), vector_(vector), keepScratch_(keepScratch) {}
+        : cr_(cr), vector_(vector), keepScratch_(keepScratch), ownGroups_(!vector && keepScratch) {}
     ~Player() {
         for (cairo_pattern_t* p : contents_) cairo_pattern_destroy(p);
         while (!groups_.empty() || !popped_.empty()) endGroup();
@@ -418,7 +418,7 @@ class Player {
     }
     void run(const cmd::PushClip& c) {
         cairo_save(cr_);
-        if (!vector_) {
+        if (ownGroups_) {
             ClipEntry entry{&c.path, {}, c.antialias};
             cairo_get_matrix(cr_, &entry.matrix);
             clipStack_.push_back(entry);
@@ -459,7 +459,7 @@ class Player {
         cairo_pattern_destroy(group);
         cairo_paint_with_alpha(cr_, opacities_.back());
         opacities_.pop_back();
-        if (!vector_) {
+        if (ownGroups_) {
             cairo_set_source_rgba(cr_, 0, 0, 0, 0);
             endGroup();
         }
@@ -476,7 +476,7 @@ class Player {
         cairo_set_source(cr_, content);
         cairo_mask(cr_, mask);
         releaseGroups(mask, content);
-        if (!vector_) {
+        if (ownGroups_) {
             endGroup();
             endGroup();
         }
@@ -484,9 +484,9 @@ class Player {
 
     // On pixels, a group is drawn as cairo_push_group would draw it, but into the thread's kept buffer: an
     // image surface of the clip's whole-pixel extents on the target, placed by the same device offset,
-    // cleared, with the clips in effect laid again. Vector targets keep cairo's own groups.
+    // cleared, with the clips in effect laid again.
     void pushGroup() {
-        if (vector_) {
+        if (!ownGroups_) {
             cairo_push_group(cr_);
             return;
         }
@@ -526,7 +526,7 @@ class Player {
     // The group as cairo_pop_group gives it: a pattern of the surface under the parent's matrix. The
     // surface stays the thread's until endGroup.
     cairo_pattern_t* popGroup() {
-        if (vector_) return cairo_pop_group(cr_);
+        if (!ownGroups_) return cairo_pop_group(cr_);
         OwnGroup& g = groups_.back();
         if (cairo_status(g.cr) != CAIRO_STATUS_SUCCESS && groupError_ == CAIRO_STATUS_SUCCESS)
             groupError_ = cairo_status(g.cr);
@@ -540,8 +540,7 @@ class Player {
         return pattern;
     }
 
-    // The surface drawn last is let go; its buffer goes back to the pool, or to the system when the
-    // thread draws only this image.
+    // The surface drawn last is let go and its buffer goes back to the pool.
     void endGroup() {
         // Groups still open are let go only when the player goes.
         std::vector<OwnGroup>& from = popped_.empty() ? groups_ : popped_;
@@ -550,7 +549,7 @@ class Player {
         cairo_destroy(g.cr);
         cairo_surface_finish(g.surface);
         cairo_surface_destroy(g.surface);
-        if (keepScratch_ && !g.pixels.empty()) groupBuffers().give(std::move(g.pixels));
+        if (!g.pixels.empty()) groupBuffers().give(std::move(g.pixels));
     }
 
     struct ClipEntry {
@@ -595,6 +594,9 @@ class Player {
     cairo_t* cr_;
     bool vector_;
     bool keepScratch_;
+    // Groups in pooled buffers where the thread draws more images; a single image (its peak RSS is
+    // measured) and vector targets keep cairo's own.
+    bool ownGroups_;
     std::string error_;
     std::vector<cairo_pattern_t*> contents_;
     std::vector<double> opacities_;
