@@ -323,6 +323,60 @@ std::string drawImage(cairo_t* cr, const cmd::DrawImage& c, bool vector) {
     return {};
 }
 
+void setupContext(cairo_t* cr) {
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
+}
+
+// Pixels for groups, kept from image to image: cairo gives each group fresh memory, and faulting it in (and
+// the TLB shootdowns when it is given back) cost a quarter of a batch's drawing. One pool for every thread
+// holds only as many as were drawn into at once, where a pool a thread would hold each thread's largest.
+class GroupBufferPool {
+  public:
+    // The smallest free buffer that holds `words`, else the largest made big enough, else a new one.
+    std::vector<std::uint32_t> take(std::size_t words) {
+        std::vector<std::uint32_t> out;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            auto best = free_.end();
+            for (auto it = free_.begin(); it != free_.end(); ++it) {
+                if (best == free_.end())
+                    best = it;
+                else if (it->size() >= words)
+                    best = best->size() < words || it->size() < best->size() ? it : best;
+                else if (best->size() < words && it->size() > best->size())
+                    best = it;
+            }
+            if (best != free_.end()) {
+                out = std::move(*best);
+                free_.erase(best);
+            }
+        }
+        if (out.size() < words) {
+            std::vector<std::uint32_t>().swap(out);  // its pixels need no copy
+            out.resize(words);
+        }
+        return out;
+    }
+    void give(std::vector<std::uint32_t> buffer) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        free_.push_back(std::move(buffer));
+    }
+
+  private:
+    std::mutex mutex_;
+    std::vector<std::vector<std::uint32_t>> free_;
+};
+
+GroupBufferPool& groupBuffers() {
+    static GroupBufferPool* pool = new GroupBufferPool;  // never destroyed: threads may draw at exit
+    return *pool;
+}
+
 // Plays commands onto a context; the list must already be validated.
 class Player {
   public:
@@ -330,6 +384,7 @@ class Player {
         : cr_(cr), vector_(vector), keepScratch_(keepScratch) {}
     ~Player() {
         for (cairo_pattern_t* p : contents_) cairo_pattern_destroy(p);
+        while (!groups_.empty() || !popped_.empty()) endGroup();
     }
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
@@ -363,6 +418,11 @@ class Player {
     }
     void run(const cmd::PushClip& c) {
         cairo_save(cr_);
+        if (!vector_) {
+            ClipEntry entry{&c.path, {}, c.antialias};
+            cairo_get_matrix(cr_, &entry.matrix);
+            clipStack_.push_back(entry);
+        }
         addPath(cr_, c.path);
         cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
         const cairo_antialias_t previous = cairo_get_antialias(cr_);
@@ -377,6 +437,7 @@ class Player {
     }
     void run(const cmd::PopClip&) {
         cairo_restore(cr_);
+        if (!clipStack_.empty()) clipStack_.pop_back();
         if (clips_.empty()) return;
         curvedClips_ -= clips_.back();
         clips_.pop_back();
@@ -390,25 +451,120 @@ class Player {
     void run(const cmd::PopTransform&) { cairo_restore(cr_); }
     void run(const cmd::BeginOpacity& c) {
         opacities_.push_back(c.opacity);
-        cairo_push_group(cr_);
+        pushGroup();
     }
     void run(const cmd::EndOpacity&) {
-        cairo_pop_group_to_source(cr_);
+        cairo_pattern_t* group = popGroup();
+        cairo_set_source(cr_, group);
+        cairo_pattern_destroy(group);
         cairo_paint_with_alpha(cr_, opacities_.back());
         opacities_.pop_back();
+        if (!vector_) {
+            cairo_set_source_rgba(cr_, 0, 0, 0, 0);
+            endGroup();
+        }
     }
-    void run(const cmd::BeginMask&) { cairo_push_group(cr_); }
+    void run(const cmd::BeginMask&) { pushGroup(); }
     void run(const cmd::BeginMaskShape&) {
-        contents_.push_back(cairo_pop_group(cr_));
-        cairo_push_group(cr_);
+        contents_.push_back(popGroup());
+        pushGroup();
     }
     void run(const cmd::EndMask&) {
-        cairo_pattern_t* mask = cairo_pop_group(cr_);
+        cairo_pattern_t* mask = popGroup();
         cairo_pattern_t* content = contents_.back();
         contents_.pop_back();
         cairo_set_source(cr_, content);
         cairo_mask(cr_, mask);
         releaseGroups(mask, content);
+        if (!vector_) {
+            endGroup();
+            endGroup();
+        }
+    }
+
+    // On pixels, a group is drawn as cairo_push_group would draw it, but into the thread's kept buffer: an
+    // image surface of the clip's whole-pixel extents on the target, placed by the same device offset,
+    // cleared, with the clips in effect laid again. Vector targets keep cairo's own groups.
+    void pushGroup() {
+        if (vector_) {
+            cairo_push_group(cr_);
+            return;
+        }
+        cairo_matrix_t matrix;
+        cairo_get_matrix(cr_, &matrix);
+        // The clip's extents on the target, intersected with the target's, in the root image's pixels.
+        double x0, y0, x1, y1;
+        cairo_save(cr_);
+        cairo_identity_matrix(cr_);
+        cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
+        cairo_restore(cr_);
+        const int left = static_cast<int>(std::lround(x0)), top = static_cast<int>(std::lround(y0));
+        const int width = std::max(0, static_cast<int>(std::lround(x1)) - left);
+        const int height = std::max(0, static_cast<int>(std::lround(y1)) - top);
+        const bool empty = width == 0 || height == 0;
+        const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, empty ? 0 : width);
+        const std::size_t words = static_cast<std::size_t>(stride / 4) * (empty ? 0 : height);
+        std::vector<std::uint32_t> pixels =
+            words == 0 ? std::vector<std::uint32_t>{} : groupBuffers().take(words);
+        cairo_surface_t* surface = cairo_image_surface_create_for_data(
+            reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32, empty ? 0 : width,
+            empty ? 0 : height, stride);
+        // An image target's device offset is the root's (none) less the group's corner, as cairo sets it.
+        if (!empty) cairo_surface_set_device_offset(surface, -left, -top);
+        cairo_t* cr = cairo_create(surface);
+        setupContext(cr);
+        // Cleared by cairo, so that the surface knows it is clear as a fresh group does.
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        for (const ClipEntry& clip : clipStack_) layClip(cr, clip);
+        cairo_set_matrix(cr, &matrix);
+        groups_.push_back({cr_, cr, surface, std::move(pixels)});
+        cr_ = cr;
+    }
+
+    // The group as cairo_pop_group gives it: a pattern of the surface under the parent's matrix. The
+    // surface stays the thread's until endGroup.
+    cairo_pattern_t* popGroup() {
+        if (vector_) return cairo_pop_group(cr_);
+        OwnGroup& g = groups_.back();
+        if (cairo_status(g.cr) != CAIRO_STATUS_SUCCESS && groupError_ == CAIRO_STATUS_SUCCESS)
+            groupError_ = cairo_status(g.cr);
+        cr_ = g.parent;
+        popped_.push_back(std::move(g));
+        groups_.pop_back();
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(popped_.back().surface);
+        cairo_matrix_t matrix;
+        cairo_get_matrix(cr_, &matrix);
+        cairo_pattern_set_matrix(pattern, &matrix);
+        return pattern;
+    }
+
+    // The surface drawn last is let go; its buffer goes back to the pool, or to the system when the
+    // thread draws only this image.
+    void endGroup() {
+        // Groups still open are let go only when the player goes.
+        std::vector<OwnGroup>& from = popped_.empty() ? groups_ : popped_;
+        OwnGroup g = std::move(from.back());
+        from.pop_back();
+        cairo_destroy(g.cr);
+        cairo_surface_finish(g.surface);
+        cairo_surface_destroy(g.surface);
+        if (keepScratch_ && !g.pixels.empty()) groupBuffers().give(std::move(g.pixels));
+    }
+
+    struct ClipEntry {
+        const Path* path;
+        cairo_matrix_t matrix;
+        bool antialias;
+    };
+    static void layClip(cairo_t* cr, const ClipEntry& clip) {
+        cairo_set_matrix(cr, &clip.matrix);
+        addPath(cr, *clip.path);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        cairo_set_antialias(cr, clip.antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+        cairo_clip(cr);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
     }
 
     // Cairo 1.16's SVG surface records a snapshot of each group it is given as a source; when the
@@ -431,6 +587,9 @@ class Player {
     const std::string& error() const {
         return error_;
     }
+    cairo_status_t groupStatus() const {
+        return groupError_;
+    }
 
   private:
     cairo_t* cr_;
@@ -441,22 +600,25 @@ class Player {
     std::vector<double> opacities_;
     std::vector<bool> clips_;  // clips in effect: whether each has curves
     int curvedClips_ = 0;
+    struct OwnGroup {
+        cairo_t* parent;
+        cairo_t* cr;
+        cairo_surface_t* surface;
+        std::vector<std::uint32_t> pixels;
+    };
+    std::vector<OwnGroup> groups_;  // open, innermost last
+    std::vector<OwnGroup> popped_;  // popped and still a source or mask
+    std::vector<ClipEntry> clipStack_;
+    cairo_status_t groupError_ = CAIRO_STATUS_SUCCESS;
 };
-
-void setupContext(cairo_t* cr) {
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_set_font_options(cr, options);
-    cairo_font_options_destroy(options);
-}
 
 std::string play(cairo_t* cr, const DisplayList& list, bool vector, bool keepScratch = true) {
     setupContext(cr);
     Player player(cr, vector, keepScratch);
     player.play(list);
     if (!player.error().empty()) return player.error();
+    if (player.groupStatus() != CAIRO_STATUS_SUCCESS)
+        return std::string("cairo: ") + cairo_status_to_string(player.groupStatus());
     if (cairo_status(cr) != CAIRO_STATUS_SUCCESS)
         return std::string("cairo: ") + cairo_status_to_string(cairo_status(cr));
     return {};
