@@ -2,25 +2,12 @@
 
 #include <dlfcn.h>
 
-#include <filesystem>
 #include <mutex>
-#include <system_error>
+#include <string>
+
+#include "platform/foundation/resource_location.hpp"
 
 namespace velmoria::app {
-
-namespace {
-
-std::filesystem::path modulePath() {
-    std::error_code error;
-    const auto folder = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
-    if (error || folder.empty()) return kPreviewServerModule;
-    // Build tree: beside the program. Installed: <prefix>/bin/velmoria-live, <prefix>/lib/velmoria-live/.
-    const auto beside = folder / kPreviewServerModule;
-    if (std::filesystem::exists(beside, error)) return beside;
-    return (folder.parent_path() / "lib" / "velmoria-live" / kPreviewServerModule).lexically_normal();
-}
-
-}  // namespace
 
 std::unique_ptr<PreviewServerControl> openPreviewServer(const RenderingService& service,
                                                         std::vector<ServedFolder> folders,
@@ -30,7 +17,7 @@ std::unique_ptr<PreviewServerControl> openPreviewServer(const RenderingService& 
     static PreviewServerFactory factory = nullptr;
     static std::string failure;
     std::call_once(once, [] {
-        const std::string path = modulePath().string();
+        const std::string path = foundation::programModule(kPreviewServerModule).string();
         // Every symbol now, so that a module that does not fit this program fails here, not mid-request.
         void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (module == nullptr) {

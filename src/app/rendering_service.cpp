@@ -413,10 +413,13 @@ PresentationSet RenderingService::render(const RenderRequest& request) const {
                 d.error = std::move(image.error);
                 d.bytes = std::move(image.svg);
             }
-            // Each presentation's labels on its own thread, rather than all of them after every drawing.
-            readAccessibility(i, d);
         },
         [](std::size_t) {});
+    // Read once every presentation is drawn: reading them on each presentation's thread saved no
+    // measurable time.
+    for (std::size_t i = 0; i < kindCount; ++i) {
+        if (drawn[i].layout) readAccessibility(i, drawn[i]);
+    }
     for (std::size_t i = 0; i < kindCount; ++i) {
         if (!drawn[i].layout) continue;
         std::string name = std::string(fileStem(kinds[i])) + extension;

@@ -37,6 +37,15 @@ std::filesystem::path resourceDirectory() {
     return directory;
 }
 
+std::filesystem::path programModule(const std::string& name) {
+    const auto folder = executable().parent_path();
+    if (folder.empty()) return name;
+    std::error_code error;
+    const auto beside = folder / name;
+    if (std::filesystem::exists(beside, error)) return beside;
+    return (folder.parent_path() / "lib" / "velmoria-live" / name).lexically_normal();
+}
+
 std::optional<std::string> missingResource() {
     auto root = resourceDirectory();
     const char* env = std::getenv(kEnvironment);

@@ -282,7 +282,6 @@ class Engine {
             }
         }
         const Size s = measure(e, p);
-        if (e->sizes.empty()) e->sizes.reserve(4);  // an element is asked a few times, rarely more
         e->sizes.push_back(Memo{p, s});
         return s;
     }

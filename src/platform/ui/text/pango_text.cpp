@@ -2,10 +2,11 @@
 
 #include <dlfcn.h>
 
-#include <filesystem>
 #include <mutex>
 #include <stdexcept>
-#include <system_error>
+#include <string>
+
+#include "platform/foundation/resource_location.hpp"
 
 namespace ui::detail {
 
@@ -13,16 +14,6 @@ namespace {
 
 // Constant-initialised, so a registration before main always finds it.
 const PangoText* linked = nullptr;
-
-std::filesystem::path modulePath() {
-    std::error_code error;
-    const auto folder = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
-    if (error || folder.empty()) return kPangoTextModule;
-    // Build tree: beside the program. Installed: <prefix>/bin/velmoria-live, <prefix>/lib/velmoria-live/.
-    const auto beside = folder / kPangoTextModule;
-    if (std::filesystem::exists(beside, error)) return beside;
-    return (folder.parent_path() / "lib" / "velmoria-live" / kPangoTextModule).lexically_normal();
-}
 
 }  // namespace
 
@@ -37,7 +28,7 @@ const PangoText& pangoText() {
     static const PangoText* loaded = nullptr;
     static std::string failure;
     std::call_once(once, [] {
-        const std::string path = modulePath().string();
+        const std::string path = foundation::programModule(kPangoTextModule).string();
         void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (module == nullptr) {
             const char* error = dlerror();
