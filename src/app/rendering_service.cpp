@@ -398,21 +398,29 @@ PresentationSet RenderingService::render(const RenderRequest& request) const {
         }
     };
     Drawn drawn[kindCount];
+    auto draw = [&](std::size_t i) {
+        Drawn& d = drawn[i];
+        d.layout = widget::layoutPresentation(presentation, kinds[i], *settings.device, env);
+        if (!d.layout) return;
+        if (settings.format == ImageFormat::png) {
+            auto image = widget::renderPng(*d.layout, settings.scale, false, settings.reuseMemory);
+            d.error = std::move(image.error);
+            d.bytes = std::move(image.png);
+        } else {
+            auto image = widget::renderSvg(*d.layout);
+            d.error = std::move(image.error);
+            d.bytes = std::move(image.svg);
+        }
+    };
+    // When rasters are given back after each image, the two big ones (lock screen, expanded) are drawn
+    // one after the other on one thread, so only one is held at a time; the small ones fit beside them.
+    const bool bigOnOneThread =
+        settings.format == ImageFormat::png && !settings.reuseMemory && settings.presentationThreads > 1;
     runBatch(
-        kindCount, settings.presentationThreads,
+        bigOnOneThread ? kindCount - 1 : kindCount, settings.presentationThreads,
         [&](std::size_t i) {
-            Drawn& d = drawn[i];
-            d.layout = widget::layoutPresentation(presentation, kinds[i], *settings.device, env);
-            if (!d.layout) return;
-            if (settings.format == ImageFormat::png) {
-                auto image = widget::renderPng(*d.layout, settings.scale, false, settings.reuseMemory);
-                d.error = std::move(image.error);
-                d.bytes = std::move(image.png);
-            } else {
-                auto image = widget::renderSvg(*d.layout);
-                d.error = std::move(image.error);
-                d.bytes = std::move(image.svg);
-            }
+            draw(i);
+            if (bigOnOneThread && i == 0) draw(kindCount - 1);
         },
         [](std::size_t) {});
     // Read once every presentation is drawn: reading them on each presentation's thread saved no
