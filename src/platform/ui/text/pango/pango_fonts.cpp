@@ -128,6 +128,18 @@ void specsOf(const FontLibrary& library, std::vector<FontFaceSpec>& specs, std::
     }
 }
 
+// A private fontconfig set of the design's own faces. The library read these files when it loaded;
+// fontconfig reads the same again.
+std::unique_ptr<FontconfigSet> designSet(const FontLibrary& library) {
+    FcConfig* config = FcConfigCreate();
+    auto set = std::make_unique<FontconfigSet>(config);
+    std::vector<FontFaceSpec> specs;
+    std::vector<std::string> paths;
+    specsOf(library, specs, paths);
+    addFaces(config, specs, paths);
+    return set;
+}
+
 }  // namespace
 
 const PangoBackend& PangoBackend::instance() {
@@ -136,25 +148,13 @@ const PangoBackend& PangoBackend::instance() {
 }
 
 std::unique_ptr<PangoFontSet> PangoBackend::fontSet(const FontLibrary& library) const {
-    FcConfig* config = FcConfigCreate();
-    auto set = std::make_unique<FontconfigSet>(config);
-    std::vector<FontFaceSpec> specs;
-    std::vector<std::string> paths;
-    specsOf(library, specs, paths);
-    // The library read these files when it loaded; they read the same again.
-    addFaces(config, specs, paths);
-    return set;
+    return designSet(library);
 }
 
 PangoText::Fallbacks PangoBackend::fallbackSet(const FontLibrary& library,
                                                const std::vector<FallbackFace>& faces) const {
-    auto* config = FcConfigCreate();
-    auto made = std::make_unique<FontconfigSet>(config);
-    std::vector<FontFaceSpec> specs;
-    std::vector<std::string> paths;
-    specsOf(library, specs, paths);
-    // The design's own files read at load; they read the same again.
-    addFaces(config, specs, paths);
+    std::unique_ptr<FontconfigSet> made = designSet(library);
+    FcConfig* config = made->config();
     FcCharSet* everything = FcCharSetCreate();
     FcFontSet* fonts = FcConfigGetFonts(config, FcSetApplication);
     for (std::size_t i = 0; i < faces.size() && fonts != nullptr; ++i) {
