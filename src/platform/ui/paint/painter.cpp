@@ -411,36 +411,33 @@ class Player {
         setSource(cr_, c.paint);
         cairo_stroke(cr_);
     }
-    void run(const cmd::DrawGlyphs& c) { drawGlyphs(cr_, c, !clips_.empty(), curvedClips_ > 0); }
+    void run(const cmd::DrawGlyphs& c) {
+        const bool curved =
+            std::any_of(clips_.begin(), clips_.end(), [](const ClipEntry& e) { return e.curved; });
+        drawGlyphs(cr_, c, !clips_.empty(), curved);
+    }
     void run(const cmd::DrawImage& c) {
         std::string problem = drawImage(cr_, c, vector_);
         if (error_.empty()) error_ = std::move(problem);
     }
     void run(const cmd::PushClip& c) {
         cairo_save(cr_);
-        if (ownGroups_) {
-            ClipEntry entry{&c.path, {}, c.antialias};
-            cairo_get_matrix(cr_, &entry.matrix);
-            clipStack_.push_back(entry);
-        }
+        const auto& e = c.path.elements();
+        const bool curved = std::any_of(
+            e.begin(), e.end(), [](const PathElement& p) { return p.kind == PathElement::Kind::cubic; });
+        ClipEntry entry{&c.path, {}, c.antialias, curved};
+        cairo_get_matrix(cr_, &entry.matrix);
+        clips_.push_back(entry);
         addPath(cr_, c.path);
         cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
         const cairo_antialias_t previous = cairo_get_antialias(cr_);
         cairo_set_antialias(cr_, c.antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
         cairo_clip(cr_);
         cairo_set_antialias(cr_, previous);
-        const auto& e = c.path.elements();
-        const bool curved = std::any_of(
-            e.begin(), e.end(), [](const PathElement& p) { return p.kind == PathElement::Kind::cubic; });
-        clips_.push_back(curved);
-        curvedClips_ += curved;
     }
     void run(const cmd::PopClip&) {
         cairo_restore(cr_);
-        if (!clipStack_.empty()) clipStack_.pop_back();
-        if (clips_.empty()) return;
-        curvedClips_ -= clips_.back();
-        clips_.pop_back();
+        if (!clips_.empty()) clips_.pop_back();
     }
     void run(const cmd::PushTransform& c) {
         cairo_save(cr_);
@@ -517,7 +514,7 @@ class Player {
         cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
         cairo_paint(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-        for (const ClipEntry& clip : clipStack_) layClip(cr, clip);
+        for (const ClipEntry& clip : clips_) layClip(cr, clip);
         cairo_set_matrix(cr, &matrix);
         groups_.push_back({cr_, cr, surface, std::move(pixels)});
         cr_ = cr;
@@ -556,6 +553,7 @@ class Player {
         const Path* path;
         cairo_matrix_t matrix;
         bool antialias;
+        bool curved;
     };
     static void layClip(cairo_t* cr, const ClipEntry& clip) {
         cairo_set_matrix(cr, &clip.matrix);
@@ -600,8 +598,6 @@ class Player {
     std::string error_;
     std::vector<cairo_pattern_t*> contents_;
     std::vector<double> opacities_;
-    std::vector<bool> clips_;  // clips in effect: whether each has curves
-    int curvedClips_ = 0;
     struct OwnGroup {
         cairo_t* parent;
         cairo_t* cr;
@@ -610,7 +606,7 @@ class Player {
     };
     std::vector<OwnGroup> groups_;  // open, innermost last
     std::vector<OwnGroup> popped_;  // popped and still a source or mask
-    std::vector<ClipEntry> clipStack_;
+    std::vector<ClipEntry> clips_;  // in effect, outermost first
     cairo_status_t groupError_ = CAIRO_STATUS_SUCCESS;
 };
 
