@@ -1,6 +1,8 @@
 #include "app/output_plan.hpp"
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "app/staged_folder.hpp"
@@ -24,6 +26,52 @@ struct Input {
     fs::path resolved;
     std::string shown;
     bool tree = false;  // nothing may be written inside it either (app-groups/)
+};
+
+// Resolved paths with their places in the order given, so that a batch of many folders finds which one
+// a folder holds or lies in without trying every pair.
+class PathIndex {
+  public:
+    void add(const fs::path& resolved, std::size_t place, bool tree) {
+        sorted_.push_back({resolved, place});
+        if (tree) {
+            auto [it, fresh] = trees_.emplace(resolved, place);
+            if (!fresh) it->second = std::min(it->second, place);
+        }
+    }
+    void done() { std::sort(sorted_.begin(), sorted_.end()); }
+
+    // The first path, in the order given, that is `folder` or lies inside it. Paths compare element by
+    // element, so the ones that start with all of folder's elements follow it in a row.
+    std::optional<std::size_t> firstWithin(const fs::path& folder) const {
+        std::optional<std::size_t> first;
+        auto it = std::lower_bound(sorted_.begin(), sorted_.end(), Entry{folder, 0});
+        for (; it != sorted_.end() && within(it->path, folder); ++it)
+            if (!first || it->place < *first) first = it->place;
+        return first;
+    }
+    // The first tree path, in the order given, that is `folder` or holds it.
+    std::optional<std::size_t> firstHolding(const fs::path& folder) const {
+        std::optional<std::size_t> first;
+        for (fs::path at = folder;; at = at.parent_path()) {
+            auto it = trees_.find(at);
+            if (it != trees_.end() && (!first || it->second < *first)) first = it->second;
+            if (!at.has_relative_path()) break;
+        }
+        return first;
+    }
+
+  private:
+    struct Entry {
+        fs::path path;
+        std::size_t place;
+        bool operator<(const Entry& other) const {
+            const int order = path.compare(other.path);
+            return order != 0 ? order < 0 : place < other.place;
+        }
+    };
+    std::vector<Entry> sorted_;
+    std::map<fs::path, std::size_t> trees_;
 };
 
 std::vector<Input> inputsOf(const ActivitySource& source) {
@@ -113,19 +161,25 @@ OutputPlan planOutputs(const std::vector<ActivitySource>& sources, const OutputR
         if (output.golden && request.update)
             written.push_back({*output.golden, "--compare --update " + output.golden->string(), true});
     }
+    PathIndex inputIndex;
+    for (std::size_t i = 0; i < inputs.size(); ++i) inputIndex.add(inputs[i].resolved, i, inputs[i].tree);
+    inputIndex.done();
     std::map<fs::path, std::string> seen;
     for (const auto& [folder, what, update] : written) {
         fs::path resolved = resolvedPath(folder);
-        for (const auto& input : inputs) {
-            if (within(input.resolved, resolved)) {
-                plan.problem = what + (input.resolved == resolved ? " is the input " : " holds the input ") +
-                               input.shown + "; refusing to write over inputs";
-                return plan;
-            }
-            if (input.tree && within(resolved, input.resolved)) {
-                plan.problem = what + " lies inside the input " + input.shown + "; refusing to write there";
-                return plan;
-            }
+        // The first input that the folder holds or lies in names the refusal; an input it holds first.
+        const auto held = inputIndex.firstWithin(resolved);
+        const auto holding = inputIndex.firstHolding(resolved);
+        if (held && (!holding || *held <= *holding)) {
+            const Input& input = inputs[*held];
+            plan.problem = what + (input.resolved == resolved ? " is the input " : " holds the input ") +
+                           input.shown + "; refusing to write over inputs";
+            return plan;
+        }
+        if (holding) {
+            plan.problem =
+                what + " lies inside the input " + inputs[*holding].shown + "; refusing to write there";
+            return plan;
         }
         auto [it, fresh] = seen.emplace(resolved, what);
         if (!fresh) {
@@ -138,18 +192,23 @@ OutputPlan planOutputs(const std::vector<ActivitySource>& sources, const OutputR
         }
     }
     // Compared without --update, the earlier images are read, never rewritten by --out.
+    PathIndex goldenIndex;
+    for (std::size_t i = 0; i < goldens.size(); ++i) goldenIndex.add(goldens[i].first, i, true);
+    goldenIndex.done();
     for (const auto& [folder, what, update] : written) {
         if (update) continue;
         fs::path resolved = resolvedPath(folder);
-        for (const auto& [golden, shown] : goldens) {
-            if (within(golden, resolved) || within(resolved, golden)) {
-                const char* how = golden == resolved         ? " is"
-                                  : within(golden, resolved) ? " holds"
-                                                             : " lies inside";
-                plan.problem = what + how + " the earlier images " + shown +
-                               " of --compare; only --update rewrites them";
-                return plan;
-            }
+        const auto held = goldenIndex.firstWithin(resolved);
+        const auto holding = goldenIndex.firstHolding(resolved);
+        if (held || holding) {
+            const std::size_t first = held && holding ? std::min(*held, *holding) : held ? *held : *holding;
+            const auto& [golden, shown] = goldens[first];
+            const char* how = golden == resolved         ? " is"
+                              : within(golden, resolved) ? " holds"
+                                                         : " lies inside";
+            plan.problem =
+                what + how + " the earlier images " + shown + " of --compare; only --update rewrites them";
+            return plan;
         }
     }
     return plan;
