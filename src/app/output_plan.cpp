@@ -74,10 +74,32 @@ class PathIndex {
     std::map<fs::path, std::size_t> trees_;
 };
 
-std::vector<Input> inputsOf(const ActivitySource& source) {
+// resolvedPath for many paths that share folders: each folder is resolved once, and a name in it that is no
+// link costs one look at the name, not a walk of every folder above it.
+class Resolver {
+  public:
+    fs::path operator()(const fs::path& path) {
+        std::error_code error;
+        const fs::path absolute = tidyPath(fs::absolute(path.empty() ? fs::path(".") : path, error));
+        const fs::path name = absolute.filename();
+        if (error || !absolute.has_relative_path() || name.empty() || name == "." || name == "..")
+            return resolvedPath(path);
+        const fs::file_type type = fs::symlink_status(absolute, error).type();
+        if (type == fs::file_type::symlink || (error && type != fs::file_type::not_found))
+            return resolvedPath(path);
+        auto [it, fresh] = folders_.try_emplace(absolute.parent_path());
+        if (fresh) it->second = resolvedPath(it->first);
+        return it->second / name;
+    }
+
+  private:
+    std::map<fs::path, fs::path> folders_;
+};
+
+std::vector<Input> inputsOf(const ActivitySource& source, Resolver& resolve) {
     std::vector<Input> inputs;
     auto add = [&](const fs::path& path, bool tree) {
-        if (!path.empty()) inputs.push_back({resolvedPath(path), tidyPath(path).string(), tree});
+        if (!path.empty()) inputs.push_back({resolve(path), tidyPath(path).string(), tree});
     };
     // New folders inside an activity's folder are fine (render . writes ./out/...); the folder
     // itself and its files are not.
@@ -140,24 +162,26 @@ OutputPlan planOutputs(const std::vector<ActivitySource>& sources, const OutputR
             return plan;
         }
     }
+    Resolver resolve;
     std::vector<Input> inputs;
     for (const auto& source : sources) {
-        auto more = inputsOf(source);
+        auto more = inputsOf(source, resolve);
         inputs.insert(inputs.end(), more.begin(), more.end());
     }
     for (const auto& path : otherInputs)
-        if (!path.empty()) inputs.push_back({resolvedPath(path), tidyPath(path).string(), true});
+        if (!path.empty()) inputs.push_back({resolve(path), tidyPath(path).string(), true});
     // Every folder this run replaces, with what names it; only --update rewrites earlier images.
     struct Written {
         fs::path folder;
         std::string what;
         bool update = false;
+        fs::path resolved{};
     };
     std::vector<Written> written;
     std::vector<std::pair<fs::path, std::string>> goldens;  // resolved, and as shown
     for (const auto& output : plan.outputs) {
         written.push_back({output.out, "--out " + output.out.string()});
-        if (output.golden) goldens.emplace_back(resolvedPath(*output.golden), output.golden->string());
+        if (output.golden) goldens.emplace_back(resolve(*output.golden), output.golden->string());
         if (output.golden && request.update)
             written.push_back({*output.golden, "--compare --update " + output.golden->string(), true});
     }
@@ -165,8 +189,8 @@ OutputPlan planOutputs(const std::vector<ActivitySource>& sources, const OutputR
     for (std::size_t i = 0; i < inputs.size(); ++i) inputIndex.add(inputs[i].resolved, i, inputs[i].tree);
     inputIndex.done();
     std::map<fs::path, std::string> seen;
-    for (const auto& [folder, what, update] : written) {
-        fs::path resolved = resolvedPath(folder);
+    for (auto& [folder, what, update, resolved] : written) {
+        resolved = resolve(folder);
         // The first input that the folder holds or lies in names the refusal; an input it holds first.
         const auto held = inputIndex.firstWithin(resolved);
         const auto holding = inputIndex.firstHolding(resolved);
@@ -195,9 +219,8 @@ OutputPlan planOutputs(const std::vector<ActivitySource>& sources, const OutputR
     PathIndex goldenIndex;
     for (std::size_t i = 0; i < goldens.size(); ++i) goldenIndex.add(goldens[i].first, i, true);
     goldenIndex.done();
-    for (const auto& [folder, what, update] : written) {
+    for (const auto& [folder, what, update, resolved] : written) {
         if (update) continue;
-        fs::path resolved = resolvedPath(folder);
         const auto held = goldenIndex.firstWithin(resolved);
         const auto holding = goldenIndex.firstHolding(resolved);
         if (held || holding) {

@@ -133,6 +133,36 @@ TEST_F(OutputPlanTest, NamesTheFirstInputInTheOrderGiven) {
     }
 }
 
+TEST_F(OutputPlanTest, InputsAreFoundWhereTheirLinksLead) {
+    // linked/ is a link to solo/; in it, state.json leads to kept/state.json and app-groups to groups/.
+    fs::create_directories(root_ / "kept");
+    fs::create_directories(root_ / "groups");
+    fs::create_directories(root_ / "linked-real");
+    std::ofstream(root_ / "kept" / "state.json") << "{}";
+    std::ofstream(root_ / "linked-real" / "attributes.json") << "{}";
+    fs::create_symlink(root_ / "kept" / "state.json", root_ / "linked-real" / "state.json");
+    fs::create_symlink(root_ / "groups", root_ / "linked-real" / "app-groups");
+    fs::create_directory_symlink(root_ / "linked-real", root_ / "linked");
+    const std::string r = root_.string();
+    struct {
+        const char* out;
+        std::string problem;
+    } cases[] = {
+        {"kept",
+         "--out " + r + "/kept holds the input " + r + "/linked/state.json; refusing to write over inputs"},
+        {"groups/x", "--out " + r + "/groups/x lies inside the input " + r +
+                         "/linked/app-groups; refusing to write there"},
+        {"linked-real",
+         "--out " + r + "/linked-real is the input " + r + "/linked; refusing to write over inputs"},
+        {"o", ""},
+    };
+    auto list = sources({"linked"});
+    for (const auto& c : cases) {
+        auto plan = planOutputs(list, {fs::path(at(c.out)), std::nullopt, false});
+        EXPECT_EQ(plan.problem, c.problem) << c.out;
+    }
+}
+
 TEST_F(OutputPlanTest, ManyActivitiesArePlannedAgainstEveryInput) {
     // Three hundred folders: each output must still be checked against every one of the inputs.
     std::vector<ActivitySource> list;
