@@ -99,6 +99,94 @@ TEST_F(OutputPlanTest, NeverWritesOverOrAroundInputs) {
     EXPECT_FALSE(fs::exists(root_ / "o"));
 }
 
+TEST_F(OutputPlanTest, NamesTheFirstInputInTheOrderGiven) {
+    // The refusal names the first input, in the order the activities and their files come, that the
+    // folder is, holds or lies in; an input that the folder is counts as held, not as holding it.
+    const std::string r = root_.string();
+    struct {
+        std::vector<const char*> folders;
+        const char* out;
+        std::string problem;
+    } cases[] = {
+        {{"solo"}, "", "--out " + r + " holds the input " + r + "/solo; refusing to write over inputs"},
+        {{"solo"},
+         "solo/app-groups",
+         "--out " + r + "/solo/app-groups is the input " + r +
+             "/solo/app-groups; refusing to write over inputs"},
+        {{"solo"},
+         "solo/app-groups/x/y",
+         "--out " + r + "/solo/app-groups/x/y lies inside the input " + r +
+             "/solo/app-groups; refusing to write there"},
+        {{"a/act", "solo"},
+         "solo/app-groups",
+         "--out " + r + "/solo/app-groups/act lies inside the input " + r +
+             "/solo/app-groups; refusing to write there"},
+        {{"solo", "a/act"},
+         "a",
+         "--out " + r + "/a/act is the input " + r + "/a/act; refusing to write over inputs"},
+    };
+    for (const auto& c : cases) {
+        std::vector<ActivitySource> list;
+        for (const char* folder : c.folders) list.push_back(sources({folder}).front());
+        auto plan = planOutputs(list, {fs::path(at(c.out)), std::nullopt, false});
+        EXPECT_EQ(plan.problem, c.problem) << c.out;
+    }
+}
+
+TEST_F(OutputPlanTest, InputsAreFoundWhereTheirLinksLead) {
+    // linked/ is a link to solo/; in it, state.json leads to kept/state.json and app-groups to groups/.
+    fs::create_directories(root_ / "kept");
+    fs::create_directories(root_ / "groups");
+    fs::create_directories(root_ / "linked-real");
+    std::ofstream(root_ / "kept" / "state.json") << "{}";
+    std::ofstream(root_ / "linked-real" / "attributes.json") << "{}";
+    fs::create_symlink(root_ / "kept" / "state.json", root_ / "linked-real" / "state.json");
+    fs::create_symlink(root_ / "groups", root_ / "linked-real" / "app-groups");
+    fs::create_directory_symlink(root_ / "linked-real", root_ / "linked");
+    const std::string r = root_.string();
+    struct {
+        const char* out;
+        std::string problem;
+    } cases[] = {
+        {"kept",
+         "--out " + r + "/kept holds the input " + r + "/linked/state.json; refusing to write over inputs"},
+        {"groups/x", "--out " + r + "/groups/x lies inside the input " + r +
+                         "/linked/app-groups; refusing to write there"},
+        {"linked-real",
+         "--out " + r + "/linked-real is the input " + r + "/linked; refusing to write over inputs"},
+        {"o", ""},
+    };
+    auto list = sources({"linked"});
+    for (const auto& c : cases) {
+        auto plan = planOutputs(list, {fs::path(at(c.out)), std::nullopt, false});
+        EXPECT_EQ(plan.problem, c.problem) << c.out;
+    }
+}
+
+TEST_F(OutputPlanTest, ManyActivitiesArePlannedAgainstEveryInput) {
+    // Three hundred folders: each output must still be checked against every one of the inputs.
+    std::vector<ActivitySource> list;
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "many/f" + std::to_string(1000 + i);
+        fs::create_directories(root_ / name);
+        for (const char* file : {"attributes.json", "state.json"}) std::ofstream(root_ / name / file) << "{}";
+        list.push_back(sources({name.c_str()}).front());
+    }
+    auto plan = planOutputs(list, {fs::path(at("o")), std::nullopt, false});
+    EXPECT_TRUE(plan.ok()) << plan.problem;
+    EXPECT_EQ(plan.outputs.size(), 300u);
+    // Written into the folder that holds them, the first output is the first activity's own folder.
+    plan = planOutputs(list, {fs::path(at("many")), std::nullopt, false});
+    EXPECT_EQ(plan.problem, "--out " + at("many/f1000") + " is the input " + at("many/f1000") +
+                                "; refusing to write over inputs");
+    // The last activity's containers hold the folder of the first output.
+    const std::string last = "many/f1299/app-groups";
+    fs::create_directories(root_ / last);
+    plan = planOutputs(list, {fs::path(at(last.c_str())), std::nullopt, false});
+    EXPECT_EQ(plan.problem, "--out " + at(last.c_str()) + "/f1000 lies inside the input " + at(last.c_str()) +
+                                "; refusing to write there");
+}
+
 TEST_F(OutputPlanTest, NewFoldersInsideAnActivityAndComparingWithoutUpdateAreFine) {
     auto list = sources({"solo"});
     EXPECT_TRUE(planOutputs(list, {fs::path(at("solo/out")), std::nullopt, false}).ok());

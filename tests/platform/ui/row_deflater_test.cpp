@@ -246,5 +246,34 @@ TEST(RowDeflater, TheDeflaterIsReusedForSmallerImages) {
     EXPECT_TRUE(std::equal(small, small + sizeof small, out.begin()));
 }
 
+TEST(RowDeflater, TheBufferGrowsMidStreamWithoutLosingWhatIsWritten) {
+    // The buffer grows a block at a time: blocks already written must move with it, stored or coded, and a
+    // later image must not need the first one's size. Each stream is checked by zlib, adler32 included.
+    std::mt19937 random(11);
+    auto noise = [&](std::size_t n) {
+        std::vector<std::uint8_t> bytes(n);
+        for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(random());
+        return bytes;
+    };
+    std::vector<std::uint8_t> flat(3 * RowDeflater::kBlockBytes + 4097 * 3, 7);
+    std::vector<std::uint8_t> mixed = noise(2 * RowDeflater::kBlockBytes);
+    mixed.insert(mixed.end(), flat.begin(), flat.end());
+    const std::vector<std::vector<std::uint8_t>> images = {
+        {0, 1, 2, 3, 4}, noise(3 * RowDeflater::kBlockBytes + 4097), flat, mixed, noise(4097)};
+    RowDeflater deflater;
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        std::vector<std::uint8_t> rows = images[i];
+        const std::size_t rowLength = rows.size() < 4097 ? rows.size() : 4097;
+        rows.resize(rows.size() / rowLength * rowLength);
+        std::size_t size = 0;
+        const std::uint8_t* stream = deflater.compress(rows.data(), rowLength, rows.size() / rowLength, size);
+        std::vector<std::uint8_t> out(rows.size() + 1);
+        uLongf length = out.size();
+        ASSERT_EQ(uncompress(out.data(), &length, stream, size), Z_OK) << "image " << i;
+        out.resize(length);
+        EXPECT_TRUE(out == rows) << "image " << i;
+    }
+}
+
 }  // namespace
 }  // namespace ui

@@ -554,23 +554,42 @@ TEST(TextEngine, GlyphsAdvanceAcrossTheLine) {
 }
 
 TEST(TextEngine, MeasuresAlikeOnManyThreads) {
-    TextStyle s = style(Font::system(15, Font::Weight::bold, Font::Design::rounded).monospacedDigit());
-    s.maxWidth = 70;
-    s.lineLimit = 1;
-    s.minimumScaleFactor = 0.7;
-    const TextLayout expected = engine().layout("Round 12 of 40, 3:59 left", s);
-    std::vector<TextLayout> results(4);
-    std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < results.size(); ++i) {
-        threads.emplace_back([&, i] {
-            for (int k = 0; k < 20; ++k) results[i] = engine().layout("Round 12 of 40, 3:59 left", s);
-        });
-    }
-    for (std::thread& t : threads) t.join();
-    for (const TextLayout& r : results) {
-        EXPECT_EQ(r.shownText, expected.shownText);
-        EXPECT_EQ(r.scale, expected.scale);
-        EXPECT_EQ(r.runs, expected.runs);
+    // Threads share pango's contexts, one thread at a time each: a context that served one thread must give
+    // the next the same result. The direct shaper takes the first text, pango the others.
+    struct Case {
+        const char* text;
+        std::optional<int> lineLimit;
+        bool pango;
+    };
+    const Case cases[] = {
+        {"Round 12 of 40, 3:59 left", 1, false},
+        {"Round 12 of 40, 3:59 left on the ridge before the gate closes", std::nullopt, true},
+        {"\u0627\u0644\u062c\u0648\u0644\u0629 12", 1, true},
+    };
+    for (const Case& c : cases) {
+        TextStyle s = style(Font::system(15, Font::Weight::bold, Font::Design::rounded).monospacedDigit());
+        s.maxWidth = 70;
+        s.lineLimit = c.lineLimit;
+        s.minimumScaleFactor = 0.7;
+        const std::size_t before = TextEngine::pangoLayoutsOnThisThread();
+        const TextLayout expected = engine().layout(c.text, s);
+        EXPECT_EQ(TextEngine::pangoLayoutsOnThisThread() > before, c.pango) << c.text;
+        std::vector<std::vector<TextLayout>> results(4);
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < results.size(); ++i) {
+            threads.emplace_back([&, i] {
+                for (int k = 0; k < 20; ++k) results[i].push_back(engine().layout(c.text, s));
+            });
+        }
+        for (std::thread& t : threads) t.join();
+        for (const std::vector<TextLayout>& thread : results) {
+            for (const TextLayout& r : thread) {
+                EXPECT_EQ(r.shownText, expected.shownText) << c.text;
+                EXPECT_EQ(r.scale, expected.scale) << c.text;
+                EXPECT_EQ(r.lines.size(), expected.lines.size()) << c.text;
+                EXPECT_EQ(r.runs, expected.runs) << c.text;
+            }
+        }
     }
 }
 

@@ -335,11 +335,26 @@ void setupContext(cairo_t* cr) {
 // Pixels for groups, kept from image to image: cairo gives each group fresh memory, and faulting it in (and
 // the TLB shootdowns when it is given back) cost a quarter of a batch's drawing. One pool for every thread
 // holds only as many as were drawn into at once, where a pool a thread would hold each thread's largest.
+// A group's pixels. Not zeroed when made: cairo clears the group's extents, and the room past them that a
+// bigger group may use later is never touched until then.
+class GroupBuffer {
+  public:
+    GroupBuffer() = default;
+    explicit GroupBuffer(std::size_t words) : words_(new std::uint32_t[words]), size_(words) {}
+    std::uint32_t* data() const { return words_.get(); }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+
+  private:
+    std::unique_ptr<std::uint32_t[]> words_{};
+    std::size_t size_ = 0;
+};
+
 class GroupBufferPool {
   public:
-    // The smallest free buffer that holds `words`, else the largest made big enough, else a new one.
-    std::vector<std::uint32_t> take(std::size_t words) {
-        std::vector<std::uint32_t> out;
+    // The smallest free buffer that holds `words`, else a new one in place of the largest.
+    GroupBuffer take(std::size_t words) {
+        GroupBuffer out;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             auto best = free_.end();
@@ -356,20 +371,18 @@ class GroupBufferPool {
                 free_.erase(best);
             }
         }
-        if (out.size() < words) {
-            std::vector<std::uint32_t>().swap(out);  // its pixels need no copy
-            out.resize(words);
-        }
+        // With room to spare, so that slightly bigger groups to come do not each fault in a fresh one.
+        if (out.size() < words) out = GroupBuffer(words + words / 4);
         return out;
     }
-    void give(std::vector<std::uint32_t> buffer) {
+    void give(GroupBuffer buffer) {
         std::lock_guard<std::mutex> lock(mutex_);
         free_.push_back(std::move(buffer));
     }
 
   private:
     std::mutex mutex_;
-    std::vector<std::vector<std::uint32_t>> free_;
+    std::vector<GroupBuffer> free_;
 };
 
 GroupBufferPool& groupBuffers() {
@@ -501,8 +514,7 @@ class Player {
         const bool empty = width == 0 || height == 0;
         const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, empty ? 0 : width);
         const std::size_t words = static_cast<std::size_t>(stride / 4) * (empty ? 0 : height);
-        std::vector<std::uint32_t> pixels =
-            words == 0 ? std::vector<std::uint32_t>{} : groupBuffers().take(words);
+        GroupBuffer pixels = words == 0 ? GroupBuffer{} : groupBuffers().take(words);
         cairo_surface_t* surface = cairo_image_surface_create_for_data(
             reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32, empty ? 0 : width,
             empty ? 0 : height, stride);
@@ -602,7 +614,7 @@ class Player {
         cairo_t* parent;
         cairo_t* cr;
         cairo_surface_t* surface;
-        std::vector<std::uint32_t> pixels;
+        GroupBuffer pixels;
     };
     std::vector<OwnGroup> groups_;  // open, innermost last
     std::vector<OwnGroup> popped_;  // popped and still a source or mask
@@ -696,8 +708,16 @@ RasterResult renderRaster(const DisplayList& list, Size size, const RenderOption
     image.height = height;
     image.stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
     image.data = std::move(storage);
+    image.data.clear();  // what it held is drawn over: never copied when it grows
     // With a spare byte a row, so that the PNG encoder can filter the rows in place.
-    image.data.reserve(static_cast<std::size_t>(image.stride) * height + height);
+    const std::size_t bytes = static_cast<std::size_t>(image.stride) * height + height;
+    // A buffer kept for the next image grows with room to spare, so that a worker does not fault in a
+    // fresh one each time an image comes a little taller than the ones before.
+    if (options.reuseMemory && image.data.capacity() < bytes) {
+        std::vector<std::uint8_t>().swap(image.data);
+        image.data.reserve(bytes + bytes / 4);
+    }
+    image.data.reserve(bytes);
     image.data.assign(static_cast<std::size_t>(image.stride) * height, 0);
     cairo_surface_t* surface = cairo_image_surface_create_for_data(image.data.data(), CAIRO_FORMAT_ARGB32,
                                                                    width, height, image.stride);

@@ -308,17 +308,24 @@ void writeStored(BitWriter& w, const std::uint8_t* bytes, std::size_t size, bool
 const std::uint8_t* RowDeflater::compress(const std::uint8_t* rows, std::size_t rowLength, std::size_t height,
                                           std::size_t& size) {
     const std::size_t total = rowLength * height;
-    const std::size_t blocks = total / kBlockBytes + 1;
-    // Every block is at worst stored: 5 bytes a stored piece, plus the zlib header, adler32, and room for the
-    // writer to store a whole word past its last byte.
-    const std::size_t bound = total + 5 * (total / kMaxStored + 2 * blocks + 2) + 2 + 4 + 16;
-    if (capacity_ < bound) {
-        out_.reset(new std::uint8_t[bound]);
-        capacity_ = bound;
-    }
+    // The buffer grows a block at a time to what the stream takes, not to what the rows could take at
+    // worst: a drawn image shrinks to a tenth, and a batch keeps one buffer per worker. Past the bytes asked
+    // for, the writer needs room to store a whole word.
+    auto reserve = [this](BitWriter& writer, std::size_t bytes) {
+        const std::size_t used = static_cast<std::size_t>(writer.out - out_.get());
+        const std::size_t needed = used + bytes + 16;
+        if (needed <= capacity_) return;
+        const std::size_t capacity = std::max(needed, capacity_ + capacity_ / 2);
+        std::unique_ptr<std::uint8_t[]> bigger(new std::uint8_t[capacity]);
+        if (used > 0) std::memcpy(bigger.get(), out_.get(), used);
+        out_ = std::move(bigger);
+        capacity_ = capacity;
+        writer.out = out_.get() + used;
+    };
     BitWriter w{out_.get()};
-    w.out[0] = 0x78;  // deflate, 32 KiB window
-    w.out[1] = 0x01;  // fastest; (0x78 << 8 | 0x01) is a multiple of 31
+    reserve(w, 2 + 5);  // the header, and an empty stored block
+    w.out[0] = 0x78;    // deflate, 32 KiB window
+    w.out[1] = 0x01;    // fastest; (0x78 << 8 | 0x01) is a multiple of 31
     w.out += 2;
 
     const std::size_t pixelBytes = rowLength == 0 ? 0 : (rowLength - 1) / 4 * 4;
@@ -400,6 +407,8 @@ const std::uint8_t* RowDeflater::compress(const std::uint8_t* rows, std::size_t 
         for (int s = 0; s < kDistSymbols; ++s)
             dynamicBits += static_cast<std::uint64_t>(distCounts[s]) * (distLengths[s] + kDistExtra[s]);
         const std::uint64_t storedBits = (bytes + 5 * ((bytes + kMaxStored - 1) / kMaxStored)) * 8;
+        // Both counts are exact; the bits the block before left, and its last byte, take up to two more.
+        reserve(w, static_cast<std::size_t>(std::min(storedBits, dynamicBits) / 8) + 2);
         if (storedBits <= dynamicBits) {
             writeStored(w, begin, bytes, last);
             continue;
@@ -445,7 +454,7 @@ const std::uint8_t* RowDeflater::compress(const std::uint8_t* rows, std::size_t 
         w.flush();
     }
     w.alignToByte();
-
+    reserve(w, 4);
     const std::uint32_t adler = libdeflate_adler32(1, rows, total);
     for (int shift = 24; shift >= 0; shift -= 8) *w.out++ = static_cast<std::uint8_t>(adler >> shift);
     size = static_cast<std::size_t>(w.out - out_.get());

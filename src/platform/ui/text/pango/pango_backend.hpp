@@ -1,6 +1,10 @@
 #pragma once
 
 #include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+
+#include <mutex>
+#include <vector>
 
 #include "platform/ui/text/pango_text.hpp"
 
@@ -10,13 +14,25 @@ namespace ui {
 class FontconfigSet : public PangoFontSet {
   public:
     explicit FontconfigSet(FcConfig* config) : config_(config) {}
-    ~FontconfigSet() override { FcConfigDestroy(config_); }
+    ~FontconfigSet() override;
     FontconfigSet(const FontconfigSet&) = delete;
     FontconfigSet& operator=(const FontconfigSet&) = delete;
     FcConfig* config() const { return config_; }
 
+    // A font map on this set with a context over it, for one thread at a time (pango font maps are not
+    // thread-safe); see detail::ContextLease.
+    struct Shaping {
+        PangoFontMap* map = nullptr;
+        PangoContext* context = nullptr;
+    };
+    // One that no thread uses now, or a new one; the caller owns it until it gives it back.
+    Shaping take() const;
+    void giveBack(Shaping shaping) const;
+
   private:
     FcConfig* config_;
+    mutable std::mutex mutex_;
+    mutable std::vector<Shaping> idle_;
 };
 
 // The pango backend: pango_fonts.cpp builds the font sets, pango_layout.cpp lays out texts.

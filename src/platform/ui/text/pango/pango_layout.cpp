@@ -415,9 +415,8 @@ TextLayout wrapInPieces(std::string_view text, const TextStyle& style, bool glyp
 }
 
 TextLayout fit(std::string_view text, const TextStyle& style, bool glyphs, const FontLibrary& fonts,
-               std::size_t wrapPiece) {
+               PangoContext* context, std::size_t wrapPiece) {
     TextLayout result;
-    PangoContext* context = detail::threadContext(fonts);
     const FontFaceInfo& face = fonts.face(style.font.design, style.font.weight);
     const std::string& families = fonts.familyList(style.font.design);
     Shaper shaper(context, style, face, families);
@@ -514,13 +513,14 @@ TextLayout PangoBackend::layout(const FontLibrary& library, std::string_view tex
     const FontLibrary& fonts = library.forText(text, style.font.design);
     std::vector<std::string> missing;
     if (&fonts != &library) missing = fonts.missingCharacters(text);
+    const detail::ContextLease lease(fonts);
+    PangoContext* const context = lease.context();
     if (style.lineLimit) {
-        PangoContext* context = detail::threadContext(fonts);
         const FontFaceInfo& face = fonts.face(style.font.design, style.font.weight);
         const Head head =
             drawableHead(Shaper(context, style, face, fonts.familyList(style.font.design)), text, style);
         if (head.text.size() < text.size()) {
-            TextLayout result = fit(head.text, style, glyphs, fonts, wrapPiece);
+            TextLayout result = fit(head.text, style, glyphs, fonts, context, wrapPiece);
             result.missingCharacters = missing;
             if (head.beyondNaturalLine && !result.truncated) {
                 result.partial = true;
@@ -530,7 +530,7 @@ TextLayout PangoBackend::layout(const FontLibrary& library, std::string_view tex
             if (result.truncated) return result;
         }
     }
-    TextLayout result = fit(text, style, glyphs, fonts, wrapPiece);
+    TextLayout result = fit(text, style, glyphs, fonts, context, wrapPiece);
     result.missingCharacters = std::move(missing);
     return result;
 }

@@ -11,28 +11,6 @@ namespace ui::detail {
 
 namespace {
 
-struct ThreadEntry {
-    std::uint64_t libraryId;
-    PangoFontMap* map;
-    PangoContext* context;
-};
-
-struct ThreadContexts {
-    std::vector<ThreadEntry> entries;
-    ThreadContexts() = default;
-    ThreadContexts(const ThreadContexts&) = delete;
-    ThreadContexts& operator=(const ThreadContexts&) = delete;
-    ~ThreadContexts() {
-        for (ThreadEntry& e : entries) {
-            g_object_unref(e.context);
-            g_object_unref(e.map);
-        }
-    }
-};
-
-// Libraries a thread keeps contexts for; the oldest goes when a new one comes past this.
-constexpr std::size_t kMaxLibrariesPerThread = 4;
-
 // pango 1.50 runs FcInit() for its first font map, which loads the system configuration and every system
 // font cache although our maps only use a private configuration. An empty current configuration makes that
 // call free; nothing in the program reads the system's fonts.
@@ -70,21 +48,46 @@ PangoContext* createContextOn(PangoFontMap* map) {
     return context;
 }
 
-PangoContext* threadContext(const FontLibrary& library) {
-    thread_local ThreadContexts contexts;
-    for (const ThreadEntry& e : contexts.entries) {
-        if (e.libraryId == library.id()) return e.context;
+}  // namespace ui::detail
+
+namespace ui {
+
+FontconfigSet::~FontconfigSet() {
+    for (Shaping& s : idle_) {
+        g_object_unref(s.context);
+        g_object_unref(s.map);
     }
-    if (contexts.entries.size() >= kMaxLibrariesPerThread) {
-        g_object_unref(contexts.entries.front().context);
-        g_object_unref(contexts.entries.front().map);
-        contexts.entries.erase(contexts.entries.begin());
+    FcConfigDestroy(config_);
+}
+
+FontconfigSet::Shaping FontconfigSet::take() const {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!idle_.empty()) {
+            Shaping s = idle_.back();
+            idle_.pop_back();
+            return s;
+        }
     }
-    PangoFontMap* map = nullptr;
-    PangoContext* context =
-        createContext(static_cast<const FontconfigSet&>(library.pangoFonts()).config(), &map);
-    contexts.entries.push_back({library.id(), map, context});
-    return context;
+    Shaping s;
+    s.context = detail::createContext(config_, &s.map);
+    return s;
+}
+
+void FontconfigSet::giveBack(Shaping shaping) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    idle_.push_back(shaping);
+}
+
+}  // namespace ui
+
+namespace ui::detail {
+
+ContextLease::ContextLease(const FontLibrary& library)
+    : set_(static_cast<const FontconfigSet&>(library.pangoFonts())), shaping_(set_.take()) {}
+
+ContextLease::~ContextLease() {
+    set_.giveBack(shaping_);
 }
 
 PangoFontDescription* describe(const char* families, Font::Weight weight, double size) {

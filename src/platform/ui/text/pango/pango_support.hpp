@@ -8,12 +8,25 @@
 
 #include "platform/ui/font.hpp"
 #include "platform/ui/text/font_library.hpp"
+#include "platform/ui/text/pango/pango_backend.hpp"
 
 namespace ui::detail {
 
-// A pango context over the library's private font map, owned by the calling thread: pango font
-// maps are not thread-safe, so each thread gets its own, kept until the thread ends.
-PangoContext* threadContext(const FontLibrary& library);
+// A pango context over a private font map of the library's, the calling thread's until the lease ends.
+// Given back, it serves the next thread that asks, warm: a thread of its own for each would build the
+// same font maps, faces, font sorts (each in a thread pango starts) and file mappings again.
+class ContextLease {
+  public:
+    explicit ContextLease(const FontLibrary& library);
+    ~ContextLease();
+    ContextLease(const ContextLease&) = delete;
+    ContextLease& operator=(const ContextLease&) = delete;
+    PangoContext* context() const { return shaping_.context; }
+
+  private:
+    const FontconfigSet& set_;
+    FontconfigSet::Shaping shaping_;
+};
 
 // A fresh context over a fresh font map on the library's fonts (the caller unrefs both).
 PangoContext* createContext(void* fontconfig, PangoFontMap** map);
