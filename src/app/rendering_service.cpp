@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 
 #include "app/batch_runner.hpp"
 #include "app/command_support.hpp"
@@ -398,9 +400,11 @@ PresentationSet RenderingService::render(const RenderRequest& request) const {
         }
     };
     Drawn drawn[kindCount];
-    auto draw = [&](std::size_t i) {
+    auto layOut = [&](std::size_t i) {
+        drawn[i].layout = widget::layoutPresentation(presentation, kinds[i], *settings.device, env);
+    };
+    auto paint = [&](std::size_t i) {
         Drawn& d = drawn[i];
-        d.layout = widget::layoutPresentation(presentation, kinds[i], *settings.device, env);
         if (!d.layout) return;
         if (settings.format == ImageFormat::png) {
             auto image = widget::renderPng(*d.layout, settings.scale, false, settings.reuseMemory);
@@ -412,21 +416,78 @@ PresentationSet RenderingService::render(const RenderRequest& request) const {
             d.bytes = std::move(image.svg);
         }
     };
+    auto read = [&](std::size_t i) {
+        if (drawn[i].layout) readAccessibility(i, drawn[i]);
+    };
     // When rasters are given back after each image, the two big ones (lock screen, expanded) are drawn
     // one after the other on one thread, so only one is held at a time; the small ones fit beside them.
+    // Their layouts still run side by side, as a long strip makes both long: whichever finishes last
+    // draws both. Their labels are read by jobs of their own once their layouts are done, beside the
+    // drawing.
     const bool bigOnOneThread =
         settings.format == ImageFormat::png && !settings.reuseMemory && settings.presentationThreads > 1;
-    runBatch(
-        bigOnOneThread ? kindCount - 1 : kindCount, settings.presentationThreads,
-        [&](std::size_t i) {
-            draw(i);
-            if (bigOnOneThread && i == 0) draw(kindCount - 1);
-        },
-        [](std::size_t) {});
-    // Read once every presentation is drawn: reading them on each presentation's thread saved no
-    // measurable time.
-    for (std::size_t i = 0; i < kindCount; ++i) {
-        if (drawn[i].layout) readAccessibility(i, drawn[i]);
+    constexpr std::size_t lock = 0;
+    constexpr std::size_t expanded = kindCount - 1;
+    std::mutex progress;
+    std::condition_variable progressed;
+    bool laidOut[kindCount] = {};
+    std::size_t bigLaidOut = 0;
+    // Marks the layout of presentation i as done, even when it failed, so that no reader waits for it;
+    // says whether this was the last of the two big ones.
+    auto finishLayout = [&](std::size_t i) {
+        std::lock_guard<std::mutex> guard(progress);
+        laidOut[i] = true;
+        progressed.notify_all();
+        return (i == lock || i == expanded) && ++bigLaidOut == 2;
+    };
+    auto layOutBig = [&](std::size_t i) {
+        try {
+            layOut(i);
+        } catch (...) {
+            finishLayout(i);
+            throw;
+        }
+        if (!finishLayout(i)) return;
+        paint(lock);
+        paint(expanded);
+    };
+    auto readWhenLaidOut = [&](std::size_t i) {
+        {
+            std::unique_lock<std::mutex> wait(progress);
+            progressed.wait(wait, [&] { return laidOut[i]; });
+        }
+        read(i);
+    };
+    // The jobs in the order they are taken: a job that waits for a layout comes after the job that makes
+    // it, which is then already running. Five threads, as before: each thread more adds to the peak.
+    const std::size_t bigJobs[] = {lock, expanded, 1, 2, 3, 4};
+    if (bigOnOneThread) {
+        runBatch(
+            kindCount + 2, std::min<unsigned>(settings.presentationThreads, kindCount - 1),
+            [&](std::size_t job) {
+                if (job >= kindCount) {
+                    readWhenLaidOut(job == kindCount ? lock : expanded);
+                    return;
+                }
+                const std::size_t i = bigJobs[job];
+                if (i == lock || i == expanded) {
+                    layOutBig(i);
+                    return;
+                }
+                layOut(i);
+                paint(i);
+                read(i);
+            },
+            [](std::size_t) {});
+    } else {
+        runBatch(
+            kindCount, settings.presentationThreads,
+            [&](std::size_t i) {
+                layOut(i);
+                paint(i);
+                read(i);
+            },
+            [](std::size_t) {});
     }
     for (std::size_t i = 0; i < kindCount; ++i) {
         if (!drawn[i].layout) continue;

@@ -463,6 +463,62 @@ TEST(TextEngine, LinesOfNoWidthMatchPango) {
     EXPECT_GE(direct, 150u);  // the direct path is what is tried here
 }
 
+// The shaper keeps the pieces of a line between its digits, and its lines, for every line that holds
+// them: thousands of counts and countdowns share a few pieces. A line laid out after others that
+// share its pieces must come out as on its own, and as pango lays it out.
+TEST(TextEngine, LinesThatSharePiecesLayOutAsOnTheirOwn) {
+    static const TextEngine viaPango(FontLibrary::shared().library, TextEngine::kDefaultWrapPiece, false);
+    using W = Font::Weight;
+    using D = Font::Design;
+    const Font count = Font::system(10, W::medium).monospacedDigit();
+    const Font timer = Font::system(12, W::bold, D::rounded).monospacedDigit();
+    struct Row {
+        const char* text;
+        Font font;
+        std::optional<double> maxWidth = std::nullopt;
+    };
+    const Row rows[] = {
+        {"13/104 levels", count},
+        {"14/105 levels", count},
+        {"0/100 levels", count},
+        {"14/105 wins", count},
+        {"14/105", count},  // the same "/" with no letter: of no script
+        {"/", count},
+        {"levels", count},
+        {"9:25:52", timer},
+        {"9:26:29", timer},
+        {"19:26:29", timer},
+        {":", timer},
+        {"13/104 levels", count, 40},
+        {"14/105 levels", count, 40},
+        {"Skiing Race", Font::system(11, W::bold), 0},
+        {"Island Quest", Font::system(11, W::bold), 0},
+    };
+    const TextEngine shared(FontLibrary::shared().library);
+    for (const Row& r : rows) {
+        TextStyle s = style(r.font);
+        s.maxWidth = r.maxWidth;
+        s.lineLimit = r.maxWidth && *r.maxWidth > 0 ? std::optional<int>(1) : std::nullopt;
+        s.minimumScaleFactor = 0.74;
+        const TextLayout after = shared.layout(r.text, s);
+        const TextEngine alone(FontLibrary::shared().library);
+        const TextLayout first = alone.layout(r.text, s);
+        const TextLayout reference = viaPango.layout(r.text, s);
+        for (const TextLayout* other : {&first, &reference}) {
+            const std::string name = std::string(r.text) + (other == &first ? " alone" : " by pango");
+            EXPECT_EQ(after.shownText, other->shownText) << name;
+            EXPECT_EQ(after.scale, other->scale) << name;
+            EXPECT_EQ(after.size, other->size) << name;
+            ASSERT_EQ(after.lines.size(), other->lines.size()) << name;
+            for (std::size_t i = 0; i < after.lines.size(); ++i) {
+                EXPECT_EQ(after.lines[i].text, other->lines[i].text) << name;
+                EXPECT_EQ(after.lines[i].width, other->lines[i].width) << name;
+            }
+            EXPECT_EQ(after.runs, other->runs) << name;
+        }
+    }
+}
+
 // Control characters are not drawn and not reported as shown; tab and line breaks are laid out.
 TEST(TextEngine, DrawsNoControlCharacters) {
     struct Row {

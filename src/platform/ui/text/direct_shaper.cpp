@@ -120,20 +120,27 @@ std::shared_ptr<const DirectShaper::Line> DirectShaper::shapeItem(std::size_t in
                                                                   std::size_t offset, std::size_t length,
                                                                   int units, bool tabular,
                                                                   bool hyphen) const {
+    // A text of digits and signs only is of no script, as pango itemizes it.
+    bool latin = false;
+    for (const char* p = text.data(); p < text.data() + text.size(); p = g_utf8_next_char(p)) {
+        if (g_unichar_get_script(g_utf8_get_char(p)) == G_UNICODE_SCRIPT_LATIN) {
+            latin = true;
+            break;
+        }
+    }
+    // Keyed by the item alone, not by the line around it: the line is only harfbuzz's context, which
+    // it reads for joining scripts and for a mark at the start, and neither reaches this shaper. So
+    // the items between the digits of thousands of counts share one shaping.
+    const std::string_view item = text.substr(offset, length);
     std::string key;
-    key.reserve(text.size() + 20);
+    key.reserve(item.size() + 12);
     const auto index32 = static_cast<std::uint32_t>(index);
     key.append(reinterpret_cast<const char*>(&index32), sizeof(index32));
     key.append(reinterpret_cast<const char*>(&units), sizeof(units));
     key.push_back(tabular ? 't' : 'p');
-    if (hyphen) key.push_back('h');
-    if (offset != 0 || length != text.size()) {
-        const auto item = std::array<std::uint32_t, 2>{static_cast<std::uint32_t>(offset),
-                                                       static_cast<std::uint32_t>(length)};
-        key.push_back('i');
-        key.append(reinterpret_cast<const char*>(item.data()), sizeof(item));
-    }
-    key.append(text);
+    key.push_back(hyphen ? 'h' : '-');
+    key.push_back(latin ? 'l' : 'c');
+    key.append(item);
     Shard& shard = shards_[std::hash<std::string>{}(key) % kShards];
     {
         std::lock_guard<std::mutex> lock(shard.mutex);
@@ -146,14 +153,6 @@ std::shared_ptr<const DirectShaper::Line> DirectShaper::shapeItem(std::size_t in
     hb_font_set_scale(font, units, units);
     hb_buffer_t* buffer = hb_buffer_create();
     hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
-    // A text of digits and signs only is of no script, as pango itemizes it.
-    bool latin = false;
-    for (const char* p = text.data(); p < text.data() + text.size(); p = g_utf8_next_char(p)) {
-        if (g_unichar_get_script(g_utf8_get_char(p)) == G_UNICODE_SCRIPT_LATIN) {
-            latin = true;
-            break;
-        }
-    }
     hb_buffer_set_script(buffer, latin ? HB_SCRIPT_LATIN : HB_SCRIPT_COMMON);
     hb_buffer_set_language(buffer, hb_language_from_string("en-us", -1));
     hb_buffer_set_flags(buffer, static_cast<hb_buffer_flags_t>(HB_BUFFER_FLAG_BOT | HB_BUFFER_FLAG_EOT));
