@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -312,6 +313,29 @@ TEST(TextEngine, PiecesOfALongTextLayOutAsTheWhole) {
     }
 }
 
+// Every measure and glyph of two layouts of one text, bit for bit.
+void expectSameLayout(const TextLayout& a, const TextLayout& b, const std::string& name) {
+    EXPECT_EQ(a.shownText, b.shownText) << name;
+    EXPECT_EQ(a.scale, b.scale) << name;
+    EXPECT_EQ(a.truncated, b.truncated) << name;
+    EXPECT_EQ(a.size, b.size) << name;
+    EXPECT_EQ(a.firstBaseline, b.firstBaseline) << name;
+    EXPECT_EQ(a.lastBaseline, b.lastBaseline) << name;
+    EXPECT_EQ(a.ascent, b.ascent) << name;
+    EXPECT_EQ(a.descent, b.descent) << name;
+    EXPECT_EQ(a.lineHeight, b.lineHeight) << name;
+    ASSERT_EQ(a.lines.size(), b.lines.size()) << name;
+    for (std::size_t i = 0; i < a.lines.size(); ++i) {
+        EXPECT_EQ(a.lines[i].text, b.lines[i].text) << name;
+        EXPECT_EQ(a.lines[i].x, b.lines[i].x) << name;
+        EXPECT_EQ(a.lines[i].width, b.lines[i].width) << name;
+        EXPECT_EQ(a.lines[i].top, b.lines[i].top) << name;
+        EXPECT_EQ(a.lines[i].baseline, b.lines[i].baseline) << name;
+        EXPECT_EQ(a.lines[i].height, b.lines[i].height) << name;
+    }
+    EXPECT_EQ(a.runs, b.runs) << name;
+}
+
 // Lines in the design's own face are shaped with harfbuzz directly; pango, which shapes everything
 // else, is the reference: the same sizes, baselines, scale, cut and glyphs, bit for bit.
 TEST(TextEngine, DirectShapingMatchesPango) {
@@ -375,6 +399,12 @@ TEST(TextEngine, DirectShapingMatchesPango) {
         {"Reparaturen abgeschlossen", Font::system(12, W::medium, D::rounded), 0},
         {"fill ill il li ft Wall Tiny II", Font::system(11), 0},
         {"Monatsrangliste", Font::system(13, W::heavy, D::rounded), 0},
+        {"Score 1,234,567", Font::system(12, W::bold), 0},
+        {"TOP 100", Font::system(9, W::bold), 0},
+        {"Chapter 1", Font::system(15, W::bold), 0, std::nullopt, 1, TextAlignment::center},
+        {"12/40", Font::system(20, W::bold).monospacedDigit(), 0},
+        {"7", Font::system(10).monospacedDigit(), 0},
+        {"3rd (A1) 99% done!", Font::system(13, W::medium, D::rounded), 0},
         // Right to left: a text with a Latin letter is still a left-to-right paragraph.
         {"Skiing Race", Font::system(17, W::semibold), std::nullopt, 1, 1, TextAlignment::leading,
          LayoutDirection::rightToLeft},
@@ -400,29 +430,37 @@ TEST(TextEngine, DirectShapingMatchesPango) {
         const TextLayout a = engine().layout(r.text, s);
         if (TextEngine::pangoLayoutsOnThisThread() == before) ++direct;
         const TextLayout b = viaPango.layout(r.text, s);
-        const std::string name = r.text;
-        EXPECT_EQ(a.shownText, b.shownText) << name;
-        EXPECT_EQ(a.scale, b.scale) << name;
-        EXPECT_EQ(a.truncated, b.truncated) << name;
-        EXPECT_EQ(a.size, b.size) << name;
-        EXPECT_EQ(a.firstBaseline, b.firstBaseline) << name;
-        EXPECT_EQ(a.lastBaseline, b.lastBaseline) << name;
-        EXPECT_EQ(a.ascent, b.ascent) << name;
-        EXPECT_EQ(a.descent, b.descent) << name;
-        EXPECT_EQ(a.lineHeight, b.lineHeight) << name;
-        ASSERT_EQ(a.lines.size(), b.lines.size()) << name;
-        for (std::size_t i = 0; i < a.lines.size(); ++i) {
-            EXPECT_EQ(a.lines[i].text, b.lines[i].text) << name;
-            EXPECT_EQ(a.lines[i].x, b.lines[i].x) << name;
-            EXPECT_EQ(a.lines[i].width, b.lines[i].width) << name;
-            EXPECT_EQ(a.lines[i].top, b.lines[i].top) << name;
-            EXPECT_EQ(a.lines[i].baseline, b.lines[i].baseline) << name;
-            EXPECT_EQ(a.lines[i].height, b.lines[i].height) << name;
-        }
-        EXPECT_EQ(a.runs, b.runs) << name;
+        expectSameLayout(a, b, r.text);
     }
     // Most of these never reach pango.
     EXPECT_GE(direct, std::size(rows) - 2) << direct;  // "#42" and the cut to "…" right to left
+}
+
+// Offered no width, a text breaks after every character, and pango hyphenates after a letter inside a
+// word unless the head of the word is narrower: random texts of letters, digits, spaces and punctuation,
+// in every face, with digits in cells and without, must come out as pango lays them out.
+TEST(TextEngine, LinesOfNoWidthMatchPango) {
+    static const TextEngine viaPango(FontLibrary::shared().library, TextEngine::kDefaultWrapPiece, false);
+    const std::string alphabet = "aeilmnorstTVWAfj0123456789,/%(!? ";
+    std::mt19937 random(17);
+    std::size_t direct = 0;
+    for (int n = 0; n < 300; ++n) {
+        std::string text;
+        const std::size_t length = 1 + random() % 9;
+        for (std::size_t i = 0; i < length; ++i) text += alphabet[random() % alphabet.size()];
+        if (text.front() == ' ' || text.back() == ' ') continue;
+        Font font = Font::system(8 + static_cast<double>(random() % 130) / 10,
+                                 static_cast<Font::Weight>(random() % 5),
+                                 random() % 2 ? Font::Design::rounded : Font::Design::standard);
+        if (random() % 2) font = font.monospacedDigit();
+        TextStyle s = style(font);
+        s.maxWidth = 0;
+        const std::size_t before = TextEngine::pangoLayoutsOnThisThread();
+        const TextLayout a = engine().layout(text, s);
+        if (TextEngine::pangoLayoutsOnThisThread() == before) ++direct;
+        expectSameLayout(a, viaPango.layout(text, s), "\"" + text + "\"");
+    }
+    EXPECT_GE(direct, 150u);  // the direct path is what is tried here
 }
 
 // The shaper keeps the pieces of a line between its digits, and its lines, for every line that holds

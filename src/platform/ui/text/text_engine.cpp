@@ -118,44 +118,90 @@ std::size_t TextEngine::pangoLayoutsOnThisThread() {
     return pangoLayouts;
 }
 
+namespace {
+
+bool isAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Punctuation after which a word ends (a word boundary, so a break there takes no hyphen) and that breaks
+// no other way either.
+bool isPlainPunctuation(char c) {
+    return c == ',' || c == '/' || c == '#' || c == '%' || c == '(' || c == ')' || c == '!' || c == '?' ||
+           c == '+' || c == '&';
+}
+
+// Whether pango adds a hyphen where it breaks a line between text[k] and text[k + 1]: after a Latin
+// letter inside a word, which a letter or digit goes on (digits and punctuation are of no script, and
+// pango hyphenates after none of them).
+bool hyphenAfter(std::string_view text, std::size_t k) {
+    return isAsciiLetter(text[k]) && k + 1 < text.size() &&
+           (isAsciiLetter(text[k + 1]) || isAsciiDigit(text[k + 1]));
+}
+
+}  // namespace
+
+bool TextEngine::takesCharacterLines(std::string_view text, bool cells) {
+    // With digits in cells of their own, a letter beside a digit would break at an item's end, where
+    // pango's hyphen goes another way: leave letters to pango there.
+    return std::all_of(text.begin(), text.end(), [cells](char c) {
+        return c == ' ' || isAsciiDigit(c) || isPlainPunctuation(c) || (!cells && isAsciiLetter(c));
+    });
+}
+
 std::optional<TextLayout> TextEngine::characterLines(std::string_view text, const TextStyle& style,
-                                                     bool glyphs, const FontFaceInfo& face,
-                                                     std::size_t index) const {
+                                                     bool glyphs, const FontFaceInfo& face, std::size_t index,
+                                                     bool cells) const {
     const int units = static_cast<int>(style.font.size * kPangoScale);
     const bool tabular = style.font.monospacedDigits;
     const DirectShaper::LineMetrics metrics = direct_->metrics(index, units);
-    std::vector<std::shared_ptr<const DirectShaper::Line>> shaped;
+    const int cellWidth = static_cast<int>(std::lround(face.digitCellEm * style.font.size * kPangoScale));
+    struct Shaped {
+        std::shared_ptr<const DirectShaper::Line> line;  // null for a space or a digit's cell
+        int digit = -1;
+    };
+    std::vector<Shaped> shaped;
     std::vector<TextLine> lines;
     for (std::size_t i = 0; i < text.size();) {
         std::size_t length = 1;
-        std::shared_ptr<const DirectShaper::Line> line;
-        if (text[i] != ' ') {
+        Shaped piece;
+        int width = 0;
+        if (cells && isAsciiDigit(text[i])) {
+            // A cell is an item of its own: the line holds it alone.
+            piece.digit = text[i] - '0';
+            width = cellWidth;
+        } else if (text[i] != ' ') {
             const std::size_t wordEnd = std::min(text.find(' ', i), text.size());
-            if (wordEnd - i == 1) {
-                line = direct_->shapeItem(index, text, i, 1, units, tabular);
+            if (wordEnd - i == 1 || !hyphenAfter(text, i)) {
+                // No hyphen goes after it: one character is the narrowest break.
+                piece.line = direct_->shapeItem(index, text, i, 1, units, tabular);
             } else {
-                // Nothing fits, so pango takes the narrowest break: one letter and a hyphen, or the
-                // rest of the word when that is narrower. Too close to call: leave it to pango.
+                // Nothing fits, so pango takes the narrowest break: one letter and a hyphen, or the head
+                // of the word up to the first break that takes no hyphen, when that is narrower. Too close
+                // to call: leave it to pango.
+                std::size_t end = i + 2;
+                while (end < wordEnd && hyphenAfter(text, end - 1)) ++end;
                 auto one = direct_->shapeItem(index, text, i, 1, units, tabular, true);
-                auto rest = direct_->shapeItem(index, text, i, wordEnd - i, units, tabular);
-                if (std::abs(one->width - rest->width) < kPangoScale / 64) return std::nullopt;
-                if (rest->width < one->width) {
-                    line = std::move(rest);
-                    length = wordEnd - i;
+                auto head = direct_->shapeItem(index, text, i, end - i, units, tabular);
+                if (std::abs(one->width - head->width) < kPangoScale / 64) return std::nullopt;
+                if (head->width < one->width) {
+                    piece.line = std::move(head);
+                    length = end - i;
                 } else {
-                    line = std::move(one);
+                    piece.line = std::move(one);
                 }
             }
+            width = static_cast<int>(piece.line->width);
         }
         TextLine out;
         out.text = std::string(text.substr(i, length));
-        out.width = line ? points(static_cast<int>(line->width)) : 0;  // a space alone takes no width
+        out.width = points(width);  // a space alone takes no width
         const int top = static_cast<int>(lines.size()) * metrics.height;
         out.top = points(top);
         out.height = points(metrics.height);
         out.baseline = points(top + metrics.ascent);
         lines.push_back(std::move(out));
-        shaped.push_back(std::move(line));
+        shaped.push_back(std::move(piece));
         i += length;
     }
     TextLayout result;
@@ -163,10 +209,20 @@ std::optional<TextLayout> TextEngine::characterLines(std::string_view text, cons
     if (glyphs) {
         const double size = style.font.size;
         for (std::size_t i = 0; i < shaped.size(); ++i) {
-            if (!shaped[i]) continue;
             const TextLine& placed = result.lines[i];
+            if (shaped[i].digit >= 0) {
+                // The face's tabular digit in the middle of its cell, as a line of cells puts it.
+                const int d = shaped[i].digit;
+                const double advance = face.digitAdvanceEm[d] * size;
+                appendGlyph(
+                    result.runs, face.path, size,
+                    Glyph{face.digitGlyphs[d], placed.x + points(0) + (points(cellWidth) - advance) / 2,
+                          placed.baseline + points(0)});
+                continue;
+            }
+            if (!shaped[i].line) continue;
             int x = 0;
-            for (const DirectShaper::ShapedGlyph& g : shaped[i]->glyphs) {
+            for (const DirectShaper::ShapedGlyph& g : shaped[i].line->glyphs) {
                 appendGlyph(
                     result.runs, face.path, size,
                     Glyph{g.id, placed.x + points(x + g.xOffset), placed.baseline + points(g.yOffset)});
@@ -243,11 +299,11 @@ std::optional<TextLayout> TextEngine::runDirect(std::string_view text, const Tex
             : std::nullopt;
     auto fits = [&](std::string_view t, double scale) { return !limit || widthOf(t, scale) <= *limit; };
 
-    // Offered no width, a text of words takes a line for each letter with pango's hyphen after it, save
-    // where the rest of a word is narrower than that, and a line for each space, which takes no width.
-    if (limit && *limit == 0 && !style.lineLimit && !rtl && !cells &&
-        std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || g_ascii_isalpha(c); }))
-        return characterLines(text, style, glyphs, face, index);
+    // Offered no width, a text takes a line for each character, with pango's hyphen after a letter inside a
+    // word, save where the head of the word is narrower than that, and a line for each space, which takes no
+    // width.
+    if (limit && *limit == 0 && !style.lineLimit && !rtl && takesCharacterLines(text, cells))
+        return characterLines(text, style, glyphs, face, index, cells);
 
     const std::int64_t natural = widthOf(text, 1);
     // Offered no width, pango's head of a line past any presentation's width: leave that to it.

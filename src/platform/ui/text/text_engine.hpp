@@ -99,8 +99,11 @@ class TextEngine {
 
   private:
     std::optional<TextLayout> runDirect(std::string_view text, const TextStyle& style, bool glyphs) const;
+    // Offered no width and no line limit: whether the text's lines, one or a few characters each, come out
+    // as pango breaks them without asking it (digits in cells of their own with `cells`).
+    static bool takesCharacterLines(std::string_view text, bool cells);
     std::optional<TextLayout> characterLines(std::string_view text, const TextStyle& style, bool glyphs,
-                                             const FontFaceInfo& face, std::size_t index) const;
+                                             const FontFaceInfo& face, std::size_t index, bool cells) const;
     TextLayout run(std::string_view text, const TextStyle& style, bool glyphs) const;
     TextLayout runDrawable(std::string_view text, const TextStyle& style, bool glyphs) const;
     std::shared_ptr<const FontLibrary> library_{};
