@@ -156,6 +156,8 @@ struct Deferred {
     std::size_t elements = 0;        // texts, images and shapes in it
     std::vector<std::string> texts;  // what its texts say, in tree order
     bool given = false;              // elements and texts went to the record of its skipping
+    // Lengths along the stack known without measuring, for offers its size was not needed at.
+    std::vector<std::pair<ProposedSize, double>> lengths;
 };
 
 // A node of the tree being laid out, with its environment resolved. Attached views (a background,
@@ -259,6 +261,28 @@ ProposedDimension inset(ProposedDimension p, double amount) {
     return ProposedDimension::length(std::max(0.0, *p.value() - amount));
 }
 
+// One axis of a flexible frame: the child's length, the length the frame was offered, and the bounds.
+double flexibleLength(double child, ProposedDimension offered, std::optional<double> least,
+                      std::optional<double> most) {
+    if (!least && !most) return child;
+    const double p = offered.valueOr(child);
+    if (least && most) return std::clamp(p, *least, std::max(*least, *most));
+    if (least) return std::max(*least, std::min(child, p));
+    return std::min(*most, std::max(child, p));
+}
+
+// What a flexible frame offers its child: the ideal when offered nothing, clamped into the bounds.
+ProposedDimension flexibleProposal(ProposedDimension offered, std::optional<double> least,
+                                   std::optional<double> ideal, std::optional<double> most) {
+    if (offered.isUnspecified()) {
+        return ideal ? ProposedDimension::length(*ideal) : offered;
+    }
+    double v = *offered.value();
+    if (least) v = std::max(v, *least);
+    if (most) v = std::min(v, *most);
+    return ProposedDimension::length(v);
+}
+
 class Engine {
   public:
     Engine(const LayoutContext& context, const EnvironmentValues& environment) : context_(context) {
@@ -317,21 +341,26 @@ class Engine {
     const EnvironmentValues* derived(const EnvironmentValues* parent, EnvironmentValues values);
     Element* buildBase(const View& base, const EnvironmentValues* env, std::optional<StackAxis> axis);
     // `first`: the proposals each stand-in is sized for when it is made (none: it is only made).
+    // `ranking`: the stack asks for lengths offered infinity only to rank its children (see sizeAll).
     std::vector<Element*> buildChildren(const std::vector<View>& views, const EnvironmentValues* env,
                                         std::optional<StackAxis> axis,
-                                        std::span<const ProposedSize> first = {});
+                                        std::span<const ProposedSize> first = {}, bool ranking = false);
     void deferElements(const View& forEach, const EnvironmentValues* env, std::optional<StackAxis> axis,
-                       std::vector<Element*>& children, std::span<const ProposedSize> first);
+                       std::vector<Element*>& children, std::span<const ProposedSize> first, bool ranking);
     // Builds a stack's pending children, sizing the stand-ins for `first`.
-    void buildPending(Element* e, std::span<const ProposedSize> first);
+    void buildPending(Element* e, std::span<const ProposedSize> first, bool ranking = false);
     void buildStackChildren(Element* e, const std::vector<View>& views, const EnvironmentValues* env,
                             std::optional<StackAxis> axis);
     Element* buildDeferred(Element* e);
     // Builds a deferred child into an arena of its own for the length of `use`, then drops it.
     template <class Use>
     auto whileBuilt(Element* e, Use use);
-    // The sizes of a deferred child for all the proposals at one building.
-    void sizeAll(Element* e, std::span<const ProposedSize> proposals);
+    // The sizes of a deferred child for all the proposals at one building. With `ranking`, an offer of
+    // infinity along the stack is only asked to rank the child, and its length is enough.
+    void sizeAll(Element* e, std::span<const ProposedSize> proposals, bool ranking = false);
+    // The length along `axis` that e answers for p when it is known without measuring it: answered
+    // before, or, offered infinity along the axis, bounded by a frame (see the definition).
+    std::optional<double> knownLength(const Element* e, ProposedSize p, StackAxis axis) const;
 
     Size measure(Element* e, ProposedSize p);
     Arrangement arrange(Element* e, ProposedSize p);
@@ -541,11 +570,11 @@ bool isLongForEach(const View& view) {
 
 std::vector<Element*> Engine::buildChildren(const std::vector<View>& views, const EnvironmentValues* env,
                                             std::optional<StackAxis> axis,
-                                            std::span<const ProposedSize> first) {
+                                            std::span<const ProposedSize> first, bool ranking) {
     std::vector<Element*> children;
     for (const View& view : views) {
         if (isLongForEach(view)) {
-            deferElements(view, env, axis, children, first);
+            deferElements(view, env, axis, children, first, ranking);
             continue;
         }
         for (const View& child : layoutChildren({view})) {
@@ -559,7 +588,8 @@ std::vector<Element*> Engine::buildChildren(const std::vector<View>& views, cons
 // Only the elements' views are made here, to learn which stack children each gives; every child stays
 // a stand-in that keeps what it is found to be and the sizes it answers, each time it is built.
 void Engine::deferElements(const View& view, const EnvironmentValues* env, std::optional<StackAxis> axis,
-                           std::vector<Element*>& children, std::span<const ProposedSize> first) {
+                           std::vector<Element*>& children, std::span<const ProposedSize> first,
+                           bool ranking) {
     const auto* forEach = view.as<ForEachNode>();
     for (std::size_t index = 0; index < forEach->count; ++index) {
         std::vector<View> parts = layoutChildren({forEach->element(index)});
@@ -578,7 +608,7 @@ void Engine::deferElements(const View& view, const EnvironmentValues* env, std::
             e->deferred->index = index;
             e->deferred->part = part;
             children.push_back(e);
-            if (!first.empty()) sizeAll(e, first);
+            if (!first.empty()) sizeAll(e, first, ranking);
         }
     }
 }
@@ -594,11 +624,11 @@ void Engine::buildStackChildren(Element* e, const std::vector<View>& views, cons
     e->children = buildChildren(views, env, axis);
 }
 
-void Engine::buildPending(Element* e, std::span<const ProposedSize> first) {
+void Engine::buildPending(Element* e, std::span<const ProposedSize> first, bool ranking) {
     if (!e->pending) return;
     const std::unique_ptr<PendingChildren> pending = std::move(e->pending);
     const ArenaScope scope(arena_, *pending->arena);
-    e->children = buildChildren(pending->views, pending->env, pending->axis, first);
+    e->children = buildChildren(pending->views, pending->env, pending->axis, first, ranking);
 }
 
 Element* Engine::buildDeferred(Element* e) {
@@ -633,18 +663,107 @@ auto Engine::whileBuilt(Element* e, Use use) {
     return use(buildDeferred(e));
 }
 
-void Engine::sizeAll(Element* e, std::span<const ProposedSize> proposals) {
+void Engine::sizeAll(Element* e, std::span<const ProposedSize> proposals, bool ranking) {
     if (e->kind != ElementKind::deferred) return;
+    const std::optional<StackAxis> axis =
+        ranking && e->axis && *e->axis != StackAxis::depth ? e->axis : std::optional<StackAxis>();
     auto known = [&](ProposedSize p) {
-        return std::any_of(e->sizes.begin(), e->sizes.end(), [&](const Memo& m) { return m.proposal == p; });
+        if (std::any_of(e->sizes.begin(), e->sizes.end(), [&](const Memo& m) { return m.proposal == p; }))
+            return true;
+        return axis && knownLength(e, p, *axis).has_value();
     };
     if (std::all_of(proposals.begin(), proposals.end(), known)) return;
     whileBuilt(e, [&](Element* child) {
         for (ProposedSize p : proposals) {
-            if (!known(p)) e->sizes.push_back(Memo{p, size(child, p)});
+            if (known(p)) continue;
+            // Its length offered infinity only ranks it: when that is known without measuring, the
+            // child is not measured for it.
+            if (axis && (*axis == StackAxis::horizontal ? p.width : p.height).isInfinite()) {
+                if (const std::optional<double> length = knownLength(child, p, *axis)) {
+                    e->deferred->lengths.emplace_back(p, *length);
+                    continue;
+                }
+            }
+            e->sizes.push_back(Memo{p, size(child, p)});
         }
         return 0;
     });
+}
+
+// Offered infinity along the axis, some views answer a length that does not depend on what they hold:
+// a frame that fixes the length or bounds it from above, and a stack along the axis with a child that
+// answers infinity (every other child's length is at least zero, and that child is offered infinity,
+// unless one before it already answered infinity). Anything else is measured.
+std::optional<double> Engine::knownLength(const Element* e, ProposedSize p, StackAxis axis) const {
+    const bool horizontal = axis == StackAxis::horizontal;
+    for (const Memo& m : e->sizes) {
+        if (m.proposal == p) return horizontal ? m.size.width : m.size.height;
+    }
+    if (e->deferred) {
+        for (const auto& [q, length] : e->deferred->lengths) {
+            if (q == p) return length;
+        }
+    }
+    if (!(horizontal ? p.width : p.height).isInfinite()) return std::nullopt;
+    switch (e->kind) {
+        case ElementKind::component:
+        case ElementKind::clip:
+        case ElementKind::rotation:
+        case ElementKind::background:
+        case ElementKind::overlay:
+        case ElementKind::mask:
+            return knownLength(e->children.front(), p, axis);
+        case ElementKind::padding: {
+            const auto* pad = e->modifier->as<PaddingModifier>();
+            auto amount = [&](Edges edge) { return pad->edges.contains(edge) ? pad->length : 0.0; };
+            const double before = amount(horizontal ? Edges::leading : Edges::top);
+            const double after = amount(horizontal ? Edges::trailing : Edges::bottom);
+            const ProposedSize q{inset(p.width, amount(Edges::leading) + amount(Edges::trailing)),
+                                 inset(p.height, amount(Edges::top) + amount(Edges::bottom))};
+            const std::optional<double> inner = knownLength(e->children.front(), q, axis);
+            if (!inner) return std::nullopt;
+            return *inner + before + after;
+        }
+        case ElementKind::frame: {
+            const auto* f = e->modifier->as<FrameModifier>();
+            const std::optional<double> fixed = horizontal ? f->width : f->height;
+            if (fixed) return std::max(0.0, *fixed);
+            const ProposedSize q{f->width ? ProposedDimension::length(std::max(0.0, *f->width)) : p.width,
+                                 f->height ? ProposedDimension::length(std::max(0.0, *f->height)) : p.height};
+            return knownLength(e->children.front(), q, axis);
+        }
+        case ElementKind::flexibleFrame: {
+            const auto* f = e->modifier->as<FlexibleFrameModifier>();
+            const std::optional<double> least = horizontal ? f->minWidth : f->minHeight;
+            const std::optional<double> most = horizontal ? f->maxWidth : f->maxHeight;
+            // flexibleLength with an infinite offer: clamped to the bounds, or the most it may be.
+            if (most) return least ? std::max(*least, *most) : *most;
+            const ProposedSize q{flexibleProposal(p.width, f->minWidth, f->idealWidth, f->maxWidth),
+                                 flexibleProposal(p.height, f->minHeight, f->idealHeight, f->maxHeight)};
+            const std::optional<double> inner = knownLength(e->children.front(), q, axis);
+            if (!inner) return std::nullopt;
+            return least ? std::max(*least, *inner) : *inner;
+        }
+        case ElementKind::stack: {
+            const auto* stack = e->view.as<StackNode>();
+            const StackAxis own = stack ? stack->axis : StackAxis::vertical;
+            if (own != axis || e->pending || e->children.empty()) return std::nullopt;
+            const ProposedSize zero = horizontal ? ProposedSize{ProposedDimension::zero(), p.height}
+                                                 : ProposedSize{p.width, ProposedDimension::zero()};
+            bool unbounded = false;
+            for (const Element* child : e->children) {
+                // What it sets aside for each child must be finite for the first offer to be infinite.
+                const std::optional<double> least = knownLength(child, zero, axis);
+                if (!least || !std::isfinite(*least)) return std::nullopt;
+                const std::optional<double> most = knownLength(child, p, axis);
+                unbounded = unbounded || (most && std::isinf(*most) && *most > 0);
+            }
+            if (unbounded) return std::numeric_limits<double>::infinity();
+            return std::nullopt;
+        }
+        default:
+            return std::nullopt;
+    }
 }
 
 Element* Engine::buildBase(const View& base, const EnvironmentValues* env, std::optional<StackAxis> axis) {
@@ -847,7 +966,7 @@ Arrangement Engine::arrangeStack(Element* e, ProposedSize p) {
         } else {
             const std::array<ProposedSize, 2> first{proposal(ProposedDimension::zero()),
                                                     proposal(ProposedDimension::infinity())};
-            buildPending(e, first);
+            buildPending(e, first, along.isFinite());
         }
     }
     const std::size_t n = e->children.size();
@@ -899,10 +1018,17 @@ Arrangement Engine::arrangeStack(Element* e, ProposedSize p) {
         SmallVector<double, 4> priority(n);
         const std::array<ProposedSize, 2> extremes{proposal(ProposedDimension::zero()),
                                                    proposal(ProposedDimension::infinity())};
+        // Offered a finite length, the stack offers no child infinity: a child's length offered infinity
+        // only ranks it, and a length known without measuring will do. Offered infinity, the children
+        // are then offered it too, and measured for it.
+        const bool ranking = along.isFinite();
         for (std::size_t i = 0; i < n; ++i) {
-            sizeAll(e->children[i], extremes);
+            sizeAll(e->children[i], extremes, ranking);
             least[i] = lengthAlong(size(e->children[i], proposal(ProposedDimension::zero())));
-            const double most = lengthAlong(size(e->children[i], proposal(ProposedDimension::infinity())));
+            const ProposedSize unlimited = proposal(ProposedDimension::infinity());
+            const std::optional<double> known =
+                ranking ? knownLength(e->children[i], unlimited, axis) : std::nullopt;
+            const double most = known ? *known : lengthAlong(size(e->children[i], unlimited));
             flexibility[i] = most - least[i];
             priority[i] = layoutPriority(e->children[i]);
         }
@@ -972,28 +1098,6 @@ Arrangement Engine::arrangeStack(Element* e, ProposedSize p) {
         }
     }
     return a;
-}
-
-// One axis of a flexible frame: the child's length, the length the frame was offered, and the bounds.
-double flexibleLength(double child, ProposedDimension offered, std::optional<double> least,
-                      std::optional<double> most) {
-    if (!least && !most) return child;
-    const double p = offered.valueOr(child);
-    if (least && most) return std::clamp(p, *least, std::max(*least, *most));
-    if (least) return std::max(*least, std::min(child, p));
-    return std::min(*most, std::max(child, p));
-}
-
-// What a flexible frame offers its child: the ideal when offered nothing, clamped into the bounds.
-ProposedDimension flexibleProposal(ProposedDimension offered, std::optional<double> least,
-                                   std::optional<double> ideal, std::optional<double> most) {
-    if (offered.isUnspecified()) {
-        return ideal ? ProposedDimension::length(*ideal) : offered;
-    }
-    double v = *offered.value();
-    if (least) v = std::max(v, *least);
-    if (most) v = std::min(v, *most);
-    return ProposedDimension::length(v);
 }
 
 Arrangement Engine::arrange(Element* e, ProposedSize p) {

@@ -267,6 +267,54 @@ TEST(LayoutGolden, FlexibleFrames) {
     expectGolden("layout/flexible_frames.txt", dumpLayout(a.root) + dumpLayout(b.root) + dumpLayout(d.root));
 }
 
+// A stack ranks its children by what each can grow by, from its length offered nothing to its length
+// offered infinity; a frame that fixes or bounds that length answers it without its content being
+// measured. Frames worked out by hand for HStack(spacing: 0) { a, b } offered the width, 10 high.
+TEST(Layout, ChildrenAreRankedByWhatTheirFramesAllow) {
+    struct Row {
+        const char* name;
+        View a;
+        View b;
+        double width;
+        double ax, aw, bx, bw;
+    };
+    const View color = View(Color::black);
+    const Row rows[] = {
+        // a: 20 to 20 + 20 (flexibility 20), b: 0 to 10 (10): b first takes 10 of its half, a the 30 left.
+        {"padding around a bound",
+         color.frame(FlexibleFrameModifier{.maxWidth = 20}).padding(Edges::horizontal, 10),
+         color.frame(FlexibleFrameModifier{.maxWidth = 10}), 40, 0, 30, 30, 10},
+        // a: 10 to 35 (25), b: 0 to 30 (30): a first takes its half, 32; b 30 of the 32 left.
+        {"a stack whose children are all bounded",
+         HStack({.spacing = 0}, box(10, 10), color.frame(FlexibleFrameModifier{.maxWidth = 25})),
+         color.frame(FlexibleFrameModifier{.maxWidth = 30}), 64, 0, 32, 32, 30},
+        // a: 10 to infinity, b: 0 to 50: b first takes its half, a the rest.
+        {"a stack with an unbounded child",
+         HStack({.spacing = 0}, box(10, 10), color.frame(FlexibleFrameModifier{.maxWidth = infinity})),
+         color.frame(FlexibleFrameModifier{.maxWidth = 50}), 100, 0, 50, 50, 50},
+        // a: 12 whatever it holds (0), b: 0 to 30: a first takes 12, b 28 of the 28 left.
+        {"a fixed frame around an unbounded one",
+         color.frame(FlexibleFrameModifier{.maxWidth = infinity}).frame({.width = 12}),
+         color.frame(FlexibleFrameModifier{.maxWidth = 30}), 40, 0, 12, 12, 28},
+        // a: 15 to 25 (10), b: 0 to 18 (18): a first takes 25 of its 25, b 18.
+        {"a least and a most", color.frame(FlexibleFrameModifier{.minWidth = 15, .maxWidth = 25}),
+         color.frame(FlexibleFrameModifier{.maxWidth = 18}), 50, 0, 25, 25, 18},
+        // a: 5 + 5 around 0 to infinity, b: 0 to 40: b first takes 40 of its 45, a the 50 left.
+        {"padding around an unbounded frame in a background",
+         color.frame(FlexibleFrameModifier{.maxWidth = infinity})
+             .padding(Edges::horizontal, 5)
+             .background(Color::white),
+         color.frame(FlexibleFrameModifier{.maxWidth = 40}), 90, 0, 50, 50, 40},
+    };
+    for (const Row& r : rows) {
+        const LayoutResult result =
+            lay(HStack({.spacing = 0}, r.a.frame({.height = 10}), r.b.frame({.height = 10})), r.width, 10);
+        SCOPED_TRACE(r.name);
+        expectFrame(at(result.root, {0}), {{r.ax, 0}, {r.aw, 10}});
+        expectFrame(at(result.root, {1}), {{r.bx, 0}, {r.bw, 10}});
+    }
+}
+
 // Padding insets the offer, background and overlay take the size of what they decorate:
 // 40 x 20 padded by 5 is 50 x 30; the overlay of 10 x 10 aligned topTrailing sits at (40, 0).
 TEST(LayoutGolden, PaddingBackgroundOverlay) {
