@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -71,16 +72,6 @@ struct GlyphMetrics {
     bool drawable = true;  // false: its mask did not fit where it was expected; such runs go to cairo
 };
 
-// A face at one device scale, with the options the target merges in.
-struct FontEntry {
-    cairo_scaled_font_t* font = nullptr;  // face at font matrix = the device scale, identity transform
-    bool usable = false;
-    std::unordered_map<std::uint32_t, GlyphMetrics> glyphs;
-    ~FontEntry() {
-        if (font != nullptr) cairo_scaled_font_destroy(font);
-    }
-};
-
 struct FontKey {
     cairo_font_face_t* face;
     double xx, yx, xy, yy;
@@ -95,6 +86,20 @@ struct FontKeyHash {
         std::size_t h = std::hash<const void*>()(k.face);
         for (double v : {k.xx, k.yx, k.xy, k.yy}) h = h * 1000003u ^ std::hash<double>()(v);
         return h * 1000003u ^ k.options;
+    }
+};
+
+// A face at one device scale, with the options the target merges in.
+struct SharedFont;
+
+struct FontEntry {
+    FontKey key{};
+    SharedFont* shared = nullptr;         // its glyphs as every thread sees them
+    cairo_scaled_font_t* font = nullptr;  // face at font matrix = the device scale, identity transform
+    bool usable = false;
+    std::unordered_map<std::uint32_t, GlyphMetrics> glyphs;
+    ~FontEntry() {
+        if (font != nullptr) cairo_scaled_font_destroy(font);
     }
 };
 
@@ -117,12 +122,44 @@ ThreadGlyphs& threadGlyphs() {
     return glyphs;
 }
 
+// A glyph as cairo measured and drew it, once for the whole process: cairo keeps one scaled font for all
+// threads behind one lock, and threads that each had their glyphs drawn waited there for one another.
+struct SharedGlyph {
+    GlyphMetrics metrics;
+    int left = 0, top = 0;  // the mask's corner from the glyph's origin, in device pixels
+    int width = 0, height = 0, rowBytes = 0;
+    std::vector<std::uint32_t> bits;  // its A8 pixels; none when it drew nothing
+};
+
+// The glyphs of one face at one scale, for every thread; locked on their own, so that threads drawing in
+// other fonts do not wait.
+struct SharedFont {
+    std::mutex mutex;
+    std::unordered_map<std::uint32_t, SharedGlyph> glyphs;
+};
+
+// The shared glyphs of a font, made on first use and kept for the process. The face is held as long, so that
+// no other face can come to its address.
+SharedFont* sharedFont(const FontKey& key) {
+    static std::mutex mutex;
+    static auto* fonts = new std::unordered_map<FontKey, std::unique_ptr<SharedFont>, FontKeyHash>;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto [it, fresh] = fonts->try_emplace(key);
+    if (fresh) {
+        it->second = std::make_unique<SharedFont>();
+        cairo_font_face_reference(key.face);
+    }
+    return it->second.get();
+}
+
 FontEntry* fontEntry(ThreadGlyphs& t, cairo_font_face_t* face, const cairo_matrix_t& scale,
                      const cairo_font_options_t* options) {
     const FontKey key{face, scale.xx, scale.yx, scale.xy, scale.yy, cairo_font_options_hash(options)};
     auto it = t.fonts.find(key);
     if (it != t.fonts.end()) return it->second.get();
     auto entry = std::make_unique<FontEntry>();
+    entry->key = key;
+    entry->shared = sharedFont(key);
     cairo_matrix_t identity;
     cairo_matrix_init_identity(&identity);
     entry->font = cairo_scaled_font_create(face, &scale, &identity, options);
@@ -154,20 +191,20 @@ GlyphMetrics measureGlyph(cairo_scaled_font_t* font, std::uint32_t index) {
     return m;
 }
 
-// Has cairo draw the glyph alone onto a clear alpha image, a margin around its box, and puts the pixels
-// that were drawn into pixman's cache. Returns the cached glyph, or null when nothing was drawn or the
-// drawing touched the margin (the box did not hold the glyph).
-const void* drawMask(ThreadGlyphs& t, FontEntry& entry, std::uint32_t index, GlyphMetrics& m) {
+// Has cairo draw the glyph alone onto a clear alpha image, a margin around its box, and keeps the pixels that
+// were drawn. A drawing that touched the margin (the box did not hold the glyph) leaves it undrawable.
+void drawMask(cairo_scaled_font_t* font, std::uint32_t index, SharedGlyph& g) {
+    GlyphMetrics& m = g.metrics;
     constexpr int kMargin = 2;
     const int left = fixedFloor(m.x1) - kMargin, top = fixedFloor(m.y1) - kMargin;
     const int width = fixedCeil(m.x2) + kMargin - left, height = fixedCeil(m.y2) + kMargin - top;
     if (width <= 0 || height <= 0 || width > 4096 || height > 4096) {
         m.drawable = false;
-        return nullptr;
+        return;
     }
     cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
     cairo_t* cr = cairo_create(scratch);
-    cairo_set_scaled_font(cr, entry.font);
+    cairo_set_scaled_font(cr, font);
     cairo_glyph_t glyph{index, static_cast<double>(-left), static_cast<double>(-top)};
     cairo_show_glyphs(cr, &glyph, 1);
     const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
@@ -184,28 +221,46 @@ const void* drawMask(ThreadGlyphs& t, FontEntry& entry, std::uint32_t index, Gly
             y0 = std::min(y0, y), y1 = std::max(y1, y);
         }
     }
-    const void* cached = nullptr;
     if (!ok || (x1 >= 0 && (x0 == 0 || y0 == 0 || x1 == width - 1 || y1 == height - 1))) {
         m.drawable = false;
     } else if (x1 >= 0) {
-        const int w = x1 - x0 + 1, h = y1 - y0 + 1;
-        const int rowBytes = (w + 3) & ~3;
-        std::vector<std::uint32_t> bits(static_cast<std::size_t>(rowBytes / 4) * h);
-        auto* out = reinterpret_cast<unsigned char*>(bits.data());
-        for (int y = 0; y < h; ++y)
-            std::memcpy(out + static_cast<std::size_t>(y) * rowBytes,
-                        data + static_cast<std::size_t>(y0 + y) * stride + x0, w);
-        pixman_image_t* image = pixman_image_create_bits(PIXMAN_a8, w, h, bits.data(), rowBytes);
-        if (image != nullptr) {
-            // pixman places a glyph's image at its position less the origin; the cache keeps its own copy.
-            cached =
-                pixman_glyph_cache_insert(t.cache, &entry, reinterpret_cast<void*>(std::uintptr_t{index}),
-                                          -(left + x0), -(top + y0), image);
-            pixman_image_unref(image);
-        }
-        if (cached == nullptr) m.drawable = false;
+        g.left = left + x0;
+        g.top = top + y0;
+        g.width = x1 - x0 + 1;
+        g.height = y1 - y0 + 1;
+        g.rowBytes = (g.width + 3) & ~3;
+        g.bits.resize(static_cast<std::size_t>(g.rowBytes / 4) * g.height);
+        auto* out = reinterpret_cast<unsigned char*>(g.bits.data());
+        for (int y = 0; y < g.height; ++y)
+            std::memcpy(out + static_cast<std::size_t>(y) * g.rowBytes,
+                        data + static_cast<std::size_t>(y0 + y) * stride + x0, g.width);
     }
     cairo_surface_destroy(scratch);
+}
+
+// The glyph of the entry's font, measured and drawn by the first thread that asks.
+const SharedGlyph& sharedGlyph(const FontEntry& entry, std::uint32_t index) {
+    SharedFont& font = *entry.shared;
+    std::lock_guard<std::mutex> lock(font.mutex);
+    auto [it, fresh] = font.glyphs.try_emplace(index);
+    if (fresh) {
+        SharedGlyph& g = it->second;
+        g.metrics = measureGlyph(entry.font, index);
+        if (g.metrics.inked) drawMask(entry.font, index, g);
+    }
+    return it->second;  // never changed once made, and never moved
+}
+
+// The glyph's mask put into the thread's pixman cache; null when it has none, or pixman could not take it.
+const void* cacheMask(ThreadGlyphs& t, FontEntry& entry, std::uint32_t index, const SharedGlyph& g) {
+    if (g.bits.empty()) return nullptr;
+    pixman_image_t* image = pixman_image_create_bits(PIXMAN_a8, g.width, g.height,
+                                                     const_cast<std::uint32_t*>(g.bits.data()), g.rowBytes);
+    if (image == nullptr) return nullptr;
+    // pixman places a glyph's image at its position less the origin; the cache keeps its own copy.
+    const void* cached = pixman_glyph_cache_insert(
+        t.cache, &entry, reinterpret_cast<void*>(std::uintptr_t{index}), -g.left, -g.top, image);
+    pixman_image_unref(image);
     return cached;
 }
 
@@ -407,12 +462,16 @@ bool compositeGlyphRun(cairo_t* cr, cairo_font_face_t* face, double fontSize, co
     for (const Placed& p : placed) {
         auto [it, fresh] = entry->glyphs.try_emplace(p.index);
         GlyphMetrics& m = it->second;
-        if (fresh) m = measureGlyph(entry->font, p.index);
+        if (fresh) m = sharedGlyph(*entry, p.index).metrics;
         const void* cached = nullptr;
         if (m.inked && m.drawable) {
             cached =
                 pixman_glyph_cache_lookup(t.cache, entry, reinterpret_cast<void*>(std::uintptr_t{p.index}));
-            if (cached == nullptr) cached = drawMask(t, *entry, p.index, m);
+            if (cached == nullptr) {
+                const SharedGlyph& g = sharedGlyph(*entry, p.index);
+                cached = cacheMask(t, *entry, p.index, g);
+                if (cached == nullptr && !g.bits.empty()) m.drawable = false;
+            }
         }
         if (!m.drawable) {
             fallback = true;
