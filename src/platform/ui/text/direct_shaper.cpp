@@ -3,6 +3,7 @@
 #include <glib.h>
 #include <hb.h>
 
+#include <bitset>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -54,6 +55,7 @@ bool plainCharacter(gunichar c) {
 struct DirectShaper::Face {
     hb_face_t* face = nullptr;
     hb_font_t* probe = nullptr;  // for glyph lookups only
+    std::bitset<128> ascii;      // the ASCII characters it handles: plain, with a glyph of its own
     unsigned unitsPerEm = 0;
     int ascender = 0;  // hhea, as FreeType reads it
     int descender = 0;
@@ -82,6 +84,11 @@ DirectShaper::DirectShaper(const FontLibrary& library) : library_(library) {
             hb_blob_destroy(hhea);
             face->probe = hb_font_create(face->face);
             hb_font_make_immutable(face->probe);
+            for (gunichar c = 0; c < 128; ++c) {
+                hb_codepoint_t glyph = 0;
+                face->ascii[c] =
+                    plainCharacter(c) && hb_font_get_nominal_glyph(face->probe, c, &glyph) && glyph != 0;
+            }
         }
         faces_.push_back(std::move(face));
     }
@@ -101,6 +108,12 @@ bool DirectShaper::handles(std::size_t index, std::string_view text) const {
     const char* p = text.data();
     const char* end = p + text.size();
     while (p < end) {
+        // Most texts are ASCII, told from the table made when the face was read.
+        if (static_cast<unsigned char>(*p) < 0x80) {
+            if (!face.ascii[static_cast<unsigned char>(*p)]) return false;
+            ++p;
+            continue;
+        }
         const gunichar c = g_utf8_get_char_validated(p, end - p);
         if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) return false;
         if (!plainCharacter(c)) return false;
@@ -123,7 +136,10 @@ std::shared_ptr<const DirectShaper::Line> DirectShaper::shapeItem(std::size_t in
     // A text of digits and signs only is of no script, as pango itemizes it.
     bool latin = false;
     for (const char* p = text.data(); p < text.data() + text.size(); p = g_utf8_next_char(p)) {
-        if (g_unichar_get_script(g_utf8_get_char(p)) == G_UNICODE_SCRIPT_LATIN) {
+        // Of ASCII, the letters are Latin and everything else is common to all scripts.
+        const auto byte = static_cast<unsigned char>(*p);
+        if (byte < 0x80 ? g_ascii_isalpha(static_cast<char>(byte)) != 0
+                        : g_unichar_get_script(g_utf8_get_char(p)) == G_UNICODE_SCRIPT_LATIN) {
             latin = true;
             break;
         }
@@ -132,19 +148,27 @@ std::shared_ptr<const DirectShaper::Line> DirectShaper::shapeItem(std::size_t in
     // it reads for joining scripts and for a mark at the start, and neither reaches this shaper. So
     // the items between the digits of thousands of counts share one shaping.
     const std::string_view item = text.substr(offset, length);
-    std::string key;
-    key.reserve(item.size() + 12);
+    // The key is put together on the stack when it is short, as nearly every piece is.
+    constexpr std::size_t kHead = sizeof(std::uint32_t) + sizeof(int) + 3;
+    char shortKey[kHead + 48];
+    std::string longKey;
+    char* key = shortKey;
+    if (item.size() > sizeof shortKey - kHead) {
+        longKey.resize(kHead + item.size());
+        key = longKey.data();
+    }
     const auto index32 = static_cast<std::uint32_t>(index);
-    key.append(reinterpret_cast<const char*>(&index32), sizeof(index32));
-    key.append(reinterpret_cast<const char*>(&units), sizeof(units));
-    key.push_back(tabular ? 't' : 'p');
-    key.push_back(hyphen ? 'h' : '-');
-    key.push_back(latin ? 'l' : 'c');
-    key.append(item);
-    Shard& shard = shards_[std::hash<std::string>{}(key) % kShards];
+    std::memcpy(key, &index32, sizeof index32);
+    std::memcpy(key + sizeof index32, &units, sizeof units);
+    key[kHead - 3] = tabular ? 't' : 'p';
+    key[kHead - 2] = hyphen ? 'h' : '-';
+    key[kHead - 1] = latin ? 'l' : 'c';
+    std::memcpy(key + kHead, item.data(), item.size());
+    const std::string_view keyView(key, kHead + item.size());
+    Shard& shard = shards_[std::hash<std::string_view>{}(keyView) % kShards];
     {
         std::lock_guard<std::mutex> lock(shard.mutex);
-        auto found = shard.lines.find(key);
+        auto found = shard.lines.find(keyView);
         if (found != shard.lines.end()) return found->second;
     }
 
@@ -185,7 +209,7 @@ std::shared_ptr<const DirectShaper::Line> DirectShaper::shapeItem(std::size_t in
 
     std::lock_guard<std::mutex> lock(shard.mutex);
     if (shard.lines.size() >= kMaxLinesPerShard) shard.lines.clear();
-    return shard.lines.emplace(std::move(key), std::move(line)).first->second;
+    return shard.lines.emplace(std::string(keyView), std::move(line)).first->second;
 }
 
 DirectShaper::LineMetrics DirectShaper::metrics(std::size_t index, int units) const {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -57,9 +58,14 @@ class DirectShaper {
 
   private:
     struct Face;
+    // Looked up by a view of the key, so that a lookup makes no string.
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
     struct Shard {
         std::mutex mutex;
-        std::unordered_map<std::string, std::shared_ptr<const Line>> lines;
+        std::unordered_map<std::string, std::shared_ptr<const Line>, KeyHash, std::equal_to<>> lines;
     };
     static constexpr std::size_t kShards = 16;
     static constexpr std::size_t kMaxLinesPerShard = 4096;
