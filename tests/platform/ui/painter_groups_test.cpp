@@ -299,5 +299,62 @@ TEST(PainterGroups, SecondImageMatchesFreshCairoGroups) {
     }
 }
 
+TEST(PainterGroups, AlphaMasksComeOutAsWithFullColourGroups) {
+    // A mask's shape of solid fills and strokes, and of gradients filling upright rectangles, is drawn into
+    // an alpha group. An empty opacity group in the shape keeps the group in full colour, as every mask's was
+    // before: the two must give the same bytes, with the thread's own groups and with cairo's, for curved and
+    // straight shapes, upright and turned, under a curved clip.
+    const Rect art{{0.5, 0.25}, {18.5, 14.5}};
+    const GradientPaint fade =
+        GradientPaint::even({Color::clear, Color::black, Color::black.withOpacity(0.3)}, UnitPoint::leading(),
+                            UnitPoint::trailing(), art);
+    struct Region {
+        const char* name;
+        Path path;
+    };
+    const Region regions[] = {{"ellipse", Path::ellipse(art)},
+                              {"rectangle off the pixels", Path::rectangle(art)},
+                              {"rectangle", Path::rectangle({{1, 2}, {17, 12}})}};
+    const Paint paints[] = {Paint{fade}, Paint{Color::black.withOpacity(0.55)}};
+    for (const Region& region : regions) {
+        for (const Paint& paint : paints) {
+            for (const bool turned : {false, true}) {
+                for (const bool keptGroups : {true, false}) {
+                    for (const double scale : {1.0, 3.0}) {
+                        auto drawn = [&](bool fullColour) {
+                            DisplayList l;
+                            if (turned) l.pushTransform(Transform::rotation(0.3, {10, 8}));
+                            l.pushClip(Path::roundedRectangle({{1, 1}, {18, 14}}, 4));
+                            l.beginMask();
+                            l.fill(Path::rectangle({{0, 0}, {20, 16}}), Color::rgb255(220, 30, 40));
+                            l.fill(Path::circle({{5, 3}, {8, 8}}),
+                                   Color::rgb255(20, 60, 230).withOpacity(0.8));
+                            l.beginMaskShape();
+                            l.fill(region.path, paint);
+                            l.stroke(Path::circle({{2, 2}, {6, 6}}), Color::black, StrokeStyle{});
+                            if (fullColour) {
+                                l.beginOpacity(1);
+                                l.endOpacity();
+                            }
+                            l.endMask();
+                            l.popClip();
+                            if (turned) l.popTransform();
+                            RasterResult r = renderRaster(l, {20, 16}, {scale, Color::clear, keptGroups});
+                            EXPECT_EQ(r.error, "");
+                            return r.image.data;
+                        };
+                        const std::vector<std::uint8_t> alpha = drawn(false), full = drawn(true);
+                        EXPECT_NE(std::count(full.begin(), full.end(), 0), static_cast<long>(full.size()));
+                        EXPECT_TRUE(alpha == full)
+                            << region.name << (std::holds_alternative<Color>(paint) ? ", flat" : ", gradient")
+                            << (turned ? ", turned" : "") << ", scale " << scale
+                            << (keptGroups ? ", kept groups" : ", cairo's groups");
+                    }
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ui

@@ -335,6 +335,24 @@ void setupContext(cairo_t* cr) {
 // Pixels for groups, kept from image to image: cairo gives each group fresh memory, and faulting it in (and
 // the TLB shootdowns when it is given back) cost a quarter of a batch's drawing. One pool for every thread
 // holds only as many as were drawn into at once, where a pool a thread would hold each thread's largest.
+// A closed path of four straight sides along the axes.
+bool isUprightRectangle(const Path& path) {
+    const std::vector<PathElement>& e = path.elements();
+    if (e.size() < 5 || e.size() > 6 || e[0].kind != PathElement::Kind::move ||
+        e.back().kind != PathElement::Kind::close)
+        return false;
+    Point previous = e[0].points[0];
+    for (std::size_t i = 1; i + 1 < e.size(); ++i) {
+        if (e[i].kind != PathElement::Kind::line) return false;
+        const Point p = e[i].points[0];
+        if (p.x != previous.x && p.y != previous.y) return false;
+        previous = p;
+    }
+    // The side that closes it, or a fourth line that only returns to the start.
+    const Point start = e[0].points[0];
+    return e.size() == 6 ? previous == start : previous.x == start.x || previous.y == start.y;
+}
+
 // A group's pixels. Not zeroed when made: cairo clears the group's extents, and the room past them that a
 // bigger group may use later is never touched until then.
 class GroupBuffer {
@@ -403,7 +421,12 @@ class Player {
     Player& operator=(const Player&) = delete;
 
     void play(const DisplayList& list) {
-        for (const Command& c : list.commands()) std::visit([this](const auto& command) { run(command); }, c);
+        const std::vector<Command>& commands = list.commands();
+        commands_ = &commands;
+        for (next_ = 0; next_ < commands.size();) {
+            const Command& c = commands[next_++];
+            std::visit([this](const auto& command) { run(command); }, c);
+        }
     }
 
   private:
@@ -477,7 +500,7 @@ class Player {
     void run(const cmd::BeginMask&) { pushGroup(); }
     void run(const cmd::BeginMaskShape&) {
         contents_.push_back(popGroup());
-        pushGroup();
+        pushGroup(alphaMask());
     }
     void run(const cmd::EndMask&) {
         cairo_pattern_t* mask = popGroup();
@@ -495,11 +518,35 @@ class Player {
     // On pixels, a group is drawn as cairo_push_group would draw it, but into the thread's kept buffer: an
     // image surface of the clip's whole-pixel extents on the target, placed by the same device offset,
     // cleared, with the clips in effect laid again.
-    void pushGroup() {
+    // Whether the mask shape that begins here may be drawn into an alpha group, a quarter of the memory:
+    // only its alpha is read, and cairo gives an alpha image the same alpha as a colour one for fills and
+    // strokes in a solid colour, and for gradients filling upright rectangles (along curved edges, its
+    // gradients come out differently). Vector targets keep the group they always had.
+    bool alphaMask() const {
+        if (vector_) return false;
+        cairo_matrix_t m;
+        cairo_get_matrix(cr_, &m);
+        const bool upright = m.xy == 0 && m.yx == 0;
+        for (std::size_t i = next_; i < commands_->size(); ++i) {
+            const Command& c = (*commands_)[i];
+            if (std::holds_alternative<cmd::EndMask>(c)) return true;
+            if (const auto* fill = std::get_if<cmd::FillPath>(&c)) {
+                if (std::holds_alternative<Color>(fill->paint)) continue;
+                if (upright && isUprightRectangle(fill->path)) continue;
+                return false;
+            }
+            const auto* stroke = std::get_if<cmd::StrokePath>(&c);
+            if (stroke == nullptr || !std::holds_alternative<Color>(stroke->paint)) return false;
+        }
+        return false;
+    }
+
+    void pushGroup(bool alphaOnly = false) {
         if (!ownGroups_) {
-            cairo_push_group(cr_);
+            cairo_push_group_with_content(cr_, alphaOnly ? CAIRO_CONTENT_ALPHA : CAIRO_CONTENT_COLOR_ALPHA);
             return;
         }
+        const cairo_format_t format = alphaOnly ? CAIRO_FORMAT_A8 : CAIRO_FORMAT_ARGB32;
         cairo_matrix_t matrix;
         cairo_get_matrix(cr_, &matrix);
         // The clip's extents on the target, intersected with the target's, in the root image's pixels.
@@ -512,12 +559,12 @@ class Player {
         const int width = std::max(0, static_cast<int>(std::lround(x1)) - left);
         const int height = std::max(0, static_cast<int>(std::lround(y1)) - top);
         const bool empty = width == 0 || height == 0;
-        const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, empty ? 0 : width);
+        const int stride = cairo_format_stride_for_width(format, empty ? 0 : width);
         const std::size_t words = static_cast<std::size_t>(stride / 4) * (empty ? 0 : height);
         GroupBuffer pixels = words == 0 ? GroupBuffer{} : groupBuffers().take(words);
-        cairo_surface_t* surface = cairo_image_surface_create_for_data(
-            reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32, empty ? 0 : width,
-            empty ? 0 : height, stride);
+        cairo_surface_t* surface =
+            cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()), format,
+                                                empty ? 0 : width, empty ? 0 : height, stride);
         // An image target's device offset is the root's (none) less the group's corner, as cairo sets it.
         if (!empty) cairo_surface_set_device_offset(surface, -left, -top);
         cairo_t* cr = cairo_create(surface);
@@ -616,6 +663,8 @@ class Player {
         cairo_surface_t* surface;
         GroupBuffer pixels;
     };
+    const std::vector<Command>* commands_ = nullptr;  // the list being played, and the next command in it
+    std::size_t next_ = 0;
     std::vector<OwnGroup> groups_;  // open, innermost last
     std::vector<OwnGroup> popped_;  // popped and still a source or mask
     std::vector<ClipEntry> clips_;  // in effect, outermost first
