@@ -74,6 +74,37 @@ TEST_F(RenderingServiceTest, GivenTextsDrawAsTheFolderDoes) {
     }
 }
 
+// However many threads draw one activity's presentations, and whether the big two are laid out side by
+// side and drawn one after the other, the images, texts and labels are those of one thread alone.
+TEST_F(RenderingServiceTest, ThreadsAndGivenBackMemoryDrawTheSame) {
+    struct Row {
+        unsigned threads;
+        bool reuseMemory;
+    };
+    const Row rows[] = {{2, false}, {3, false}, {8, false}, {2, true}, {6, true}};
+    for (const char* example : {"race-quest-monthly", "race-alone", "construction-only"}) {
+        RenderRequest one = folderRequest(example);
+        one.settings.presentationThreads = 1;
+        const auto reference = service_->render(one);
+        ASSERT_TRUE(reference.ok()) << reference.failure;
+        for (const Row& r : rows) {
+            RenderRequest request = one;
+            request.settings.presentationThreads = r.threads;
+            request.settings.reuseMemory = r.reuseMemory;
+            const auto set = service_->render(request);
+            SCOPED_TRACE(std::string(example) + ", " + std::to_string(r.threads) + " threads" +
+                         (r.reuseMemory ? "" : ", memory given back"));
+            ASSERT_TRUE(set.ok()) << set.failure;
+            EXPECT_EQ(set.presentationsJson, reference.presentationsJson);
+            ASSERT_EQ(set.files.size(), reference.files.size());
+            for (std::size_t i = 0; i < set.files.size(); ++i) {
+                EXPECT_EQ(set.files[i].name, reference.files[i].name);
+                EXPECT_TRUE(set.files[i].bytes == reference.files[i].bytes) << set.files[i].name;
+            }
+        }
+    }
+}
+
 TEST_F(RenderingServiceTest, EditedCountShowsAndTheTimeComesFromActivityJson) {
     RenderRequest request = folderRequest("race-and-quest");
     request.texts = textsOf(request);
