@@ -128,8 +128,9 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
     }
 
     const bool many = sources->size() > 1;
-    // One activity uses the cores for its presentations; many use them for the activities.
-    settings.presentationThreads = many ? 1 : usableCores();
+    // One activity uses the cores for its presentations; many use them for the activities, and the
+    // presentations of the last few are shared out to the cores that run out of activities.
+    settings.presentationThreads = usableCores();
     // One activity's images are drawn once, side by side: a raster kept on its thread would be held until
     // the others are done, at the peak of memory, and never reused.
     settings.reuseMemory = many;
