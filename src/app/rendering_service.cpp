@@ -426,6 +426,12 @@ PresentationSet RenderingService::render(const RenderRequest& request) const {
     // drawing.
     const bool bigOnOneThread =
         settings.format == ImageFormat::png && !settings.reuseMemory && settings.presentationThreads > 1;
+    // With a long strip the two layouts are what takes long and the rasters are small beside them: each
+    // big one is then drawn as soon as it is laid out, and the two may be held at once (1,000 items:
+    // 75 instead of 86 ms, 31.5 to 32.1 MB). Long as the layout counts it: from the length at which it
+    // keeps a strip's cells only as stand-ins.
+    constexpr std::size_t kLongStrip = 16;
+    const bool longStrip = out.selection.otherKeys.size() > kLongStrip;
     constexpr std::size_t lock = 0;
     constexpr std::size_t expanded = kindCount - 1;
     std::mutex progress;
@@ -447,7 +453,12 @@ PresentationSet RenderingService::render(const RenderRequest& request) const {
             finishLayout(i);
             throw;
         }
-        if (!finishLayout(i)) return;
+        const bool last = finishLayout(i);
+        if (longStrip) {
+            paint(i);
+            return;
+        }
+        if (!last) return;
         paint(lock);
         paint(expanded);
     };

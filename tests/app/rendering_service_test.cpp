@@ -75,24 +75,39 @@ TEST_F(RenderingServiceTest, GivenTextsDrawAsTheFolderDoes) {
 }
 
 // However many threads draw one activity's presentations, and whether the big two are laid out side by
-// side and drawn one after the other, the images, texts and labels are those of one thread alone.
+// side and drawn one after the other, or each as soon as it is laid out (a long strip), the images,
+// texts and labels are those of one thread alone.
 TEST_F(RenderingServiceTest, ThreadsAndGivenBackMemoryDrawTheSame) {
     struct Row {
         unsigned threads;
         bool reuseMemory;
     };
     const Row rows[] = {{2, false}, {3, false}, {8, false}, {2, true}, {6, true}};
-    for (const char* example : {"race-quest-monthly", "race-alone", "construction-only"}) {
-        RenderRequest one = folderRequest(example);
-        one.settings.presentationThreads = 1;
-        const auto reference = service_->render(one);
-        ASSERT_TRUE(reference.ok()) << reference.failure;
+    std::vector<std::pair<std::string, RenderRequest>> requests;
+    for (const char* example : {"race-quest-monthly", "race-alone", "construction-only"})
+        requests.emplace_back(example, folderRequest(example));
+    // 40 more races and quests: a strip long enough to be kept as stand-ins.
+    RenderRequest strip = folderRequest("race-and-quest");
+    strip.texts = textsOf(strip);
+    std::string more;
+    for (int i = 0; i < 40; ++i) {
+        more += "{\"kind\": " + std::to_string(2 + i % 2) + ", \"roundId\": " + std::to_string(100 + i) +
+                ", \"endsAt\": " + std::to_string(1797600000 + 37 * i) + ", \"value\": " + std::to_string(i) +
+                ", \"target\": 50},";
+    }
+    strip.texts->state.insert(strip.texts->state.find('[') + 1, more);
+    requests.emplace_back("race-and-quest and 40 more", strip);
+    for (const auto& [name, one] : requests) {
+        RenderRequest single = one;
+        single.settings.presentationThreads = 1;
+        const auto reference = service_->render(single);
+        ASSERT_TRUE(reference.ok()) << name << ": " << reference.failure;
         for (const Row& r : rows) {
             RenderRequest request = one;
             request.settings.presentationThreads = r.threads;
             request.settings.reuseMemory = r.reuseMemory;
             const auto set = service_->render(request);
-            SCOPED_TRACE(std::string(example) + ", " + std::to_string(r.threads) + " threads" +
+            SCOPED_TRACE(name + ", " + std::to_string(r.threads) + " threads" +
                          (r.reuseMemory ? "" : ", memory given back"));
             ASSERT_TRUE(set.ok()) << set.failure;
             EXPECT_EQ(set.presentationsJson, reference.presentationsJson);
