@@ -406,21 +406,30 @@ bool sameStyle(const TextStyle& a, const TextStyle& b) {
            a.direction == b.direction;
 }
 
+// Wrappers that hand their offer on to their one child unchanged and take its size.
+bool passesOfferOn(ElementKind kind) {
+    switch (kind) {
+        case ElementKind::component:
+        case ElementKind::clip:
+        case ElementKind::rotation:
+        case ElementKind::background:
+        case ElementKind::overlay:
+        case ElementKind::mask:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // Whether the element's size depends on its offer only across `axis`: a frame that sets its length
-// along the axis, under wrappers that pass the offer on (components, clips, rotations, backgrounds,
-// overlays, masks) or take a fixed amount off it (padding).
+// along the axis, under wrappers that pass the offer on or take a fixed amount off it (padding).
 bool fixedAlong(const Element* e, StackAxis axis) {
     for (;;) {
+        if (passesOfferOn(e->kind) || e->kind == ElementKind::padding) {
+            e = e->children.front();
+            continue;
+        }
         switch (e->kind) {
-            case ElementKind::component:
-            case ElementKind::clip:
-            case ElementKind::rotation:
-            case ElementKind::background:
-            case ElementKind::overlay:
-            case ElementKind::mask:
-            case ElementKind::padding:
-                e = e->children.front();
-                break;
             case ElementKind::frame: {
                 const auto* f = e->modifier->as<FrameModifier>();
                 if (axis == StackAxis::horizontal ? f->width.has_value() : f->height.has_value()) return true;
@@ -705,14 +714,8 @@ std::optional<double> Engine::knownLength(const Element* e, ProposedSize p, Stac
         }
     }
     if (!(horizontal ? p.width : p.height).isInfinite()) return std::nullopt;
+    if (passesOfferOn(e->kind)) return knownLength(e->children.front(), p, axis);
     switch (e->kind) {
-        case ElementKind::component:
-        case ElementKind::clip:
-        case ElementKind::rotation:
-        case ElementKind::background:
-        case ElementKind::overlay:
-        case ElementKind::mask:
-            return knownLength(e->children.front(), p, axis);
         case ElementKind::padding: {
             const auto* pad = e->modifier->as<PaddingModifier>();
             auto amount = [&](Edges edge) { return pad->edges.contains(edge) ? pad->length : 0.0; };
