@@ -404,7 +404,7 @@ TEST(TextEngine, DirectShapingMatchesPango) {
         {"Chapter 1", Font::system(15, W::bold), 0, std::nullopt, 1, TextAlignment::center},
         {"12/40", Font::system(20, W::bold).monospacedDigit(), 0},
         {"7", Font::system(10).monospacedDigit(), 0},
-        {"3rd (A1) 99% done!", Font::system(13, W::medium, D::rounded), 0},
+        {"99% (42) done", Font::system(13, W::medium, D::rounded), 0},
         // Right to left: a text with a Latin letter is still a left-to-right paragraph.
         {"Skiing Race", Font::system(17, W::semibold), std::nullopt, 1, 1, TextAlignment::leading,
          LayoutDirection::rightToLeft},
@@ -433,22 +433,33 @@ TEST(TextEngine, DirectShapingMatchesPango) {
         expectSameLayout(a, b, r.text);
     }
     // Most of these never reach pango.
-    EXPECT_GE(direct, std::size(rows) - 2) << direct;  // "#42" and the cut to "…" right to left
+    // "#42", the cut to "…" right to left, "Chapter 1" (the rest of "er" before a number) and "99% (42) done"
+    // (a space after punctuation).
+    EXPECT_GE(direct, std::size(rows) - 4) << direct;
 }
 
 // Offered no width, a text breaks after every character, and pango hyphenates after a letter inside a
-// word unless the head of the word is narrower: random texts of letters, digits, spaces and punctuation,
-// in every face, with digits in cells and without, must come out as pango lays them out.
+// word unless the rest of the word is narrower: random texts of words of letters and of digits and
+// punctuation, in every face, with digits in cells and without, must come out as pango lays them out. Some
+// words mix the two, which the direct path leaves to pango, and some digits meet spaces in cells.
 TEST(TextEngine, LinesOfNoWidthMatchPango) {
     static const TextEngine viaPango(FontLibrary::shared().library, TextEngine::kDefaultWrapPiece, false);
-    const std::string alphabet = "aeilmnorstTVWAfj0123456789,/%(!? ";
+    const std::string letters = "aeilmnorstTVWAfj", others = "0123456789,/%()!?#+&";
     std::mt19937 random(17);
-    std::size_t direct = 0;
-    for (int n = 0; n < 300; ++n) {
+    std::size_t direct = 0, tried = 0;
+    for (int n = 0; n < 400; ++n) {
         std::string text;
-        const std::size_t length = 1 + random() % 9;
-        for (std::size_t i = 0; i < length; ++i) text += alphabet[random() % alphabet.size()];
-        if (text.front() == ' ' || text.back() == ' ') continue;
+        const std::size_t words = 1 + random() % 3;
+        for (std::size_t w = 0; w < words; ++w) {
+            if (w > 0) text += std::string(1 + random() % 2, ' ');
+            const int kind = static_cast<int>(random() % 8);  // 0: mixed, 1-4: letters, else digits
+            const std::size_t length = 1 + random() % 5;
+            for (std::size_t i = 0; i < length; ++i) {
+                const bool letter = kind == 0 ? random() % 2 == 0 : kind <= 4;
+                const std::string& from = letter ? letters : others;
+                text += from[random() % from.size()];
+            }
+        }
         Font font = Font::system(8 + static_cast<double>(random() % 130) / 10,
                                  static_cast<Font::Weight>(random() % 5),
                                  random() % 2 ? Font::Design::rounded : Font::Design::standard);
@@ -457,10 +468,11 @@ TEST(TextEngine, LinesOfNoWidthMatchPango) {
         s.maxWidth = 0;
         const std::size_t before = TextEngine::pangoLayoutsOnThisThread();
         const TextLayout a = engine().layout(text, s);
+        ++tried;
         if (TextEngine::pangoLayoutsOnThisThread() == before) ++direct;
         expectSameLayout(a, viaPango.layout(text, s), "\"" + text + "\"");
     }
-    EXPECT_GE(direct, 150u);  // the direct path is what is tried here
+    EXPECT_GE(direct, tried / 2);  // the direct path is what is tried here
 }
 
 // The shaper keeps the pieces of a line between its digits, and its lines, for every line that holds

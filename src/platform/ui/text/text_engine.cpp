@@ -124,29 +124,44 @@ bool isAsciiLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// Punctuation after which a word ends (a word boundary, so a break there takes no hyphen) and that breaks
-// no other way either.
+// Punctuation that pango breaks after like a digit: of no script, so never with a hyphen.
 bool isPlainPunctuation(char c) {
     return c == ',' || c == '/' || c == '#' || c == '%' || c == '(' || c == ')' || c == '!' || c == '?' ||
            c == '+' || c == '&';
 }
 
-// Whether pango adds a hyphen where it breaks a line between text[k] and text[k + 1]: after a Latin
-// letter inside a word, which a letter or digit goes on (digits and punctuation are of no script, and
-// pango hyphenates after none of them).
+// Whether pango adds a hyphen where it breaks a line between text[k] and text[k + 1]: inside a word of
+// Latin letters.
 bool hyphenAfter(std::string_view text, std::size_t k) {
-    return isAsciiLetter(text[k]) && k + 1 < text.size() &&
-           (isAsciiLetter(text[k + 1]) || isAsciiDigit(text[k + 1]));
+    return isAsciiLetter(text[k]) && k + 1 < text.size() && isAsciiLetter(text[k + 1]);
 }
 
 }  // namespace
 
 bool TextEngine::takesCharacterLines(std::string_view text, bool cells) {
-    // With digits in cells of their own, a letter beside a digit would break at an item's end, where
-    // pango's hyphen goes another way: leave letters to pango there.
-    return std::all_of(text.begin(), text.end(), [cells](char c) {
-        return c == ' ' || isAsciiDigit(c) || isPlainPunctuation(c) || (!cells && isAsciiLetter(c));
-    });
+    // Digits in cells of their own are items of their own, which keep a space after them on their line:
+    // with cells, only digits and punctuation. Otherwise each word is letters alone, or holds none: where
+    // letters meet digits or punctuation inside a word, pango's choice between a letter with its hyphen and
+    // the rest of the word follows rules of its own. A space after punctuation stays on its line.
+    if (cells) {
+        return std::all_of(text.begin(), text.end(),
+                           [](char c) { return isAsciiDigit(c) || isPlainPunctuation(c); });
+    }
+    std::size_t letters = 0, others = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == ' ') {
+            if (letters > 0 && others > 0) return false;
+            if (i < text.size() && i > 0 && isPlainPunctuation(text[i - 1])) return false;
+            letters = others = 0;
+        } else if (isAsciiLetter(text[i])) {
+            ++letters;
+        } else if (isAsciiDigit(text[i]) || isPlainPunctuation(text[i])) {
+            ++others;
+        } else {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::optional<TextLayout> TextEngine::characterLines(std::string_view text, const TextStyle& style,
@@ -176,17 +191,20 @@ std::optional<TextLayout> TextEngine::characterLines(std::string_view text, cons
                 // No hyphen goes after it: one character is the narrowest break.
                 piece.line = direct_->shapeItem(index, text, i, 1, units, tabular);
             } else {
-                // Nothing fits, so pango takes the narrowest break: one letter and a hyphen, or the head
-                // of the word up to the first break that takes no hyphen, when that is narrower. Too close
-                // to call: leave it to pango.
-                std::size_t end = i + 2;
-                while (end < wordEnd && hyphenAfter(text, end - 1)) ++end;
+                // Nothing fits, so pango takes the narrowest break: one letter and a hyphen, or the rest of
+                // the word when that is narrower. Too close to call: leave it to pango.
                 auto one = direct_->shapeItem(index, text, i, 1, units, tabular, true);
-                auto head = direct_->shapeItem(index, text, i, end - i, units, tabular);
-                if (std::abs(one->width - head->width) < kPangoScale / 64) return std::nullopt;
-                if (head->width < one->width) {
-                    piece.line = std::move(head);
-                    length = end - i;
+                auto rest = direct_->shapeItem(index, text, i, wordEnd - i, units, tabular);
+                if (std::abs(one->width - rest->width) < kPangoScale / 64) return std::nullopt;
+                // Pango's rest of the word runs to its next chance to break a line: after the one space
+                // before another word of letters, or at the text's end, that is the word. Past two spaces,
+                // or before digits or punctuation, the line's rules reach further: leave that to pango.
+                const bool wordAlone =
+                    wordEnd == text.size() || (wordEnd + 1 < text.size() && isAsciiLetter(text[wordEnd + 1]));
+                if (rest->width < one->width && !wordAlone) return std::nullopt;
+                if (rest->width < one->width) {
+                    piece.line = std::move(rest);
+                    length = wordEnd - i;
                 } else {
                     piece.line = std::move(one);
                 }
