@@ -433,9 +433,9 @@ TEST(TextEngine, DirectShapingMatchesPango) {
         expectSameLayout(a, b, r.text);
     }
     // Most of these never reach pango.
-    // "#42", the cut to "…" right to left, "Chapter 1" (the rest of "er" before a number) and "99% (42) done"
-    // (a space after punctuation).
-    EXPECT_GE(direct, std::size(rows) - 4) << direct;
+    // Most of these never reach pango: "#42", the cut to "…" right to left, a space after punctuation, and
+    // texts offered no width where the rest of a word is narrower than a letter and its hyphen do.
+    EXPECT_GE(direct, std::size(rows) * 3 / 4) << direct;
 }
 
 // Offered no width, a text breaks after every character, and pango hyphenates after a letter inside a
@@ -447,7 +447,7 @@ TEST(TextEngine, LinesOfNoWidthMatchPango) {
     const std::string letters = "aeilmnorstTVWAfj", others = "0123456789,/%()!?#+&";
     std::mt19937 random(17);
     std::size_t direct = 0, tried = 0;
-    for (int n = 0; n < 400; ++n) {
+    for (int n = 0; n < 1000; ++n) {
         std::string text;
         const std::size_t words = 1 + random() % 3;
         for (std::size_t w = 0; w < words; ++w) {
@@ -472,7 +472,7 @@ TEST(TextEngine, LinesOfNoWidthMatchPango) {
         if (TextEngine::pangoLayoutsOnThisThread() == before) ++direct;
         expectSameLayout(a, viaPango.layout(text, s), "\"" + text + "\"");
     }
-    EXPECT_GE(direct, tried / 2);  // the direct path is what is tried here
+    EXPECT_GE(direct, tried / 3);  // the direct path is what is tried here
 }
 
 // The shaper keeps the pieces of a line between its digits, and its lines, for every line that holds

@@ -177,8 +177,7 @@ std::optional<TextLayout> TextEngine::characterLines(std::string_view text, cons
     };
     std::vector<Shaped> shaped;
     std::vector<TextLine> lines;
-    for (std::size_t i = 0; i < text.size();) {
-        std::size_t length = 1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
         Shaped piece;
         int width = 0;
         if (cells && isAsciiDigit(text[i])) {
@@ -187,40 +186,29 @@ std::optional<TextLayout> TextEngine::characterLines(std::string_view text, cons
             width = cellWidth;
         } else if (text[i] != ' ') {
             const std::size_t wordEnd = std::min(text.find(' ', i), text.size());
-            if (wordEnd - i == 1 || !hyphenAfter(text, i)) {
+            if (!hyphenAfter(text, i)) {
                 // No hyphen goes after it: one character is the narrowest break.
                 piece.line = direct_->shapeItem(index, text, i, 1, units, tabular);
             } else {
                 // Nothing fits, so pango takes the narrowest break: one letter and a hyphen, or the rest of
-                // the word when that is narrower. Too close to call: leave it to pango.
+                // the word. Where the rest is narrower, or nearly so, which one pango takes follows rules of
+                // its own (how far the rest runs, the spaces after it): leave those to pango.
                 auto one = direct_->shapeItem(index, text, i, 1, units, tabular, true);
                 auto rest = direct_->shapeItem(index, text, i, wordEnd - i, units, tabular);
-                if (std::abs(one->width - rest->width) < kPangoScale / 64) return std::nullopt;
-                // Pango's rest of the word runs to its next chance to break a line: after the one space
-                // before another word of letters, or at the text's end, that is the word. Past two spaces,
-                // or before digits or punctuation, the line's rules reach further: leave that to pango.
-                const bool wordAlone =
-                    wordEnd == text.size() || (wordEnd + 1 < text.size() && isAsciiLetter(text[wordEnd + 1]));
-                if (rest->width < one->width && !wordAlone) return std::nullopt;
-                if (rest->width < one->width) {
-                    piece.line = std::move(rest);
-                    length = wordEnd - i;
-                } else {
-                    piece.line = std::move(one);
-                }
+                if (rest->width < one->width + kPangoScale / 16) return std::nullopt;
+                piece.line = std::move(one);
             }
             width = static_cast<int>(piece.line->width);
         }
         TextLine out;
-        out.text = std::string(text.substr(i, length));
-        out.width = points(width);  // a space alone takes no width
+        out.text = std::string(1, text[i]);  // a line for each character
+        out.width = points(width);           // a space alone takes no width
         const int top = static_cast<int>(lines.size()) * metrics.height;
         out.top = points(top);
         out.height = points(metrics.height);
         out.baseline = points(top + metrics.ascent);
         lines.push_back(std::move(out));
         shaped.push_back(std::move(piece));
-        i += length;
     }
     TextLayout result;
     detail::placeLines(std::move(lines), style, result);
