@@ -399,9 +399,10 @@ bool openArray(Input& input, od::array& array) {
     return true;
 }
 
-}  // namespace
-
-bool readArray(Input& input, ElementReader element, void* context) {
+// Reads each element of the array with `read`, which is handed the element's input and says whether it
+// was read; after a failure the rest is only checked, so the first failure is the one reported.
+template <class Read>
+[[gnu::always_inline]] inline bool forEachElement(Input& input, Read&& read) {
     od::array array;
     if (!openArray(input, array)) return false;
     bool failed = false;
@@ -415,12 +416,18 @@ bool readArray(Input& input, ElementReader element, void* context) {
         }
         CodingPath at = input.path_.index(index++);
         Input child(value, at, input.reading_, input.depth_ + 1);
-        if (!element(child, context)) {
+        if (!read(child)) {
             if (input.broken()) return false;
             failed = true;
         }
     }
     return !failed;
+}
+
+}  // namespace
+
+bool readArray(Input& input, ElementReader element, void* context) {
+    return forEachElement(input, [&](Input& child) { return element(child, context); });
 }
 
 namespace {
@@ -635,29 +642,13 @@ inline bool ObjectReader::readGated(Input& input, const Table& table, std::uintp
 bool ObjectReader::readGatedElements(Input& input, const Table& table, void* vector,
                                      void* (*append)(void* vector), void (*drop)(void* vector),
                                      const ObjectGate& gate) {
-    od::array array;
-    if (!openArray(input, array)) return false;
-    bool failed = false;
-    std::size_t index = 0;
-    for (auto slot : array) {
-        if (auto e = slot.error()) return input.syntax(e);
-        od::value& value = slot.value_unsafe();
-        if (failed) {
-            if (auto e = check(value, input.depth_ + 1)) return input.syntax(e);
-            continue;
-        }
-        CodingPath at = input.path_.index(index++);
-        Input child(value, at, input.reading_, input.depth_ + 1);
+    return forEachElement(input, [&](Input& child) {
         void* element = append(vector);
         bool declined = false;
-        if (!readGated(child, table, reinterpret_cast<std::uintptr_t>(element), gate, declined)) {
-            if (input.broken()) return false;
-            failed = true;
-            continue;
-        }
+        if (!readGated(child, table, reinterpret_cast<std::uintptr_t>(element), gate, declined)) return false;
         if (declined) drop(vector);
-    }
-    return !failed;
+        return true;
+    });
 }
 
 namespace {
