@@ -446,8 +446,9 @@ TEST(TextEngine, LinesOfNoWidthMatchPango) {
     static const TextEngine viaPango(FontLibrary::shared().library, TextEngine::kDefaultWrapPiece, false);
     const std::string letters = "aeilmnorstTVWAfj", others = "0123456789,/%()!?#+&";
     std::mt19937 random(17);
-    std::size_t direct = 0, tried = 0;
-    for (int n = 0; n < 1000; ++n) {
+    constexpr std::size_t kTexts = 1000;
+    std::size_t direct = 0;
+    for (std::size_t n = 0; n < kTexts; ++n) {
         std::string text;
         const std::size_t words = 1 + random() % 3;
         for (std::size_t w = 0; w < words; ++w) {
@@ -468,11 +469,10 @@ TEST(TextEngine, LinesOfNoWidthMatchPango) {
         s.maxWidth = 0;
         const std::size_t before = TextEngine::pangoLayoutsOnThisThread();
         const TextLayout a = engine().layout(text, s);
-        ++tried;
         if (TextEngine::pangoLayoutsOnThisThread() == before) ++direct;
         expectSameLayout(a, viaPango.layout(text, s), "\"" + text + "\"");
     }
-    EXPECT_GE(direct, tried / 3);  // the direct path is what is tried here
+    EXPECT_GE(direct, kTexts / 3);  // the direct path is what is tried here
 }
 
 // The shaper keeps the pieces of a line between its digits, and its lines, for every line that holds

@@ -136,6 +136,16 @@ bool hyphenAfter(std::string_view text, std::size_t k) {
     return isAsciiLetter(text[k]) && k + 1 < text.size() && isAsciiLetter(text[k + 1]);
 }
 
+// The face's tabular digit in the middle of its cell (`cellWidth` pango units from `left`), as collectRun
+// puts it.
+void appendCellDigit(std::vector<GlyphRun>& runs, const FontFaceInfo& face, double size, int digit,
+                     double left, int cellWidth, double baseline) {
+    const double advance = face.digitAdvanceEm[digit] * size;
+    appendGlyph(runs, face.path, size,
+                Glyph{face.digitGlyphs[digit], left + points(0) + (points(cellWidth) - advance) / 2,
+                      baseline + points(0)});
+}
+
 }  // namespace
 
 bool TextEngine::takesCharacterLines(std::string_view text, bool cells) {
@@ -217,13 +227,8 @@ std::optional<TextLayout> TextEngine::characterLines(std::string_view text, cons
         for (std::size_t i = 0; i < shaped.size(); ++i) {
             const TextLine& placed = result.lines[i];
             if (shaped[i].digit >= 0) {
-                // The face's tabular digit in the middle of its cell, as a line of cells puts it.
-                const int d = shaped[i].digit;
-                const double advance = face.digitAdvanceEm[d] * size;
-                appendGlyph(
-                    result.runs, face.path, size,
-                    Glyph{face.digitGlyphs[d], placed.x + points(0) + (points(cellWidth) - advance) / 2,
-                          placed.baseline + points(0)});
+                appendCellDigit(result.runs, face, size, shaped[i].digit, placed.x, cellWidth,
+                                placed.baseline);
                 continue;
             }
             if (!shaped[i].line) continue;
@@ -400,12 +405,8 @@ std::optional<TextLayout> TextEngine::runDirect(std::string_view text, const Tex
                     x += g.advance;
                 }
             } else {
-                // The face's tabular digit in the middle of its cell, as collectRun puts it.
-                const double advance = face.digitAdvanceEm[item.digit] * size;
-                appendGlyph(result.runs, face.path, size,
-                            Glyph{face.digitGlyphs[item.digit],
-                                  origin + points(0) + (points(static_cast<int>(item.width)) - advance) / 2,
-                                  placed.baseline + points(0)});
+                appendCellDigit(result.runs, face, size, item.digit, origin, static_cast<int>(item.width),
+                                placed.baseline);
             }
             origin += points(static_cast<int>(item.width));
         }
