@@ -515,9 +515,6 @@ class Player {
         }
     }
 
-    // On pixels, a group is drawn as cairo_push_group would draw it, but into the thread's kept buffer: an
-    // image surface of the clip's whole-pixel extents on the target, placed by the same device offset,
-    // cleared, with the clips in effect laid again.
     // Whether the mask shape that begins here may be drawn into an alpha group, a quarter of the memory:
     // only its alpha is read, and cairo gives an alpha image the same alpha as a colour one for fills and
     // strokes in a solid colour, and for gradients filling upright rectangles (along curved edges, its
@@ -541,6 +538,9 @@ class Player {
         return false;
     }
 
+    // On pixels, a group is drawn as cairo_push_group would draw it, but into the thread's kept buffer: an
+    // image surface of the clip's whole-pixel extents on the target, placed by the same device offset,
+    // cleared, with the clips in effect laid again.
     void pushGroup(bool alphaOnly = false) {
         if (!ownGroups_) {
             cairo_push_group_with_content(cr_, alphaOnly ? CAIRO_CONTENT_ALPHA : CAIRO_CONTENT_COLOR_ALPHA);
@@ -757,16 +757,14 @@ RasterResult renderRaster(const DisplayList& list, Size size, const RenderOption
     image.height = height;
     image.stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
     image.data = std::move(storage);
-    image.data.clear();  // what it held is drawn over: never copied when it grows
     // With a spare byte a row, so that the PNG encoder can filter the rows in place.
     const std::size_t bytes = static_cast<std::size_t>(image.stride) * height + height;
-    // A buffer kept for the next image grows with room to spare, so that a worker does not fault in a
-    // fresh one each time an image comes a little taller than the ones before.
-    if (options.reuseMemory && image.data.capacity() < bytes) {
-        std::vector<std::uint8_t>().swap(image.data);
-        image.data.reserve(bytes + bytes / 4);
+    if (image.data.capacity() < bytes) {
+        std::vector<std::uint8_t>().swap(image.data);  // what it held is drawn over: let it go first
+        // A buffer kept for the next image grows with room to spare, so that a worker does not fault in a
+        // fresh one each time an image comes a little taller than the ones before.
+        image.data.reserve(options.reuseMemory ? bytes + bytes / 4 : bytes);
     }
-    image.data.reserve(bytes);
     image.data.assign(static_cast<std::size_t>(image.stride) * height, 0);
     cairo_surface_t* surface = cairo_image_surface_create_for_data(image.data.data(), CAIRO_FORMAT_ARGB32,
                                                                    width, height, image.stride);
