@@ -91,13 +91,20 @@ struct FontKeyHash {
 
 // A face at one device scale, with the options the target merges in.
 struct SharedFont;
+struct SharedGlyph;
 
 struct FontEntry {
     FontKey key{};
     SharedFont* shared = nullptr;         // its glyphs as every thread sees them
     cairo_scaled_font_t* font = nullptr;  // face at font matrix = the device scale, identity transform
     bool usable = false;
-    std::unordered_map<std::uint32_t, GlyphMetrics> glyphs;
+    // The glyphs this thread has met: their metrics (a glyph whose mask pixman would not take is marked
+    // undrawable here) and the shared glyph they came from.
+    struct Known {
+        GlyphMetrics metrics;
+        const SharedGlyph* shared = nullptr;
+    };
+    std::unordered_map<std::uint32_t, Known> glyphs;
     ~FontEntry() {
         if (font != nullptr) cairo_scaled_font_destroy(font);
     }
@@ -461,14 +468,18 @@ bool compositeGlyphRun(cairo_t* cr, cairo_font_face_t* face, double fontSize, co
     bool overlap = false, fallback = false;
     for (const Placed& p : placed) {
         auto [it, fresh] = entry->glyphs.try_emplace(p.index);
-        GlyphMetrics& m = it->second;
-        if (fresh) m = sharedGlyph(*entry, p.index).metrics;
+        FontEntry::Known& known = it->second;
+        if (fresh) {
+            known.shared = &sharedGlyph(*entry, p.index);
+            known.metrics = known.shared->metrics;
+        }
+        GlyphMetrics& m = known.metrics;
         const void* cached = nullptr;
         if (m.inked && m.drawable) {
             cached =
                 pixman_glyph_cache_lookup(t.cache, entry, reinterpret_cast<void*>(std::uintptr_t{p.index}));
             if (cached == nullptr) {
-                const SharedGlyph& g = sharedGlyph(*entry, p.index);
+                const SharedGlyph& g = *known.shared;
                 cached = cacheMask(t, *entry, p.index, g);
                 if (cached == nullptr && !g.bits.empty()) m.drawable = false;
             }
