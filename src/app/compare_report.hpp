@@ -43,7 +43,7 @@ std::string htmlReport(const std::vector<ComparedActivity>& activities, const st
 std::vector<JUnitCase> junitCases(const std::vector<ComparedActivity>& activities);
 
 // Where a report may go: a new file, or one this program wrote before (it starts with `marker`);
-// never a file of the user's. Checked before anything is drawn.
+// never a file of the user's. Checked before anything is written.
 std::optional<std::string> reportTargetProblem(const std::string& file, const std::string& marker);
 
 inline constexpr const char* kHtmlReportMarker = "<!DOCTYPE html>\n<!-- velmoria-live render report -->";

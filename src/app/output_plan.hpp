@@ -9,7 +9,7 @@
 
 namespace velmoria::app {
 
-// Where a render command puts each activity's results, decided before anything is drawn.
+// Where a render command puts each activity's results, decided before anything is written.
 struct PlannedOutput {
     // Unique in the batch: two activities from folders of one name are "act" and "act-2".
     std::string name;

@@ -1,8 +1,11 @@
 #include "app/render_command.hpp"
 
+#include <atomic>
+#include <exception>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <thread>
 
@@ -16,6 +19,7 @@
 #include "app/output_plan.hpp"
 #include "app/printable_text.hpp"
 #include "app/staged_folder.hpp"
+#include "platform/ui/layout/layout_engine.hpp"
 
 namespace velmoria::app {
 
@@ -48,7 +52,7 @@ constexpr const char* kUsage =
     "                          DIR/<activity>; activities of one folder name go to <activity>,\n"
     "                          <activity>-2, ...). A folder there is replaced only when this program\n"
     "                          wrote it (it holds a .velmoria-live file); anything else, and any folder\n"
-    "                          that is or holds an input, is refused before anything is drawn\n"
+    "                          that is or holds an input, is refused before anything is written\n"
     "  --compare DIR           compare the images with DIR/<activity>/ and write a .diff.png beside each\n"
     "                          image that differs; exit 1 on any difference; --out may not be, hold or lie\n"
     "                          inside DIR/<activity>/ (only --update rewrites the earlier images)\n"
@@ -138,21 +142,33 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
     if (auto out = arguments.value("--out")) request.out = *out;
     if (compare) request.compare = *compare;
     request.update = update;
-    // Every folder is settled before anything is drawn: a refused run writes nothing.
-    const OutputPlan plan = planOutputs(*sources, request);
-    if (!plan.ok()) {
-        std::cerr << "velmoria-live render: " << plan.problem << "\n";
-        return 1;
-    }
+    // Every folder is settled before anything is written, compared or printed: a refused run writes
+    // nothing. Settling many takes as long as drawing one, so it runs beside the first drawings.
+    OutputPlan plan;
+    std::string refusal;
+    std::exception_ptr planFailure;
+    std::once_flag planOnce;
+    std::atomic<bool> refused{false};
+    auto settle = [&] {
+        std::call_once(planOnce, [&] {
+            try {
+                plan = planOutputs(*sources, request);
+                refusal = plan.problem;
+                for (const auto& [file, marker] :
+                     {std::pair{reportFile, kHtmlReportMarker}, std::pair{junitFile, kJUnitMarker}}) {
+                    if (!file || !refusal.empty()) continue;
+                    if (auto problem = reportTargetProblem(*file, marker)) refusal = printable(*problem);
+                }
+            } catch (...) {
+                planFailure = std::current_exception();
+            }
+            refused = !refusal.empty() || planFailure;
+        });
+        return !refused;
+    };
+    // Whoever needs the plan first makes it, and the others wait for it: this thread is only a head start.
+    std::jthread planner(settle);
 
-    for (const auto& [file, marker] :
-         {std::pair{reportFile, kHtmlReportMarker}, std::pair{junitFile, kJUnitMarker}}) {
-        if (!file) continue;
-        if (auto refused = reportTargetProblem(*file, marker)) {
-            std::cerr << "velmoria-live render: " << printable(*refused) << "\n";
-            return 1;
-        }
-    }
     const bool keepImages = reportFile.has_value();
     std::vector<ComparedActivity> compared(sources->size());
 
@@ -166,8 +182,9 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
     std::unique_ptr<FolderSweeper> sweeper = many ? std::make_unique<FolderSweeper>() : nullptr;
     auto draw = [&](std::size_t i) {
         Outcome& o = outcomes[i];
-        const PlannedOutput& planned = plan.outputs[i];
         o.render = service->render({(*sources)[i], std::nullopt, settings});
+        if (!settle()) return;
+        const PlannedOutput& planned = plan.outputs[i];
         o.render.name = planned.name;
         ComparedActivity& c = compared[i];
         c.name = planned.name;
@@ -241,6 +258,7 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
         try {
             draw(i);
         } catch (const std::bad_alloc&) {
+            if (!settle()) return;
             // One activity too large for memory fails alone; the batch goes on.
             Outcome& o = outcomes[i];
             o = Outcome{};
@@ -300,12 +318,21 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
         for (const auto& d : o.differences) std::cout << "  " << d << "\n";
     };
     auto done = [&](std::size_t i) {
+        if (refused) return;
         report(i);
         // Each result as it comes, whole, even into a pipe.
         std::cout.flush();
     };
     const Interruption interruption;
-    runBatch(sources->size(), usableCores(), job, done, [] { return Interruption::requested(); });
+    runBatch(sources->size(), usableCores(), job, done, [&] { return refused || Interruption::requested(); });
+    settle();
+    planner.join();
+    if (planFailure) std::rethrow_exception(planFailure);
+    if (refused) {
+        if (sweeper) sweeper->finish();
+        std::cerr << "velmoria-live render: " << refusal << "\n";
+        return 1;
+    }
     if (sweeper) sweeper->finish();
     progress.finish();
     if (Interruption::requested()) {

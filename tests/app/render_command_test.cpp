@@ -259,6 +259,10 @@ TEST_F(RenderCommand, RefusesFoldersItDidNotWriteAndInputsWithOneLine) {
     std::ofstream(docs / "thesis.tex") << "t";
     auto file = out_ / "file";
     std::ofstream(file) << "mine";
+    // Found for the last folder of a batch, while the first are already being drawn: none is written.
+    auto batch = out_ / "batch";
+    std::filesystem::create_directories(batch / "monthly-main");
+    std::ofstream(batch / "monthly-main" / "notes.txt") << "n";
     struct {
         std::string args;
         std::string line;  // on standard error
@@ -271,6 +275,9 @@ TEST_F(RenderCommand, RefusesFoldersItDidNotWriteAndInputsWithOneLine) {
         {"render examples/race-alone --out examples", "--out examples holds the input examples/race-alone"},
         {"render examples/race-alone --out '" + (out_ / "o").string() + "' --compare examples --update",
          "--compare --update examples/race-alone is the input"},
+        {"render examples/race-alone examples/race-quest-monthly examples/monthly-main --out '" +
+             batch.string() + "'",
+         (batch / "monthly-main").string() + " is a folder velmoria-live did not write"},
     };
     for (const auto& c : cases) {
         auto run = shell(kBinary + " " + c.args);
@@ -281,6 +288,9 @@ TEST_F(RenderCommand, RefusesFoldersItDidNotWriteAndInputsWithOneLine) {
     EXPECT_EQ(slurp(docs / "thesis.tex"), "t");
     EXPECT_EQ(slurp(file), "mine");
     EXPECT_FALSE(std::filesystem::exists(out_ / "o"));
+    EXPECT_EQ(slurp(batch / "monthly-main" / "notes.txt"), "n");
+    EXPECT_FALSE(std::filesystem::exists(batch / "race-alone"));
+    EXPECT_FALSE(std::filesystem::exists(batch / "race-quest-monthly"));
     EXPECT_TRUE(std::filesystem::exists("examples/race-alone/state.json"));
 }
 
