@@ -18,8 +18,9 @@
 // the OVER operator and a solid source (cairo-gstate.c, cairo-composite-rectangles.c, cairo-scaled-font.c,
 // cairo-traps-compositor.c and cairo-image-compositor.c): glyph positions taken to the device the same way,
 // far-off glyphs dropped by the same margin, the same test for overlapping glyphs choosing between one
-// mask and glyph-by-glyph drawing, positions rounded the same way, and the same pixman calls. The masks are
-// cairo's own: each is drawn once per thread by cairo into an alpha image.
+// mask and glyph-by-glyph drawing, positions rounded the same way, and the pixman calls that cairo's
+// pixman_composite_glyphs makes. The masks are cairo's own: each is drawn once per process by cairo into an
+// alpha image that every thread composites from.
 
 namespace ui {
 
@@ -110,18 +111,17 @@ struct FontEntry {
     }
 };
 
-// Everything one thread keeps: the fonts it met and pixman's cache of their masks.
+// A glyph of a run at its place: the mask's top-left corner on the target.
+struct PlacedMask {
+    int x, y;
+    const SharedGlyph* glyph;
+};
+
+// Everything one thread keeps: the fonts it met. The masks are shared; pixman's glyph cache, which each
+// thread would need its own of (compositing from it moves its glyphs in a list), copied them all again.
 struct ThreadGlyphs {
-    pixman_glyph_cache_t* cache = nullptr;
     std::unordered_map<FontKey, std::unique_ptr<FontEntry>, FontKeyHash> fonts;
-    std::vector<pixman_glyph_t> run;
-    ThreadGlyphs() : cache(pixman_glyph_cache_create()) {}
-    ~ThreadGlyphs() {
-        fonts.clear();
-        if (cache != nullptr) pixman_glyph_cache_destroy(cache);
-    }
-    ThreadGlyphs(const ThreadGlyphs&) = delete;
-    ThreadGlyphs& operator=(const ThreadGlyphs&) = delete;
+    std::vector<PlacedMask> run;
 };
 
 ThreadGlyphs& threadGlyphs() {
@@ -136,6 +136,9 @@ struct SharedGlyph {
     int left = 0, top = 0;  // the mask's corner from the glyph's origin, in device pixels
     int width = 0, height = 0, rowBytes = 0;
     std::vector<std::uint32_t> bits;  // its A8 pixels; none when it drew nothing
+    // The pixels as a pixman image, validated before any thread sees it, so that compositing from it only
+    // reads it; kept for the process with the glyph.
+    pixman_image_t* image = nullptr;
 };
 
 // The glyphs of one face at one scale, for every thread; locked on their own, so that threads drawing in
@@ -254,21 +257,22 @@ const SharedGlyph& sharedGlyph(const FontEntry& entry, std::uint32_t index) {
         SharedGlyph& g = it->second;
         g.metrics = measureGlyph(entry.font, index);
         if (g.metrics.inked) drawMask(entry.font, index, g);
+        if (!g.bits.empty()) {
+            g.image = pixman_image_create_bits(PIXMAN_a8, g.width, g.height, g.bits.data(), g.rowBytes);
+            // pixman works out an image's properties on its first use and stores them: done here, under the
+            // lock, by drawing it once onto a pixel of scratch.
+            pixman_image_t* scratch = pixman_image_create_bits(PIXMAN_a8, 1, 1, nullptr, 4);
+            if (g.image != nullptr && scratch != nullptr)
+                pixman_image_composite32(PIXMAN_OP_SRC, g.image, nullptr, scratch, 0, 0, 0, 0, 0, 0, 1, 1);
+            else if (g.image != nullptr) {
+                pixman_image_unref(g.image);
+                g.image = nullptr;
+            }
+            if (scratch != nullptr) pixman_image_unref(scratch);
+            if (g.image == nullptr) g.metrics.drawable = false;
+        }
     }
     return it->second;  // never changed once made, and never moved
-}
-
-// The glyph's mask put into the thread's pixman cache; null when it has none, or pixman could not take it.
-const void* cacheMask(ThreadGlyphs& t, FontEntry& entry, std::uint32_t index, const SharedGlyph& g) {
-    if (g.bits.empty()) return nullptr;
-    pixman_image_t* image = pixman_image_create_bits(PIXMAN_a8, g.width, g.height,
-                                                     const_cast<std::uint32_t*>(g.bits.data()), g.rowBytes);
-    if (image == nullptr) return nullptr;
-    // pixman places a glyph's image at its position less the origin; the cache keeps its own copy.
-    const void* cached = pixman_glyph_cache_insert(
-        t.cache, &entry, reinterpret_cast<void*>(std::uintptr_t{index}), -g.left, -g.top, image);
-    pixman_image_unref(image);
-    return cached;
 }
 
 // The clip as rectangles of whole device pixels, or false when it is not (or cannot be had as) that.
@@ -424,7 +428,7 @@ bool compositeGlyphRun(cairo_t* cr, cairo_font_face_t* face, double fontSize, co
     FontEntry* entry = fontEntry(t, face, scale, options);
     const bool aliased = cairo_font_options_get_antialias(options) == CAIRO_ANTIALIAS_NONE;
     cairo_font_options_destroy(options);
-    if (t.cache == nullptr || !entry->usable) return false;
+    if (!entry->usable) return false;
 
     // Glyph positions to the device as cairo takes them there, dropping those far outside the clip.
     const double margin = 10 * maxScale;
@@ -462,7 +466,6 @@ bool compositeGlyphRun(cairo_t* cr, cairo_font_face_t* face, double fontSize, co
 
     // The glyphs' device box and whether any glyph's box meets the box of those before it, as cairo decides
     // between one mask for the run and drawing glyph by glyph.
-    pixman_glyph_cache_freeze(t.cache);
     t.run.clear();
     Fixed bx1 = INT32_MAX, by1 = INT32_MAX, bx2 = INT32_MIN, by2 = INT32_MIN;
     bool overlap = false, fallback = false;
@@ -473,17 +476,7 @@ bool compositeGlyphRun(cairo_t* cr, cairo_font_face_t* face, double fontSize, co
             known.shared = &sharedGlyph(*entry, p.index);
             known.metrics = known.shared->metrics;
         }
-        GlyphMetrics& m = known.metrics;
-        const void* cached = nullptr;
-        if (m.inked && m.drawable) {
-            cached =
-                pixman_glyph_cache_lookup(t.cache, entry, reinterpret_cast<void*>(std::uintptr_t{p.index}));
-            if (cached == nullptr) {
-                const SharedGlyph& g = *known.shared;
-                cached = cacheMask(t, *entry, p.index, g);
-                if (cached == nullptr && !g.bits.empty()) m.drawable = false;
-            }
-        }
+        const GlyphMetrics& m = known.metrics;
         if (!m.drawable) {
             fallback = true;
             break;
@@ -494,12 +487,10 @@ bool compositeGlyphRun(cairo_t* cr, cairo_font_face_t* face, double fontSize, co
             overlap = x2 > bx1 && x1 < bx2 && y2 > by1 && y1 < by2;
         bx1 = std::min(bx1, x1), bx2 = std::max(bx2, x2);
         by1 = std::min(by1, y1), by2 = std::max(by2, y2);
-        if (cached != nullptr) t.run.push_back({p.x, p.y, cached});
+        const SharedGlyph& g = *known.shared;
+        if (m.inked && g.image != nullptr) t.run.push_back({p.x + g.left, p.y + g.top, &g});
     }
-    if (fallback || cairo_scaled_font_status(entry->font) != CAIRO_STATUS_SUCCESS) {
-        pixman_glyph_cache_thaw(t.cache);
-        return false;
-    }
+    if (fallback || cairo_scaled_font_status(entry->font) != CAIRO_STATUS_SUCCESS) return false;
     // Aliased glyphs in an opaque colour look the same either way, and cairo draws them one by one.
     if (aliased && color.alpha >= 0xff00) overlap = false;
 
@@ -511,10 +502,7 @@ bool compositeGlyphRun(cairo_t* cr, cairo_font_face_t* face, double fontSize, co
     Rect unbounded = clipExtents;
     const bool visible = intersect(bounded, unbounded);
     if (throughMask && visible) {
-        if (!clipCoversFully(cr, bounded, surface, offsetX, offsetY)) {
-            pixman_glyph_cache_thaw(t.cache);
-            return false;
-        }
+        if (!clipCoversFully(cr, bounded, surface, offsetX, offsetY)) return false;
         overlap = true;
     }
     if (visible && !t.run.empty()) {
@@ -542,15 +530,27 @@ bool compositeGlyphRun(cairo_t* cr, cairo_font_face_t* face, double fontSize, co
                 pixman_region32_init_rects(&region, boxes.data(), static_cast<int>(boxes.size()));
                 pixman_image_set_clip_region32(dest, &region);
             }
-            const int n = static_cast<int>(t.run.size());
+            // As pixman_composite_glyphs: the masks (all A8) added into one mask of the box, which is then
+            // composited; or, glyph by glyph, each mask composited on its own.
             if (overlap) {
-                const pixman_format_code_t format = pixman_glyph_get_mask_format(t.cache, n, t.run.data());
-                pixman_composite_glyphs(PIXMAN_OP_OVER, src, dest, format, bounded.x, bounded.y, bounded.x,
-                                        bounded.y, bounded.x, bounded.y, bounded.width, bounded.height,
-                                        t.cache, n, t.run.data());
+                pixman_image_t* mask =
+                    pixman_image_create_bits(PIXMAN_a8, bounded.width, bounded.height, nullptr, -1);
+                const pixman_color_t white{0xffff, 0xffff, 0xffff, 0xffff};
+                pixman_image_t* solidWhite = pixman_image_create_solid_fill(&white);
+                if (mask != nullptr && solidWhite != nullptr) {
+                    for (const PlacedMask& g : t.run)
+                        pixman_image_composite32(PIXMAN_OP_ADD, solidWhite, g.glyph->image, mask, 0, 0, 0, 0,
+                                                 g.x - bounded.x, g.y - bounded.y, g.glyph->width,
+                                                 g.glyph->height);
+                    pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dest, bounded.x, bounded.y, 0, 0,
+                                             bounded.x, bounded.y, bounded.width, bounded.height);
+                }
+                if (solidWhite != nullptr) pixman_image_unref(solidWhite);
+                if (mask != nullptr) pixman_image_unref(mask);
             } else {
-                pixman_composite_glyphs_no_mask(PIXMAN_OP_OVER, src, dest, 0, 0, 0, 0, t.cache, n,
-                                                t.run.data());
+                for (const PlacedMask& g : t.run)
+                    pixman_image_composite32(PIXMAN_OP_OVER, src, g.glyph->image, dest, g.x, g.y, 0, 0, g.x,
+                                             g.y, g.glyph->width, g.glyph->height);
             }
             pixman_region32_fini(&region);
         }
@@ -558,7 +558,6 @@ bool compositeGlyphRun(cairo_t* cr, cairo_font_face_t* face, double fontSize, co
         if (dest != nullptr) pixman_image_unref(dest);
         cairo_surface_mark_dirty(target);
     }
-    pixman_glyph_cache_thaw(t.cache);
     return true;
 }
 

@@ -5,8 +5,9 @@
 namespace ui {
 
 // Draws a glyph run onto a cairo image surface with the same pixels cairo_show_glyphs gives, but from glyph
-// masks each thread keeps for itself. cairo 1.16's image compositor draws every run under one process-wide
-// lock, so threads drawing text at once queued behind each other.
+// masks cairo draws once for the whole process, which threads then composite from without a lock. cairo
+// 1.16's image compositor draws every run under one process-wide lock, so threads drawing text at once
+// queued behind each other.
 //
 // Takes the context's current source (a solid colour), matrix, clip and target; `glyphs` are in user space
 // as for cairo_show_glyphs, `face` at `fontSize` as cairo_set_font_face and cairo_set_font_size would set
