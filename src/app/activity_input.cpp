@@ -83,6 +83,26 @@ json::Result<ActivityFile> decodeActivityFile(std::string_view bytes) {
     return json::decode<ActivityFile>(bytes);
 }
 
+// The folder's name: the last element of its real path, from its absolute, lexically normal path.
+std::string folderName(const std::filesystem::path& absolute) {
+    // A plain last element that is no link stays the last element of the real path whatever links
+    // lie above it, so one lstat spares resolving the whole path.
+    std::filesystem::path last = absolute;
+    if (last.filename().empty() && last.has_relative_path()) last = last.parent_path();  // "act/"
+    const std::filesystem::path element = last.filename();
+    if (!element.empty() && element != "." && element != "..") {
+        std::error_code error;
+        const auto status = std::filesystem::symlink_status(last, error);
+        if (!error && status.type() != std::filesystem::file_type::symlink) return element.string();
+    }
+    std::error_code error;
+    std::filesystem::path real = std::filesystem::weakly_canonical(absolute, error);
+    if (error) real = absolute;
+    while (real.filename().empty() && real.has_parent_path() && real != real.root_path())
+        real = real.parent_path();
+    return real.filename().empty() ? std::string("activity") : real.filename().string();
+}
+
 }  // namespace
 
 std::string InputError::describe() const {
@@ -122,13 +142,9 @@ std::optional<ActivitySource> ActivitySource::fromFolder(const std::filesystem::
     }
     ActivitySource source;
     source.folder = folder;
-    // Named by the folder itself, so that ".", "act/" and "../act" are all "act".
-    std::filesystem::path absolute = std::filesystem::absolute(folder, error).lexically_normal();
-    std::filesystem::path real = std::filesystem::weakly_canonical(absolute, error);
-    if (error) real = absolute;
-    while (real.filename().empty() && real.has_parent_path() && real != real.root_path())
-        real = real.parent_path();
-    source.name = real.filename().empty() ? std::string("activity") : real.filename().string();
+    // Named by the folder itself, so that ".", "act/" and "../act" are all "act", and a link after
+    // the folder it leads to.
+    source.name = folderName(std::filesystem::absolute(folder, error).lexically_normal());
     source.attributesFile = folder / "attributes.json";
     // A link counts as there even when it leads nowhere: reading it then says what is wrong.
     auto present = [&](const char* name) {

@@ -68,14 +68,61 @@ TEST(ActivityInput, LinksThatLeadNowhereAreReportedWithTheirFileAndError) {
 
 TEST(ActivityInput, AFolderIsNamedAfterItselfHoweverItIsWritten) {
     const fs::path examples = fs::path(VELMORIA_SOURCE_DIR) / "examples";
-    for (const fs::path& given :
-         std::vector<fs::path>{examples / "race-alone", examples / "race-alone/", examples / "race-alone/.",
-                               examples / "monthly-main/../race-alone"}) {
+    // In a scratch tree: dir/act and dir/real-target are folders, other/deep and other/sibling too;
+    // dir/linked leads to real-target, dir/linked2 to linked, dir/far to ../other/deep, dir/up to ..,
+    // and the link parentlink to dir.
+    const fs::path root = fs::temp_directory_path() / ("velmoria-names-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    for (const char* folder : {"dir/act", "dir/real-target", "other/deep", "other/sibling"})
+        fs::create_directories(root / folder);
+    fs::create_directory_symlink("real-target", root / "dir/linked");
+    fs::create_directory_symlink("linked", root / "dir/linked2");
+    fs::create_directory_symlink("../other/deep", root / "dir/far");
+    fs::create_directory_symlink("..", root / "dir/up");
+    fs::create_directory_symlink("dir", root / "parentlink");
+    const std::string rootName = root.filename().string();
+    struct {
+        fs::path given;
+        const char* cwd;  // under the scratch tree; empty: the test's own
+        std::string name;
+    } cases[] = {
+        {examples / "race-alone", "", "race-alone"},
+        {examples / "race-alone/", "", "race-alone"},
+        {examples / "race-alone/.", "", "race-alone"},
+        {examples / "monthly-main/../race-alone", "", "race-alone"},
+        {".", "dir/act", "act"},
+        {"./", "dir/act", "act"},
+        {"act/", "dir", "act"},
+        {"../act", "dir/real-target", "act"},
+        {"..", "dir/act", "dir"},
+        {root / "dir/linked", "", "real-target"},
+        {root / "dir/linked/", "", "real-target"},
+        {root / "dir/linked/.", "", "real-target"},
+        {root / "dir/linked2", "", "real-target"},
+        {"linked", "dir", "real-target"},
+        {"linked/", "dir", "real-target"},
+        {".", "dir/linked", "real-target"},
+        {root / "parentlink/act", "", "act"},
+        {root / "parentlink/linked", "", "real-target"},
+        {root / "parentlink", "", "dir"},
+        {root / "parentlink/", "", "dir"},
+        // Lexically dir/sibling, which is not there; the folder read is other/sibling.
+        {root / "dir/far/../sibling", "", "sibling"},
+        {root / "dir/far", "", "deep"},
+        {root / "dir/up", "", rootName},
+        {root / "dir/up/", "", rootName},
+        {"/", "", "activity"},
+    };
+    const fs::path back = fs::current_path();
+    for (const auto& c : cases) {
+        if (*c.cwd) fs::current_path(root / c.cwd);
         std::string problem;
-        auto source = ActivitySource::fromFolder(given, problem);
-        ASSERT_TRUE(source) << problem;
-        EXPECT_EQ(source->name, "race-alone") << given;
+        auto source = ActivitySource::fromFolder(c.given, problem);
+        fs::current_path(back);
+        ASSERT_TRUE(source) << c.given << " in " << c.cwd << ": " << problem;
+        EXPECT_EQ(source->name, c.name) << c.given << " in " << c.cwd;
     }
+    fs::remove_all(root);
 }
 
 }  // namespace
