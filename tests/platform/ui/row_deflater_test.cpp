@@ -177,6 +177,37 @@ TEST(RowDeflater, FilesReadBackAsCairosOwnWriterGivesThem) {
     }
 }
 
+TEST(RowDeflater, RowsGivenAFewAtATimeMakeTheSameStream) {
+    // Pieces that end inside a block, on its end, across several blocks, and one row at a time: the
+    // stream must be the bytes compress makes of all the rows at once.
+    const RasterImage image = presentation();
+    ASSERT_GT(image.width, 0);
+    const std::size_t rowLength = static_cast<std::size_t>(image.width) * 4 + 1;
+    const std::size_t blockRows = (RowDeflater::kBlockBytes + rowLength - 1) / rowLength;
+    std::vector<std::uint8_t> rows(rowLength * image.height);
+    for (int y = 0; y < image.height; ++y) {
+        rows[y * rowLength] = 2;
+        std::memcpy(&rows[y * rowLength + 1], &image.data[static_cast<std::size_t>(y) * image.stride],
+                    rowLength - 1);
+    }
+    RowDeflater whole;
+    std::size_t size = 0;
+    const std::uint8_t* stream = whole.compress(rows.data(), rowLength, image.height, size);
+    const std::vector<std::uint8_t> expected(stream, stream + size);
+    ASSERT_GT(expected.size(), 100u);
+
+    const std::size_t pieces[] = {1, 7, 64, blockRows, blockRows - 1, blockRows + 1, 3 * blockRows + 5};
+    RowDeflater deflater;  // one for every case, as a thread keeps it
+    for (const std::size_t piece : pieces) {
+        SCOPED_TRACE(piece);
+        deflater.begin(rowLength, image.height);
+        for (std::size_t y = 0; y < static_cast<std::size_t>(image.height); y += piece)
+            deflater.add(&rows[y * rowLength], std::min<std::size_t>(piece, image.height - y));
+        const std::uint8_t* got = deflater.finish(size);
+        EXPECT_TRUE(std::vector<std::uint8_t>(got, got + size) == expected);
+    }
+}
+
 TEST(RowDeflater, StoresWhatDoesNotShrink) {
     // Random bytes: no code shortens them, so the stream is the rows and 5 bytes a stored block (at most
     // 65535 bytes each), whatever the row length.

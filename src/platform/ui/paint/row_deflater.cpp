@@ -305,29 +305,110 @@ void writeStored(BitWriter& w, const std::uint8_t* bytes, std::size_t size, bool
 
 }  // namespace
 
-const std::uint8_t* RowDeflater::compress(const std::uint8_t* rows, std::size_t rowLength, std::size_t height,
-                                          std::size_t& size) {
-    const std::size_t total = rowLength * height;
+void RowDeflater::reserve(std::size_t used, std::size_t bytes) {
     // The buffer grows a block at a time to what the stream takes, not to what the rows could take at
     // worst: a drawn image shrinks to a tenth, and a batch keeps one buffer per worker. Past the bytes asked
     // for, the writer needs room to store a whole word.
-    auto reserve = [this](BitWriter& writer, std::size_t bytes) {
-        const std::size_t used = static_cast<std::size_t>(writer.out - out_.get());
-        const std::size_t needed = used + bytes + 16;
-        if (needed <= capacity_) return;
-        const std::size_t capacity = std::max(needed, capacity_ + capacity_ / 2);
-        std::unique_ptr<std::uint8_t[]> bigger(new std::uint8_t[capacity]);
-        if (used > 0) std::memcpy(bigger.get(), out_.get(), used);
-        out_ = std::move(bigger);
-        capacity_ = capacity;
-        writer.out = out_.get() + used;
-    };
-    BitWriter w{out_.get()};
-    reserve(w, 2 + 5);  // the header, and an empty stored block
-    w.out[0] = 0x78;    // deflate, 32 KiB window
-    w.out[1] = 0x01;    // fastest; (0x78 << 8 | 0x01) is a multiple of 31
-    w.out += 2;
+    const std::size_t needed = used + bytes + 16;
+    if (needed <= capacity_) return;
+    const std::size_t capacity = std::max(needed, capacity_ + capacity_ / 2);
+    std::unique_ptr<std::uint8_t[]> bigger(new std::uint8_t[capacity]);
+    if (used > 0) std::memcpy(bigger.get(), out_.get(), used);
+    out_ = std::move(bigger);
+    capacity_ = capacity;
+}
 
+void RowDeflater::begin(std::size_t rowLength, std::size_t height) {
+    rowLength_ = rowLength;
+    height_ = rowLength == 0 ? 0 : height;
+    rowsDone_ = 0;
+    // A block takes rows until it holds kBlockBytes, or the rows run out.
+    rowsPerBlock_ = rowLength == 0 ? 1 : std::max<std::size_t>(1, (kBlockBytes + rowLength - 1) / rowLength);
+    adler_ = 1;
+    wroteBlock_ = false;
+    pending_.clear();
+    bits_ = 0;
+    bitCount_ = 0;
+    reserve(0, 2 + 5);  // the header, and an empty stored block
+    out_[0] = 0x78;     // deflate, 32 KiB window
+    out_[1] = 0x01;     // fastest; (0x78 << 8 | 0x01) is a multiple of 31
+    used_ = 2;
+}
+
+void RowDeflater::add(const std::uint8_t* rows, std::size_t count) {
+    if (rowLength_ == 0) return;
+    count = std::min(count, height_ - rowsDone_ - pending_.size() / rowLength_);
+    if (count == 0) return;
+    adler_ = libdeflate_adler32(adler_, rows, count * rowLength_);
+    while (count > 0) {
+        const std::size_t wanted = std::min(rowsPerBlock_, height_ - rowsDone_);
+        const std::size_t have = pending_.size() / rowLength_;
+        if (have == 0 && count >= wanted) {
+            // A whole block in the rows given: deflated where they lie.
+            rowsDone_ += wanted;
+            writeBlock(rows, wanted * rowLength_, rowsDone_ >= height_);
+            rows += wanted * rowLength_;
+            count -= wanted;
+            continue;
+        }
+        const std::size_t take = std::min(count, wanted - have);
+        pending_.insert(pending_.end(), rows, rows + take * rowLength_);
+        rows += take * rowLength_;
+        count -= take;
+        if (have + take == wanted) {
+            rowsDone_ += wanted;
+            writeBlock(pending_.data(), pending_.size(), rowsDone_ >= height_);
+            pending_.clear();
+        }
+    }
+}
+
+const std::uint8_t* RowDeflater::finish(std::size_t& size) {
+    // Rows short of the height end the stream where they end.
+    if (!pending_.empty()) {
+        rowsDone_ += pending_.size() / rowLength_;
+        writeBlock(pending_.data(), pending_.size(), true);
+        pending_.clear();
+    }
+    BitWriter w{out_.get() + used_, bits_, bitCount_};
+    if (!wroteBlock_) {
+        reserve(used_, 5);
+        w.out = out_.get() + used_;
+        const std::uint8_t none = 0;
+        writeStored(w, &none, 0, true);
+    }
+    w.alignToByte();
+    used_ = static_cast<std::size_t>(w.out - out_.get());
+    reserve(used_, 4);
+    w.out = out_.get() + used_;
+    for (int shift = 24; shift >= 0; shift -= 8) *w.out++ = static_cast<std::uint8_t>(adler_ >> shift);
+    size = static_cast<std::size_t>(w.out - out_.get());
+    used_ = size;
+    return out_.get();
+}
+
+const std::uint8_t* RowDeflater::compress(const std::uint8_t* rows, std::size_t rowLength, std::size_t height,
+                                          std::size_t& size) {
+    begin(rowLength, height);
+    add(rows, height);
+    return finish(size);
+}
+
+void RowDeflater::writeBlock(const std::uint8_t* const begin, const std::size_t bytes, const bool last) {
+    wroteBlock_ = true;
+    const std::size_t rowLength = rowLength_;
+    BitWriter w{out_.get() + used_, bits_, bitCount_};
+    // The writer's state goes back to the deflater, which may move the buffer when it grows.
+    auto store = [this](const BitWriter& writer) {
+        used_ = static_cast<std::size_t>(writer.out - out_.get());
+        bits_ = writer.bits;
+        bitCount_ = writer.count;
+    };
+    auto reserveFor = [&](std::size_t more) {
+        store(w);
+        reserve(used_, more);
+        w.out = out_.get() + used_;
+    };
     const std::size_t pixelBytes = rowLength == 0 ? 0 : (rowLength - 1) / 4 * 4;
     std::array<std::array<std::uint32_t, 256>, 4> lanes{};  // literal counts, one table per byte of a pixel
     std::array<std::uint32_t, kLitLenSymbols> litLenCounts{};
@@ -339,126 +420,109 @@ const std::uint8_t* RowDeflater::compress(const std::uint8_t* rows, std::size_t 
     std::array<std::uint32_t, kLitLenSymbols> litLenTable{};  // code | length << 16
     DynamicHeader header;
 
-    if (total == 0) writeStored(w, rows, 0, true);
-    std::size_t row = 0;
-    while (row < height && rowLength > 0) {
-        const std::size_t first = row;
-        std::size_t bytes = 0;
-        do {
-            bytes += rowLength;
-            ++row;
-        } while (row < height && bytes < kBlockBytes);
-        const bool last = row >= height;
-        const std::uint8_t* const begin = rows + first * rowLength;
-        const std::uint8_t* const end = begin + bytes;
-
-        for (auto& lane : lanes) lane.fill(0);
-        litLenCounts.fill(0);
-        distCounts.fill(0);
-        sequences_.clear();
-        const std::uint8_t* literalStart = begin;
-        auto match = [&](const std::uint8_t* at, std::size_t length, unsigned distance) {
-            std::uint32_t literals = static_cast<std::uint32_t>(at - literalStart);
-            // Lengths above 258 in pieces, none under 3.
-            while (length > 0) {
-                const std::size_t piece = length <= 258 ? length : length - 258 >= 3 ? 258 : length - 3;
-                sequences_.push_back(
-                    {literals, static_cast<std::uint16_t>(piece), static_cast<std::uint16_t>(distance)});
-                ++litLenCounts[257 + kLengthIndex[piece]];
-                ++distCounts[distanceSymbol(distance)];
-                literals = 0;
-                length -= piece;
-            }
-        };
-        for (const std::uint8_t* line = begin; line < end; line += rowLength) {
-            const std::uint8_t* p = line;
-            const std::uint8_t* const pixelsEnd = line + 1 + pixelBytes;
-            ++lanes[0][*p++];  // the filter byte
-            // The first pixel is a literal: the pixel before it is in the row above.
-            std::uint32_t previous = p < pixelsEnd ? ~load32(p) : 0;
-            while (p < pixelsEnd) {
-                const std::uint32_t v = load32(p);
-                if (v != previous) {
-                    ++lanes[0][v & 0xff];
-                    ++lanes[1][(v >> 8) & 0xff];
-                    ++lanes[2][(v >> 16) & 0xff];
-                    ++lanes[3][v >> 24];
-                    previous = v;
-                    p += 4;
-                    continue;
-                }
-                const std::uint8_t* q = runEnd(p + 4, pixelsEnd, previous);
-                match(p, static_cast<std::size_t>(q - p), 4);
-                literalStart = q;
-                p = q;
-            }
-            for (const std::uint8_t* tail = pixelsEnd; tail < line + rowLength; ++tail) ++lanes[0][*tail];
+    const std::uint8_t* const end = begin + bytes;
+    for (auto& lane : lanes) lane.fill(0);
+    litLenCounts.fill(0);
+    distCounts.fill(0);
+    sequences_.clear();
+    const std::uint8_t* literalStart = begin;
+    auto match = [&](const std::uint8_t* at, std::size_t length, unsigned distance) {
+        std::uint32_t literals = static_cast<std::uint32_t>(at - literalStart);
+        // Lengths above 258 in pieces, none under 3.
+        while (length > 0) {
+            const std::size_t piece = length <= 258 ? length : length - 258 >= 3 ? 258 : length - 3;
+            sequences_.push_back(
+                {literals, static_cast<std::uint16_t>(piece), static_cast<std::uint16_t>(distance)});
+            ++litLenCounts[257 + kLengthIndex[piece]];
+            ++distCounts[distanceSymbol(distance)];
+            literals = 0;
+            length -= piece;
         }
-        for (int b = 0; b < 256; ++b) litLenCounts[b] = lanes[0][b] + lanes[1][b] + lanes[2][b] + lanes[3][b];
-        litLenCounts[kEndOfBlock] = 1;
-
-        buildLengths(litLenCounts.data(), kLitLenSymbols, kMaxLitLenBits, litLenLengths.data());
-        buildLengths(distCounts.data(), kDistSymbols, kMaxBits, distLengths.data());
-        header.build(litLenLengths.data(), distLengths.data());
-        std::uint64_t dynamicBits = 3 + header.bitCount;
-        for (int s = 0; s < kLitLenSymbols; ++s)
-            dynamicBits += static_cast<std::uint64_t>(litLenCounts[s]) *
-                           (litLenLengths[s] + (s > 256 ? kLengthExtra[s - 257] : 0));
-        for (int s = 0; s < kDistSymbols; ++s)
-            dynamicBits += static_cast<std::uint64_t>(distCounts[s]) * (distLengths[s] + kDistExtra[s]);
-        const std::uint64_t storedBits = (bytes + 5 * ((bytes + kMaxStored - 1) / kMaxStored)) * 8;
-        // Both counts are exact; the bits the block before left, and its last byte, take up to two more.
-        reserve(w, static_cast<std::size_t>(std::min(storedBits, dynamicBits) / 8) + 2);
-        if (storedBits <= dynamicBits) {
-            writeStored(w, begin, bytes, last);
-            continue;
-        }
-
-        buildCodes(litLenLengths.data(), kLitLenSymbols, litLenCodes.data());
-        buildCodes(distLengths.data(), kDistSymbols, distCodes.data());
-        for (int s = 0; s < kLitLenSymbols; ++s)
-            litLenTable[s] = litLenCodes[s] | static_cast<std::uint32_t>(litLenLengths[s]) << 16;
-        w.put(last ? 1 : 0, 1);
-        w.put(2, 2);  // dynamic Huffman codes
-        header.write(w);
-        auto literals = [&](const std::uint8_t* p, std::size_t n) {
-            for (; n >= 4; n -= 4, p += 4) {
-                // The four codes joined first, so that only one shift waits on the writer's bit count.
-                const std::uint32_t e0 = litLenTable[p[0]], e1 = litLenTable[p[1]], e2 = litLenTable[p[2]],
-                                    e3 = litLenTable[p[3]];
-                const unsigned at1 = e0 >> 16, at2 = at1 + (e1 >> 16), at3 = at2 + (e2 >> 16);
-                w.put((e0 & 0xffff) | static_cast<std::uint64_t>(e1 & 0xffff) << at1 |
-                          static_cast<std::uint64_t>(e2 & 0xffff) << at2 |
-                          static_cast<std::uint64_t>(e3 & 0xffff) << at3,
-                      at3 + (e3 >> 16));
-                w.flush();
+    };
+    for (const std::uint8_t* line = begin; line < end; line += rowLength) {
+        const std::uint8_t* p = line;
+        const std::uint8_t* const pixelsEnd = line + 1 + pixelBytes;
+        ++lanes[0][*p++];  // the filter byte
+        // The first pixel is a literal: the pixel before it is in the row above.
+        std::uint32_t previous = p < pixelsEnd ? ~load32(p) : 0;
+        while (p < pixelsEnd) {
+            const std::uint32_t v = load32(p);
+            if (v != previous) {
+                ++lanes[0][v & 0xff];
+                ++lanes[1][(v >> 8) & 0xff];
+                ++lanes[2][(v >> 16) & 0xff];
+                ++lanes[3][v >> 24];
+                previous = v;
+                p += 4;
+                continue;
             }
-            for (; n > 0; --n, ++p) w.put(litLenTable[*p] & 0xffff, litLenTable[*p] >> 16);
-            w.flush();
-        };
-        const std::uint8_t* p = begin;
-        for (const Sequence& s : sequences_) {
-            literals(p, s.literals);
-            p += s.literals + s.length;
-            const int index = kLengthIndex[s.length];
-            const std::uint32_t lengthEntry = litLenTable[257 + index];
-            w.put(lengthEntry & 0xffff, lengthEntry >> 16);
-            w.put(s.length - kLengthBase[index], kLengthExtra[index]);
-            const int d = distanceSymbol(s.distance);
-            w.put(distCodes[d], distLengths[d]);
-            w.put(s.distance - kDistBase[d], kDistExtra[d]);
+            const std::uint8_t* q = runEnd(p + 4, pixelsEnd, previous);
+            match(p, static_cast<std::size_t>(q - p), 4);
+            literalStart = q;
+            p = q;
+        }
+        for (const std::uint8_t* tail = pixelsEnd; tail < line + rowLength; ++tail) ++lanes[0][*tail];
+    }
+    for (int b = 0; b < 256; ++b) litLenCounts[b] = lanes[0][b] + lanes[1][b] + lanes[2][b] + lanes[3][b];
+    litLenCounts[kEndOfBlock] = 1;
+
+    buildLengths(litLenCounts.data(), kLitLenSymbols, kMaxLitLenBits, litLenLengths.data());
+    buildLengths(distCounts.data(), kDistSymbols, kMaxBits, distLengths.data());
+    header.build(litLenLengths.data(), distLengths.data());
+    std::uint64_t dynamicBits = 3 + header.bitCount;
+    for (int s = 0; s < kLitLenSymbols; ++s)
+        dynamicBits += static_cast<std::uint64_t>(litLenCounts[s]) *
+                       (litLenLengths[s] + (s > 256 ? kLengthExtra[s - 257] : 0));
+    for (int s = 0; s < kDistSymbols; ++s)
+        dynamicBits += static_cast<std::uint64_t>(distCounts[s]) * (distLengths[s] + kDistExtra[s]);
+    const std::uint64_t storedBits = (bytes + 5 * ((bytes + kMaxStored - 1) / kMaxStored)) * 8;
+    // Both counts are exact; the bits the block before left, and its last byte, take up to two more.
+    reserveFor(static_cast<std::size_t>(std::min(storedBits, dynamicBits) / 8) + 2);
+    if (storedBits <= dynamicBits) {
+        writeStored(w, begin, bytes, last);
+        store(w);
+        return;
+    }
+
+    buildCodes(litLenLengths.data(), kLitLenSymbols, litLenCodes.data());
+    buildCodes(distLengths.data(), kDistSymbols, distCodes.data());
+    for (int s = 0; s < kLitLenSymbols; ++s)
+        litLenTable[s] = litLenCodes[s] | static_cast<std::uint32_t>(litLenLengths[s]) << 16;
+    w.put(last ? 1 : 0, 1);
+    w.put(2, 2);  // dynamic Huffman codes
+    header.write(w);
+    auto literals = [&](const std::uint8_t* p, std::size_t n) {
+        for (; n >= 4; n -= 4, p += 4) {
+            // The four codes joined first, so that only one shift waits on the writer's bit count.
+            const std::uint32_t e0 = litLenTable[p[0]], e1 = litLenTable[p[1]], e2 = litLenTable[p[2]],
+                                e3 = litLenTable[p[3]];
+            const unsigned at1 = e0 >> 16, at2 = at1 + (e1 >> 16), at3 = at2 + (e2 >> 16);
+            w.put((e0 & 0xffff) | static_cast<std::uint64_t>(e1 & 0xffff) << at1 |
+                      static_cast<std::uint64_t>(e2 & 0xffff) << at2 |
+                      static_cast<std::uint64_t>(e3 & 0xffff) << at3,
+                  at3 + (e3 >> 16));
             w.flush();
         }
-        literals(p, static_cast<std::size_t>(end - p));
-        w.put(litLenTable[kEndOfBlock] & 0xffff, litLenTable[kEndOfBlock] >> 16);
+        for (; n > 0; --n, ++p) w.put(litLenTable[*p] & 0xffff, litLenTable[*p] >> 16);
+        w.flush();
+    };
+    const std::uint8_t* p = begin;
+    for (const Sequence& s : sequences_) {
+        literals(p, s.literals);
+        p += s.literals + s.length;
+        const int index = kLengthIndex[s.length];
+        const std::uint32_t lengthEntry = litLenTable[257 + index];
+        w.put(lengthEntry & 0xffff, lengthEntry >> 16);
+        w.put(s.length - kLengthBase[index], kLengthExtra[index]);
+        const int d = distanceSymbol(s.distance);
+        w.put(distCodes[d], distLengths[d]);
+        w.put(s.distance - kDistBase[d], kDistExtra[d]);
         w.flush();
     }
-    w.alignToByte();
-    reserve(w, 4);
-    const std::uint32_t adler = libdeflate_adler32(1, rows, total);
-    for (int shift = 24; shift >= 0; shift -= 8) *w.out++ = static_cast<std::uint8_t>(adler >> shift);
-    size = static_cast<std::size_t>(w.out - out_.get());
-    return out_.get();
+    literals(p, static_cast<std::size_t>(end - p));
+    w.put(litLenTable[kEndOfBlock] & 0xffff, litLenTable[kEndOfBlock] >> 16);
+    w.flush();
+    store(w);
 }
 
 }  // namespace ui

@@ -21,6 +21,12 @@ class RowDeflater {
     const std::uint8_t* compress(const std::uint8_t* rows, std::size_t rowLength, std::size_t height,
                                  std::size_t& size);
 
+    // The same stream, given its rows a few at a time: begin, then add the rows in order, then finish.
+    // Blocks close where compress closes them, so the bytes do not depend on how the rows are handed in.
+    void begin(std::size_t rowLength, std::size_t height);
+    void add(const std::uint8_t* rows, std::size_t count);
+    const std::uint8_t* finish(std::size_t& size);
+
     // Input bytes a block gathers before it is closed at a row's end. Public for tests.
     static constexpr std::size_t kBlockBytes = std::size_t{128} << 10;
 
@@ -32,9 +38,21 @@ class RowDeflater {
     };
 
   private:
+    // Grows the output to hold `bytes` more past `used`, with room for the bit writer's last word.
+    void reserve(std::size_t used, std::size_t bytes);
+    void writeBlock(const std::uint8_t* begin, std::size_t bytes, bool last);
+
     std::vector<Sequence> sequences_{};
     std::unique_ptr<std::uint8_t[]> out_{};
     std::size_t capacity_ = 0;
+    // The stream under way: where it stands in out_, the bits not yet stored, its rows and checksum.
+    std::size_t used_ = 0;
+    std::uint64_t bits_ = 0;
+    unsigned bitCount_ = 0;
+    std::size_t rowLength_ = 0, height_ = 0, rowsDone_ = 0, rowsPerBlock_ = 1;
+    std::uint32_t adler_ = 1;
+    bool wroteBlock_ = false;
+    std::vector<std::uint8_t> pending_{};  // rows of the next block, when they came apart
 };
 
 }  // namespace ui
