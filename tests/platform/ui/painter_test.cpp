@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/paint/symbols.hpp"
 #include "platform/ui/text/text_engine.hpp"
@@ -179,6 +184,76 @@ TEST(Painter, SameInputSameBytes) {
     EXPECT_TRUE(pa.bytes == pb.bytes);
     // Whole documents are long; compare without printing them.
     EXPECT_TRUE(renderSvg(l, {120, 60}).svg == renderSvg(l, {120, 60}).svg);
+}
+
+// Lists taller than a band, each with what could be cut at a band's edge: a gradient drawn by pixels, text
+// and a symbol, curves and strokes, a masked group, an opacity group, a turned shape, a scaled image.
+std::vector<std::pair<const char*, DisplayList>> tallLists() {
+    std::vector<std::pair<const char*, DisplayList>> lists;
+    lists.emplace_back("card", sampleCard());
+    DisplayList shapes;
+    shapes.fill(Path::circle({{5, 3}, {50, 50}}), Color::rgb255(200, 40, 40));
+    StrokeStyle stroke;
+    stroke.lineWidth = 3;
+    stroke.lineCap = LineCap::round;
+    shapes.stroke(Path::capsule({{60, 5}, {50, 20}}), Color::rgb255(20, 200, 90), stroke);
+    shapes.pushClip(Path::ellipse({{0, 20}, {120, 36}}));
+    shapes.fill(Path::rectangle({{0, 0}, {120, 60}}), Color::rgb255(0, 0, 200).withOpacity(0.6));
+    shapes.popClip();
+    lists.emplace_back("curves, strokes and a curved clip", shapes);
+    DisplayList groups;
+    const Rect all{{0, 0}, {120, 60}};
+    groups.beginMask();
+    groups.fill(Path::rectangle(all), GradientPaint::even({Color::white, Color::black}, UnitPoint::top(),
+                                                          UnitPoint::bottom(), all));
+    groups.beginMaskShape();
+    groups.fill(Path::roundedRectangle({{10, 4}, {100, 52}}, 20), Color::black);
+    groups.endMask();
+    groups.beginOpacity(0.5);
+    groups.pushTransform(Transform::rotation(0.4, {60, 30}));
+    groups.fill(Path::rectangle({{30, 10}, {60, 40}}), Color::rgb255(250, 200, 0));
+    groups.popTransform();
+    groups.endOpacity();
+    lists.emplace_back("groups and a turned shape", groups);
+    auto bitmap = std::make_shared<Bitmap>();
+    bitmap->width = 3;
+    bitmap->height = 5;
+    for (int i = 0; i < 15; ++i) bitmap->pixels.push_back(0xFF000000u | (i * 17u) << 16 | (255 - i * 17u));
+    DisplayList image;
+    image.drawImage(bitmap, {{7.3, 2.6}, {90.5, 51.2}}, true);
+    lists.emplace_back("a scaled image", image);
+    return lists;
+}
+
+TEST(Painter, ImagesDrawnInBandsMatchTheWholeDrawingAndEncodeAsTheirPixels) {
+    // The pixels of every band height must be the drawing in one band within a step or two of rounding, and
+    // the file streamed band by band must be the file of those pixels.
+    for (const auto& [name, list] : tallLists()) {
+        for (const double scale : {1.0, 3.0}) {
+            RenderOptions whole{scale, Color::clear};
+            whole.bandRows = 10000;
+            const RasterImage reference = renderRaster(list, {120, 60}, whole).image;
+            ASSERT_EQ(reference.height, static_cast<int>(60 * scale));
+            for (const int rows : {1, 7, 64}) {
+                SCOPED_TRACE(std::string(name) + ", scale " + std::to_string(scale) + ", bands of " +
+                             std::to_string(rows));
+                RenderOptions banded{scale, Color::clear};
+                banded.bandRows = rows;
+                const RasterResult drawn = renderRaster(list, {120, 60}, banded);
+                ASSERT_EQ(drawn.error, "");
+                int largest = 0;
+                for (int y = 0; y < reference.height; ++y)
+                    for (int x = 0; x < reference.width; ++x)
+                        for (int c = 0; c < 4; ++c)
+                            largest = std::max(largest,
+                                               std::abs(drawn.image.rgba(x, y)[c] - reference.rgba(x, y)[c]));
+                EXPECT_LE(largest, 2);
+                const PngResult streamed = renderPng(list, {120, 60}, banded);
+                ASSERT_EQ(streamed.error, "");
+                EXPECT_TRUE(streamed.bytes == encodePng(drawn.image).bytes);
+            }
+        }
+    }
 }
 
 TEST(Painter, PngRoundTrips) {

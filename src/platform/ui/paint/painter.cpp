@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -738,6 +739,69 @@ std::array<std::uint8_t, 4> RasterImage::rgba(int x, int y) const {
             static_cast<std::uint8_t>(a)};
 }
 
+namespace {
+
+// The pixels an image of `size` points takes at a scale, or why it cannot be drawn.
+std::string imageSize(Size size, double scale, int& width, int& height) {
+    width = static_cast<int>(std::ceil(size.width * scale - 1e-9));
+    height = static_cast<int>(std::ceil(size.height * scale - 1e-9));
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
+        return "render: bad image size " + std::to_string(width) + "x" + std::to_string(height);
+    return {};
+}
+
+// Rows drawn above and below each band and then dropped, so that the band's own rows come out as drawn
+// whole nearly always: cairo clips what it draws to the surface, and an edge cut there can move its
+// coverage a step in the rows beside the cut.
+constexpr int kBandMargin = 2;
+
+// Draws the list a band of rows at a time, each into the thread's scratch and handed to `take` (its rows,
+// the stride, the first row's place in the image, the count) before the next is drawn. Every image is drawn
+// this way, whole or streamed, so that all come out alike; a band holds a few rows where the image would
+// hold them all, and groups within a band take only its rows too.
+std::string drawInBands(const DisplayList& list, int width, int height, const RenderOptions& options,
+                        const std::function<void(const std::uint8_t*, int, int, int)>& take) {
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    const int bandRows = std::clamp(options.bandRows, 1, height);
+    const int most = std::min(height, bandRows + 2 * kBandMargin);
+    const std::size_t bytes = static_cast<std::size_t>(stride) * most;
+    thread_local std::vector<std::uint8_t> kept;
+    std::vector<std::uint8_t> band = std::move(kept);
+    if (band.capacity() < bytes) {
+        std::vector<std::uint8_t>().swap(band);
+        band.reserve(bytes);
+    }
+    band.resize(bytes);
+    std::string error;
+    for (int top = 0; top < height && error.empty(); top += bandRows) {
+        const int rows = std::min(bandRows, height - top);
+        const int first = std::max(0, top - kBandMargin);
+        const int drawn = std::min(height, top + rows + kBandMargin) - first;
+        std::memset(band.data(), 0, static_cast<std::size_t>(stride) * drawn);
+        cairo_surface_t* surface =
+            cairo_image_surface_create_for_data(band.data(), CAIRO_FORMAT_ARGB32, width, drawn, stride);
+        // The band is a window onto the image's rows: everything is drawn where the image has it.
+        cairo_surface_set_device_offset(surface, 0, -first);
+        cairo_t* cr = cairo_create(surface);
+        cairo_scale(cr, options.scale, options.scale);
+        const Color& bg = options.background;
+        if (bg.opacity > 0) {
+            cairo_set_source_rgba(cr, bg.red, bg.green, bg.blue, bg.opacity);
+            cairo_paint(cr);
+        }
+        error = play(cr, list, false, options.reuseMemory);
+        cairo_destroy(cr);
+        cairo_surface_finish(surface);
+        cairo_surface_destroy(surface);
+        if (error.empty())
+            take(band.data() + static_cast<std::size_t>(stride) * (top - first), stride, top, rows);
+    }
+    if (options.reuseMemory) kept = std::move(band);
+    return error;
+}
+
+}  // namespace
+
 RasterResult renderRaster(const DisplayList& list, Size size, const RenderOptions& options,
                           std::vector<std::uint8_t> storage) {
     RasterResult result;
@@ -745,13 +809,11 @@ RasterResult renderRaster(const DisplayList& list, Size size, const RenderOption
         result.error = "display list: " + invalid;
         return result;
     }
-    const int width = static_cast<int>(std::ceil(size.width * options.scale - 1e-9));
-    const int height = static_cast<int>(std::ceil(size.height * options.scale - 1e-9));
-    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
-        result.error = "render: bad image size " + std::to_string(width) + "x" + std::to_string(height);
+    int width = 0, height = 0;
+    if (std::string bad = imageSize(size, options.scale, width, height); !bad.empty()) {
+        result.error = std::move(bad);
         return result;
     }
-    // cairo draws straight into the image's buffer: no second full-size copy.
     RasterImage& image = result.image;
     image.width = width;
     image.height = height;
@@ -761,24 +823,14 @@ RasterResult renderRaster(const DisplayList& list, Size size, const RenderOption
     const std::size_t bytes = static_cast<std::size_t>(image.stride) * height + height;
     if (image.data.capacity() < bytes) {
         std::vector<std::uint8_t>().swap(image.data);  // what it held is drawn over: let it go first
-        // A buffer kept for the next image grows with room to spare, so that a worker does not fault in a
-        // fresh one each time an image comes a little taller than the ones before.
-        image.data.reserve(options.reuseMemory ? bytes + bytes / 4 : bytes);
+        image.data.reserve(bytes);
     }
-    image.data.assign(static_cast<std::size_t>(image.stride) * height, 0);
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(image.data.data(), CAIRO_FORMAT_ARGB32,
-                                                                   width, height, image.stride);
-    cairo_t* cr = cairo_create(surface);
-    cairo_scale(cr, options.scale, options.scale);
-    const Color& bg = options.background;
-    if (bg.opacity > 0) {
-        cairo_set_source_rgba(cr, bg.red, bg.green, bg.blue, bg.opacity);
-        cairo_paint(cr);
-    }
-    result.error = play(cr, list, false, options.reuseMemory);
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    cairo_surface_destroy(surface);
+    image.data.resize(static_cast<std::size_t>(image.stride) * height);
+    result.error = drawInBands(list, width, height, options,
+                               [&](const std::uint8_t* rows, int stride, int top, int count) {
+                                   std::memcpy(&image.data[static_cast<std::size_t>(top) * image.stride],
+                                               rows, static_cast<std::size_t>(stride) * count);
+                               });
     return result;
 }
 
@@ -1023,18 +1075,31 @@ DeflateScratch& deflateScratch(const PngOptions& options, bool& ok) {
 
 // Row y of the image as PNG stores it: the filter byte, then straight RGBA, Up-filtered against `above`
 // (row y - 1 as straight RGBA, or zeros) when `up`, when `current` receives row y as straight RGBA.
-void filterRow(const RasterImage& image, int y, bool up, const std::uint8_t* above, std::uint8_t* current,
-               std::uint8_t* out) {
-    const std::size_t width = static_cast<std::size_t>(image.width) * 4;
-    const std::uint8_t* pixels = &image.data[static_cast<std::size_t>(y) * image.stride];
+void filterRow(const std::uint8_t* pixels, int width, bool up, const std::uint8_t* above,
+               std::uint8_t* current, std::uint8_t* out) {
+    const std::size_t bytes = static_cast<std::size_t>(width) * 4;
     if (!up) {
         *out = 0;
-        straightRow(pixels, image.width, out + 1);
+        straightRow(pixels, width, out + 1);
         return;
     }
-    straightRow(pixels, image.width, current);
+    straightRow(pixels, width, current);
     *out++ = 2;
-    for (std::size_t i = 0; i < width; ++i) out[i] = static_cast<std::uint8_t>(current[i] - above[i]);
+    for (std::size_t i = 0; i < bytes; ++i) out[i] = static_cast<std::uint8_t>(current[i] - above[i]);
+}
+
+// The file of an image of that size whose image data is the zlib stream.
+std::string pngFile(const RasterImage& image, const std::uint8_t* stream, std::size_t size) {
+    std::string out;
+    out.reserve(8 + 25 + 12 + size + 12);
+    startPng(out, image);
+    appendBigEndian(out, static_cast<std::uint32_t>(size));
+    const std::size_t typeAt = out.size();
+    out.append("IDAT", 4);
+    out.append(reinterpret_cast<const char*>(stream), size);
+    appendChunkCrc(out, typeAt);
+    appendChunk(out, "IEND", {});
+    return out;
 }
 
 // Filtered rows (`raw`, height rows of 1 + width * 4 bytes) as one zlib stream in a PNG file.
@@ -1060,14 +1125,7 @@ PngResult deflateRows(const RasterImage& image, const std::uint8_t* raw, std::si
         stream = scratch.deflated.data();
     }
     if (written == 0) return {"", "png: deflate failed"};
-    out.reserve(8 + 25 + 12 + written + 12);
-    startPng(out, image);
-    appendBigEndian(out, static_cast<std::uint32_t>(written));
-    const std::size_t typeAt = out.size();
-    out.append("IDAT", 4);
-    out.append(reinterpret_cast<const char*>(stream), written);
-    appendChunkCrc(out, typeAt);
-    appendChunk(out, "IEND", {});
+    out = pngFile(image, stream, written);
     return result;
 }
 
@@ -1082,7 +1140,8 @@ PngResult encodeWithLibdeflate(const RasterImage& image, const PngOptions& optio
     raw.resize(rowLength * static_cast<std::size_t>(image.height));
     for (auto& row : scratch.rows) row.assign(width, 0);
     for (int y = 0; y < image.height; ++y)
-        filterRow(image, y, up, scratch.rows[(y + 1) % 2].data(), scratch.rows[y % 2].data(),
+        filterRow(&image.data[static_cast<std::size_t>(y) * image.stride], image.width, up,
+                  scratch.rows[(y + 1) % 2].data(), scratch.rows[y % 2].data(),
                   &raw[rowLength * static_cast<std::size_t>(y)]);
     return deflateRows(image, raw.data(), raw.size(), scratch, options);
 }
@@ -1180,6 +1239,38 @@ PngResult encodePngWithCairo(const RasterImage& image) {
     if (status != CAIRO_STATUS_SUCCESS)
         result.error = std::string("cairo: ") + cairo_status_to_string(status);
     cairo_surface_destroy(surface);
+    return result;
+}
+
+PngResult renderPng(const DisplayList& list, Size size, const RenderOptions& options) {
+    if (std::string invalid = list.validate(); !invalid.empty()) return {"", "display list: " + invalid};
+    int width = 0, height = 0;
+    if (std::string bad = imageSize(size, options.scale, width, height); !bad.empty()) return {"", bad};
+    bool ok = false;
+    DeflateScratch& scratch = deflateScratch(PngOptions{}, ok);
+    RasterImage image;  // for its size
+    image.width = width;
+    image.height = height;
+    const std::size_t rowLength = static_cast<std::size_t>(width) * 4 + 1;
+    for (auto& row : scratch.rows) row.assign(static_cast<std::size_t>(width) * 4, 0);
+    RowDeflater& deflater = scratch.rowDeflater;
+    deflater.begin(rowLength, static_cast<std::size_t>(height));
+    const std::string error = drawInBands(
+        list, width, height, options, [&](const std::uint8_t* rows, int stride, int top, int count) {
+            scratch.raw.resize(rowLength * static_cast<std::size_t>(count));
+            for (int y = 0; y < count; ++y) {
+                const int row = top + y;  // the row above is in the other buffer; zeros above the first
+                filterRow(rows + static_cast<std::size_t>(stride) * y, width, true,
+                          scratch.rows[(row + 1) % 2].data(), scratch.rows[row % 2].data(),
+                          &scratch.raw[rowLength * static_cast<std::size_t>(y)]);
+            }
+            deflater.add(scratch.raw.data(), static_cast<std::size_t>(count));
+        });
+    if (!error.empty()) return {"", error};
+    std::size_t written = 0;
+    const std::uint8_t* stream = deflater.finish(written);
+    PngResult result{pngFile(image, stream, written), ""};
+    if (!options.reuseMemory) std::vector<std::uint8_t>().swap(scratch.raw);
     return result;
 }
 

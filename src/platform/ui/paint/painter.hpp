@@ -26,7 +26,10 @@ struct RasterImage {
 struct RenderOptions {
     double scale = 1;  // device pixels per point: 1, 2 or 3
     Color background = Color::clear;
-    bool reuseMemory = true;  // the thread keeps its gradient scratch for the next image
+    bool reuseMemory = true;  // the thread keeps its gradient scratch and band for the next image
+    // Rows drawn at a time: every image is drawn in bands, and its pixels depend on their height by a step or
+    // two of rounding where cairo samples an image or cuts a curve at a band's edge.
+    int bandRows = 128;
 };
 
 struct RasterResult {
@@ -60,8 +63,9 @@ struct PngResult {
     std::string error{};
 };
 
-// Draws a display list into an image of `size` points at `options.scale`. `storage`, an earlier image's
-// pixels, lends its memory, so that a worker drawing many images does not fault in fresh pages each time.
+// Draws a display list into an image of `size` points at `options.scale`, band by band (see RenderOptions).
+// `storage`, an earlier image's pixels, lends its memory, so that a worker drawing many images does not
+// fault in fresh pages each time.
 RasterResult renderRaster(const DisplayList& list, Size size, const RenderOptions& options = {},
                           std::vector<std::uint8_t> storage = {});
 // The same drawing as SVG (sizes in pixels equal to points).
@@ -74,6 +78,9 @@ PngResult encodePng(const RasterImage& image, const PngOptions& options = {});
 // (grown by a byte a row; renderRaster leaves room for it) instead of a copy of its size, so `image.data`
 // then holds those rows, not pixels, and `image.stride` is 0. For images that are done with.
 PngResult encodePngInPlace(RasterImage& image, const PngOptions& options = {});
+// The file encodePng(renderRaster(list, size, options).image) gives, each band of rows encoded as soon as it
+// is drawn, so that a thread holds a band's pixels rather than the image's.
+PngResult renderPng(const DisplayList& list, Size size, const RenderOptions& options = {});
 // cairo's own writer, kept for comparison in the benchmarks.
 PngResult encodePngWithCairo(const RasterImage& image);
 

@@ -115,20 +115,25 @@ RenderedImage renderPng(const LayoutNode& root, double scale, Color background, 
     list.append(paintTree(root));
     list.popTransform();
     RenderedImage out;
-    thread_local std::vector<std::uint8_t> spare;
-    RasterResult raster = renderRaster(list, root.frame.size, RenderOptions{scale, background, reuseMemory},
-                                       keepPixels ? std::vector<std::uint8_t>{} : std::move(spare));
+    RenderOptions options;
+    options.scale = scale;
+    options.background = background;
+    options.reuseMemory = reuseMemory;
+    if (!keepPixels) {
+        PngResult png = renderPng(list, root.frame.size, options);
+        out.png = std::move(png.bytes);
+        out.error = std::move(png.error);
+        return out;
+    }
+    RasterResult raster = renderRaster(list, root.frame.size, options);
     if (!raster.error.empty()) {
         out.error = raster.error;
         return out;
     }
-    PngResult png = keepPixels ? encodePng(raster.image) : encodePngInPlace(raster.image);
+    PngResult png = encodePng(raster.image);
     out.png = std::move(png.bytes);
     out.error = std::move(png.error);
-    if (keepPixels)
-        out.raster = std::move(raster.image);
-    else if (reuseMemory)
-        spare = std::move(raster.image.data);
+    out.raster = std::move(raster.image);
     return out;
 }
 

@@ -24,9 +24,9 @@ struct RenderedImage {
     std::string error;  // empty on success
 };
 // Encoded on the calling thread (the row deflater): a render runs its presentations side by side instead.
-// Without `keepPixels` the raster is left empty and its memory serves the thread's next image; with
-// `reuseMemory` false it is given back, and so is the gradient scratch: a thread that draws one image
-// would only hold them.
+// Without `keepPixels` no raster is made: each band of rows is encoded as it is drawn. With `reuseMemory`
+// false the thread's band and gradient scratch are given back: a thread that draws one image would only
+// hold them.
 RenderedImage renderPng(const LayoutNode& root, double scale, Color background = Color::clear,
                         bool keepPixels = true, bool reuseMemory = true);
 SvgResult renderSvg(const LayoutNode& root);
