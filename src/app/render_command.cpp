@@ -19,7 +19,6 @@
 #include "app/output_plan.hpp"
 #include "app/printable_text.hpp"
 #include "app/staged_folder.hpp"
-#include "platform/ui/layout/layout_engine.hpp"
 
 namespace velmoria::app {
 
@@ -135,8 +134,8 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
     // One activity uses the cores for its presentations; many use them for the activities, and the
     // presentations of the last few are shared out to the cores that run out of activities.
     settings.presentationThreads = usableCores();
-    // One activity's images are drawn once, side by side: a raster kept on its thread would be held until
-    // the others are done, at the peak of memory, and never reused.
+    // One activity's images are drawn once, side by side: a band and scratch kept on each thread would be
+    // held until the others are done, at the peak of memory, and never reused.
     settings.reuseMemory = many;
     OutputRequest request;
     if (auto out = arguments.value("--out")) request.out = *out;
@@ -327,14 +326,13 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
     runBatch(sources->size(), usableCores(), job, done, [&] { return refused || Interruption::requested(); });
     settle();
     planner.join();
+    if (sweeper) sweeper->finish();
+    progress.finish();
     if (planFailure) std::rethrow_exception(planFailure);
     if (refused) {
-        if (sweeper) sweeper->finish();
         std::cerr << "velmoria-live render: " << refusal << "\n";
         return 1;
     }
-    if (sweeper) sweeper->finish();
-    progress.finish();
     if (Interruption::requested()) {
         std::string summary = std::string("interrupted by ") + Interruption::signalName() + ": rendered " +
                               std::to_string(finished - failed) + ", failed " + std::to_string(failed) +

@@ -419,8 +419,9 @@ PresentationSet RenderingService::render(const RenderRequest& request) const {
     auto read = [&](std::size_t i) {
         if (drawn[i].layout) readAccessibility(i, drawn[i]);
     };
-    // When rasters are given back after each image, the two big ones (lock screen, expanded) are drawn
-    // one after the other on one thread, so only one is held at a time; the small ones fit beside them.
+    // When the drawing memory is given back after each image, the two big ones (lock screen, expanded) are
+    // drawn one after the other on one thread, so only one is held at a time (with both side by side the
+    // one-shot peak grew by 0.6 to 1.7 MB); the small ones fit beside them.
     // Their layouts still run side by side, as a long strip makes both long: whichever finishes last
     // draws both. Their labels are read by jobs of their own once their layouts are done, beside the
     // drawing.

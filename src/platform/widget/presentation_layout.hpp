@@ -54,8 +54,8 @@ PresentationLayout layoutIsland(const DynamicIslandPresentation& island, Present
                                 const ui::LayoutContext& context = ui::LayoutContext::standard());
 
 // The presentation drawn at a scale (1, 2 or 3), as a PNG file, or as SVG text.
-// Without `keepPixels`, as ui::renderPng: the raster's memory serves the thread's next image when
-// `reuseMemory`, else it is given back.
+// Without `keepPixels`, as ui::renderPng: encoded band by band, the band's memory serving the thread's next
+// image when `reuseMemory`, else given back.
 ui::RenderedImage renderPng(const PresentationLayout& layout, double scale, bool keepPixels = true,
                             bool reuseMemory = true);
 ui::SvgResult renderSvg(const PresentationLayout& layout);

@@ -99,13 +99,8 @@ struct FontEntry {
     SharedFont* shared = nullptr;         // its glyphs as every thread sees them
     cairo_scaled_font_t* font = nullptr;  // face at font matrix = the device scale, identity transform
     bool usable = false;
-    // The glyphs this thread has met: their metrics (a glyph whose mask pixman would not take is marked
-    // undrawable here) and the shared glyph they came from.
-    struct Known {
-        GlyphMetrics metrics;
-        const SharedGlyph* shared = nullptr;
-    };
-    std::unordered_map<std::uint32_t, Known> glyphs;
+    // The glyphs this thread has met, as the process shares them: found here without the font's lock.
+    std::unordered_map<std::uint32_t, const SharedGlyph*> glyphs;
     ~FontEntry() {
         if (font != nullptr) cairo_scaled_font_destroy(font);
     }
@@ -471,12 +466,9 @@ bool compositeGlyphRun(cairo_t* cr, cairo_font_face_t* face, double fontSize, co
     bool overlap = false, fallback = false;
     for (const Placed& p : placed) {
         auto [it, fresh] = entry->glyphs.try_emplace(p.index);
-        FontEntry::Known& known = it->second;
-        if (fresh) {
-            known.shared = &sharedGlyph(*entry, p.index);
-            known.metrics = known.shared->metrics;
-        }
-        const GlyphMetrics& m = known.metrics;
+        if (fresh) it->second = &sharedGlyph(*entry, p.index);
+        const SharedGlyph& g = *it->second;
+        const GlyphMetrics& m = g.metrics;
         if (!m.drawable) {
             fallback = true;
             break;
@@ -487,7 +479,6 @@ bool compositeGlyphRun(cairo_t* cr, cairo_font_face_t* face, double fontSize, co
             overlap = x2 > bx1 && x1 < bx2 && y2 > by1 && y1 < by2;
         bx1 = std::min(bx1, x1), bx2 = std::max(bx2, x2);
         by1 = std::min(by1, y1), by2 = std::max(by2, y2);
-        const SharedGlyph& g = *known.shared;
         if (m.inked && g.image != nullptr) t.run.push_back({p.x + g.left, p.y + g.top, &g});
     }
     if (fallback || cairo_scaled_font_status(entry->font) != CAIRO_STATUS_SUCCESS) return false;

@@ -333,9 +333,6 @@ void setupContext(cairo_t* cr) {
     cairo_font_options_destroy(options);
 }
 
-// Pixels for groups, kept from image to image: cairo gives each group fresh memory, and faulting it in (and
-// the TLB shootdowns when it is given back) cost a quarter of a batch's drawing. One pool for every thread
-// holds only as many as were drawn into at once, where a pool a thread would hold each thread's largest.
 // A closed path of four straight sides along the axes.
 bool isUprightRectangle(const Path& path) {
     const std::vector<PathElement>& e = path.elements();
@@ -369,6 +366,9 @@ class GroupBuffer {
     std::size_t size_ = 0;
 };
 
+// Pixels for groups, kept from image to image: cairo gives each group fresh memory, and faulting it in (and
+// the TLB shootdowns when it is given back) cost a quarter of a batch's drawing. One pool for every thread
+// holds only as many as were drawn into at once, where a pool a thread would hold each thread's largest.
 class GroupBufferPool {
   public:
     // The smallest free buffer that holds `words`, else a new one in place of the largest.
