@@ -129,7 +129,7 @@ TEST(Examples, ImagesTheCatalogLacksDrawNothingAndAreRecorded) {
     const Example example = presentExample(testing::examplesFolder() / "race-quest-monthly");
     ASSERT_TRUE(example.presentation);
     const ui::ImageCatalog empty(std::string(VELMORIA_SOURCE_DIR) + "/no-such-catalog");
-    const ui::LayoutContext context{ui::LayoutContext::standard().textEngine, &empty};
+    const ui::LayoutContext context{ui::LayoutContext::standard().textEngine, &empty, {}};
     const auto layout = widget::layoutPresentation(
         *example.presentation, widget::PresentationKind::lockScreen, widget::DeviceProfile::iphone61(),
         testing::deviceAt(example.now), context);

@@ -127,6 +127,10 @@ constexpr std::size_t kSharedNaturals = 4096;
 // A ForEach in a stack with more elements than this has its elements built only while they are
 // measured or counted, and for good only when they are drawn.
 constexpr std::size_t kDeferredFrom = 16;
+// With a way to run jobs side by side, a list at least this long is first measured in parts of about
+// kPartLength elements, each part by an engine of its own on whichever thread takes it.
+constexpr std::size_t kMeasuredInPartsFrom = 256;
+constexpr std::size_t kPartLength = 64;
 
 struct Element;
 struct Arena;
@@ -325,10 +329,28 @@ class Engine {
         LayoutKept k;
         for (const Element& e : own_.elements) ++(e.kind == ElementKind::deferred ? k.deferred : k.elements);
         k.deferredBuilds = deferredBuilds_;
+        for (const auto& part : parts_) {
+            const LayoutKept p = part->kept();
+            k.elements += p.elements;
+            k.deferred += p.deferred;
+            k.deferredBuilds += p.deferredBuilds;
+        }
         return k;
     }
 
   private:
+    // Once it has measured its part of a list, an engine keeps only the stand-ins it made: they hold
+    // their sizes and the environments of the stack, and its texts and environments served their building.
+    void keepOnlyStandIns() {
+        lastElement_ = {};
+        ellipses_.clear();
+        naturalKeys_.clear();
+        naturalIndex_.clear();
+        naturals_.clear();
+        derivedEnvs_.clear();
+        envs_.resize(1);
+    }
+
     Element* make(ElementKind kind, const EnvironmentValues* env, View view) {
         Element& e = arena_->elements.emplace_back();
         e.kind = kind;
@@ -347,6 +369,10 @@ class Engine {
                                         std::span<const ProposedSize> first = {}, bool ranking = false);
     void deferElements(const View& forEach, const EnvironmentValues* env, std::optional<StackAxis> axis,
                        std::vector<Element*>& children, std::span<const ProposedSize> first, bool ranking);
+    // The stand-ins of elements [begin, end) of the ForEach, made in this engine's own arena.
+    void deferRange(const View& forEach, const EnvironmentValues* env, std::optional<StackAxis> axis,
+                    std::vector<Element*>& children, std::span<const ProposedSize> first, bool ranking,
+                    std::size_t begin, std::size_t end);
     // Builds a stack's pending children, sizing the stand-ins for `first`.
     void buildPending(Element* e, std::span<const ProposedSize> first, bool ranking = false);
     void buildStackChildren(Element* e, const std::vector<View>& views, const EnvironmentValues* env,
@@ -398,6 +424,10 @@ class Engine {
     std::deque<std::pair<std::string, TextStyle>> naturalKeys_;               // parallel to naturals_
     std::unordered_map<std::string, std::vector<std::size_t>> naturalIndex_;  // text -> its naturals
     std::deque<NaturalText> naturals_;
+    // The engines that measured parts of a long list side by side, kept for the stand-ins they made;
+    // such an engine measures its part on its own thread alone.
+    std::vector<std::unique_ptr<Engine>> parts_;
+    bool measuresAPart_ = false;
 };
 
 bool sameStyle(const TextStyle& a, const TextStyle& b) {
@@ -599,8 +629,36 @@ std::vector<Element*> Engine::buildChildren(const std::vector<View>& views, cons
 void Engine::deferElements(const View& view, const EnvironmentValues* env, std::optional<StackAxis> axis,
                            std::vector<Element*>& children, std::span<const ProposedSize> first,
                            bool ranking) {
+    const std::size_t count = view.as<ForEachNode>()->count;
+    if (first.empty() || measuresAPart_ || !context_.runJobs || count < kMeasuredInPartsFrom) {
+        deferRange(view, env, axis, children, first, ranking, 0, count);
+        return;
+    }
+    // Each stand-in is built and sized on its own, from the views and environments it was given, none of
+    // which changes meanwhile: parts of the list can be measured side by side, each keeping its own
+    // texts, and give the same sizes as in turn.
+    const std::size_t parts = (count + kPartLength - 1) / kPartLength;
+    std::vector<std::unique_ptr<Engine>> engines(parts);
+    std::vector<std::vector<Element*>> made(parts);
+    context_.runJobs(parts, [&](std::size_t part) {
+        auto engine = std::make_unique<Engine>(context_, envs_.front());
+        engine->measuresAPart_ = true;
+        engine->deferRange(view, env, axis, made[part], first, ranking, count * part / parts,
+                           count * (part + 1) / parts);
+        engine->keepOnlyStandIns();
+        engines[part] = std::move(engine);
+    });
+    for (std::size_t part = 0; part < parts; ++part) {
+        children.insert(children.end(), made[part].begin(), made[part].end());
+        parts_.push_back(std::move(engines[part]));
+    }
+}
+
+void Engine::deferRange(const View& view, const EnvironmentValues* env, std::optional<StackAxis> axis,
+                        std::vector<Element*>& children, std::span<const ProposedSize> first, bool ranking,
+                        std::size_t begin, std::size_t end) {
     const auto* forEach = view.as<ForEachNode>();
-    for (std::size_t index = 0; index < forEach->count; ++index) {
+    for (std::size_t index = begin; index < end; ++index) {
         std::vector<View> parts = layoutChildren({forEach->element(index)});
         if (!first.empty()) {
             // The stand-ins are sized from these views rather than making them again.
@@ -1583,7 +1641,7 @@ static std::shared_ptr<const FontLibrary> standardFonts() {
 const LayoutContext& LayoutContext::standard() {
     static const TextEngine engine(standardFonts());
     static const ImageCatalog images;
-    static const LayoutContext context{&engine, &images};
+    static const LayoutContext context{&engine, &images, {}};
     return context;
 }
 

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../../../support/golden.hpp"
@@ -798,6 +800,95 @@ TEST(Layout, ALongForEachLaysOutAsItsElementsWrittenOut) {
         const std::string name = c.name;
         if (name == "centred strip wider than its frame" || name == "rows that are long lists themselves") {
             EXPECT_GT(skipped, 0u) << c.name;
+        }
+    }
+}
+
+// A list long enough to be measured a part at a time lays out the same whether the parts are measured
+// in turn, last first, or side by side on threads: the same dump, texts, skipped content and stand-ins.
+TEST(Layout, AListMeasuredInPartsLaysOutAsInTurn) {
+    using Jobs = std::function<void(std::size_t, const std::function<void(std::size_t)>&)>;
+    std::atomic<int> batches{0};
+    const Jobs lastFirst = [&](std::size_t count, const std::function<void(std::size_t)>& job) {
+        ++batches;
+        for (std::size_t i = count; i-- > 0;) job(i);
+    };
+    const Jobs onThreads = [&](std::size_t count, const std::function<void(std::size_t)>& job) {
+        ++batches;
+        std::atomic<std::size_t> next{0};
+        std::vector<std::thread> workers;
+        for (int t = 0; t < 3; ++t) {
+            workers.emplace_back([&] {
+                for (std::size_t i = next++; i < count; i = next++) job(i);
+            });
+        }
+        for (std::thread& w : workers) w.join();
+    };
+    const auto cell = [](int i) {
+        std::vector<View> parts;
+        if (i % 3 != 0) parts.push_back(View(Rectangle()).frame({.width = 1}));
+        parts.push_back(HStack({.spacing = 4}, box(19, 19),
+                               VStack({.alignment = HorizontalAlignment::leading, .spacing = 1},
+                                      Text::verbatim(i % 2 ? "Island Quest" : "Skiing Race"),
+                                      Text::verbatim(std::to_string(i) + "/40 wins").font(Font::system(10)))
+                                   .lineLimit(1)
+                                   .minimumScaleFactor(0.74)
+                                   .frame({.maxWidth = infinity, .alignment = Alignment::leading()}),
+                               Text::verbatim("0:" + std::to_string(10 + i)).frame({.width = 46})));
+        return ForEach(
+            parts, [](const View&) { return std::string("part"); }, [](const View& v) { return v; });
+    };
+    const auto listOfLists = [](int i) {
+        std::vector<int> cells(20);
+        for (int j = 0; j < 20; ++j) cells[static_cast<std::size_t>(j)] = 20 * i + j;
+        return View(HStack(ForEach(
+                               cells, [](int j) { return std::to_string(j); },
+                               [](int j) { return Text::verbatim(std::to_string(j % 10)); }))
+                        .frame({.height = 20}));
+    };
+    struct Case {
+        const char* name;
+        StackAxis axis;
+        int count;
+        std::function<View(int)> element;
+        Size size;
+    };
+    const Case cases[] = {
+        {"centred strip of cells", StackAxis::horizontal, 300, cell, {355, 45}},
+        {"rows that are long lists themselves", StackAxis::vertical, 260, listOfLists, {200, 100}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> indices(static_cast<std::size_t>(c.count));
+        for (int i = 0; i < c.count; ++i) indices[static_cast<std::size_t>(i)] = i;
+        const View list = detail::makeStack(c.axis, Alignment::center(), 0,
+                                            {ForEach(
+                                                indices, [](int i) { return std::to_string(i); }, c.element)})
+                              .frame({.width = c.size.width, .height = c.size.height});
+        const ProposedSize offer = ProposedSize::exactly(c.size);
+        for (const EnvironmentValues& env : {EnvironmentValues{}, rightToLeft()}) {
+            const LayoutResult inTurn = layoutView(list, offer, env);
+            const LayoutKept keptInTurn = lastLayoutKeptOnThisThread();
+            for (const Jobs& jobs : {lastFirst, onThreads}) {
+                LayoutContext context = LayoutContext::standard();
+                context.runJobs = jobs;
+                const int before = batches;
+                const LayoutResult parts = layoutView(list, offer, env, context);
+                EXPECT_GT(batches, before) << c.name;
+                EXPECT_EQ(lastLayoutKeptOnThisThread().deferred, keptInTurn.deferred) << c.name;
+                EXPECT_EQ(dumpLayout(parts.root), dumpLayout(inTurn.root)) << c.name;
+                ASSERT_EQ(parts.records.texts.size(), inTurn.records.texts.size()) << c.name;
+                for (std::size_t i = 0; i < parts.records.texts.size(); ++i) {
+                    EXPECT_EQ(parts.records.texts[i].shown, inTurn.records.texts[i].shown) << c.name;
+                    EXPECT_EQ(parts.records.texts[i].frame, inTurn.records.texts[i].frame) << c.name;
+                }
+                ASSERT_EQ(parts.records.skipped.size(), inTurn.records.skipped.size()) << c.name;
+                for (std::size_t i = 0; i < parts.records.skipped.size(); ++i) {
+                    EXPECT_EQ(parts.records.skipped[i].frame, inTurn.records.skipped[i].frame) << c.name;
+                    EXPECT_EQ(parts.records.skipped[i].elements, inTurn.records.skipped[i].elements)
+                        << c.name;
+                    EXPECT_EQ(parts.records.skipped[i].texts, inTurn.records.skipped[i].texts) << c.name;
+                }
+            }
         }
     }
 }
