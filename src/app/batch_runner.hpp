@@ -17,6 +17,11 @@ void runBatch(std::size_t count, unsigned threads, const std::function<void(std:
 // leave it), at least 1: more workers than that only queue for the same cores.
 unsigned usableCores();
 
+// Before a batch of many activities: the malloc arena of each thread made from now on starts a few MB
+// large. glibc grows an arena a page at a time, each step an mprotect that holds up the page faults of
+// every other thread, and a batch's workers all grow theirs at once; pages never touched cost nothing.
+void reserveArenasForWorkers();
+
 // Draws "[#####.....] 12/200" on standard error when it is a terminal, and nothing otherwise.
 class ProgressBar {
   public:

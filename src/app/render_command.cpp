@@ -131,6 +131,7 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
     }
 
     const bool many = sources->size() > 1;
+    if (many) reserveArenasForWorkers();
     // One activity uses the cores for its presentations; many use them for the activities, and the
     // presentations of the last few are shared out to the cores that run out of activities.
     settings.presentationThreads = usableCores();
