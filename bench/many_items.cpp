@@ -4,9 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
+#include "app/batch_runner.hpp"
 #include "model/activity_item.hpp"
 #include "platform/ui/layout/layout_engine.hpp"
 #include "platform/ui/render/paint_tree.hpp"
@@ -39,9 +41,10 @@ EnvironmentValues environment() {
                                      foundation::Date::fromSeconds(kNow), nullptr);
 }
 
-LayoutResult layOutCard(const std::vector<VelmoriaActivityItem>& rest, const EnvironmentValues& env) {
+LayoutResult layOutCard(const std::vector<VelmoriaActivityItem>& rest, const EnvironmentValues& env,
+                        const LayoutContext& context = LayoutContext::standard()) {
     return layoutView(View(velmoria::ActivityCard{kRace, rest}).frame({.width = 371, .height = 156}),
-                      ProposedSize::exactly({371, 156}), env);
+                      ProposedSize::exactly({371, 156}), env, context);
 }
 
 // What the layout kept until it was done: elements built for good, and stand-ins for list elements.
@@ -83,6 +86,30 @@ void BM_CardLayoutWithOthers(benchmark::State& state) {
 }
 BENCHMARK(BM_CardLayoutWithOthers)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CardLayoutWithOthers)->Arg(60000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same layout with the strip measured a part at a time on up to Arg(1) threads, as a one-shot render
+// of a long strip lays out its big presentations.
+void BM_CardLayoutWithOthersInParts(benchmark::State& state) {
+    const std::vector<VelmoriaActivityItem> rest = others(state.range(0));
+    const EnvironmentValues env = environment();
+    LayoutContext context = LayoutContext::standard();
+    const auto threads = static_cast<unsigned>(state.range(1));
+    context.runJobs = [threads](std::size_t count, const std::function<void(std::size_t)>& job) {
+        velmoria::app::runBatch(count, threads, job, [](std::size_t) {});
+        return true;
+    };
+    for (auto _ : state) {
+        LayoutResult result = layOutCard(rest, env, context);
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_CardLayoutWithOthersInParts)
+    ->Args({1000, 1})
+    ->Args({1000, 4})
+    ->Args({10000, 4})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "app/command_support.hpp"
 #include "app/iso_time.hpp"
 #include "app/markup_text.hpp"
+#include "app/worker_pool.hpp"
 #include "platform/json/writer.hpp"
 #include "platform/ui/accessibility.hpp"
 #include "resolution/snapshot_resolution.hpp"
@@ -408,8 +409,11 @@ PresentationSet RenderingService::render(const RenderRequest& request) const {
     ui::LayoutContext context = ui::LayoutContext::standard();
     if (longStrip && settings.presentationThreads > 2) {
         const unsigned threads = settings.presentationThreads / 2;
+        // In a batch whose workers are all busy, no thread is free to help: the strip is measured in turn.
         context.runJobs = [threads](std::size_t count, const std::function<void(std::size_t)>& job) {
+            if (!WorkerPool::shared().hasRoom()) return false;
             runBatch(count, threads, job, [](std::size_t) {});
+            return true;
         };
     }
     auto layOut = [&](std::size_t i) {

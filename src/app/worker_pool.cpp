@@ -40,6 +40,11 @@ unsigned WorkerPool::threadCount() const {
     return static_cast<unsigned>(threads_.size());
 }
 
+bool WorkerPool::hasRoom() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return idle_ > queue_.size() || threads_.size() < maxThreads_;
+}
+
 void WorkerPool::run() {
     std::unique_lock<std::mutex> lock(mutex_);
     while (true) {

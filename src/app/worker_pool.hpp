@@ -30,6 +30,9 @@ class WorkerPool {
     unsigned maxThreads() const { return maxThreads_; }
     // Threads started so far.
     unsigned threadCount() const;
+    // Whether a task submitted now would start at once: a thread is idle with no task before it, or
+    // another may still be started.
+    bool hasRoom() const;
 
   private:
     void run();

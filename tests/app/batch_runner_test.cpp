@@ -42,6 +42,23 @@ TEST(BatchRunner, BatchesShareThePoolsThreadsInsteadOfStartingTheirOwn) {
     EXPECT_LE(WorkerPool::shared().threadCount(), WorkerPool::shared().maxThreads());
 }
 
+// Room while a thread may still start or one is idle; none while every thread is busy, or with no threads.
+TEST(WorkerPool, HasRoomOnlyWhileATaskWouldStartAtOnce) {
+    EXPECT_FALSE(WorkerPool(0).hasRoom());
+    WorkerPool pool(1);
+    EXPECT_TRUE(pool.hasRoom());
+    std::atomic<bool> started{false}, release{false};
+    pool.submit([&] {
+        started = true;
+        while (!release) std::this_thread::sleep_for(100us);
+    });
+    while (!started) std::this_thread::sleep_for(100us);
+    EXPECT_FALSE(pool.hasRoom());
+    release = true;
+    for (int i = 0; i < 10000 && !pool.hasRoom(); ++i) std::this_thread::sleep_for(100us);
+    EXPECT_TRUE(pool.hasRoom());
+}
+
 TEST(BatchRunner, BatchesInsideJobsFinishAndRunEveryInnerJobOnce) {
     // More outer jobs than workers, each waiting on an inner batch: with workers that only waited for
     // help this would hang.

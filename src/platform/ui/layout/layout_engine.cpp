@@ -640,7 +640,7 @@ void Engine::deferElements(const View& view, const EnvironmentValues* env, std::
     const std::size_t parts = (count + kPartLength - 1) / kPartLength;
     std::vector<std::unique_ptr<Engine>> engines(parts);
     std::vector<std::vector<Element*>> made(parts);
-    context_.runJobs(parts, [&](std::size_t part) {
+    const bool ran = context_.runJobs(parts, [&](std::size_t part) {
         auto engine = std::make_unique<Engine>(context_, envs_.front());
         engine->measuresAPart_ = true;
         engine->deferRange(view, env, axis, made[part], first, ranking, count * part / parts,
@@ -648,6 +648,10 @@ void Engine::deferElements(const View& view, const EnvironmentValues* env, std::
         engine->keepOnlyStandIns();
         engines[part] = std::move(engine);
     });
+    if (!ran) {
+        deferRange(view, env, axis, children, first, ranking, 0, count);
+        return;
+    }
     for (std::size_t part = 0; part < parts; ++part) {
         children.insert(children.end(), made[part].begin(), made[part].end());
         parts_.push_back(std::move(engines[part]));

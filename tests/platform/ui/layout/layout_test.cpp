@@ -805,13 +805,20 @@ TEST(Layout, ALongForEachLaysOutAsItsElementsWrittenOut) {
 }
 
 // A list long enough to be measured a part at a time lays out the same whether the parts are measured
-// in turn, last first, or side by side on threads: the same dump, texts, skipped content and stand-ins.
+// in turn, last first, side by side on threads, or in turn again when the runner declines: the same dump,
+// texts, skipped content and stand-ins.
 TEST(Layout, AListMeasuredInPartsLaysOutAsInTurn) {
-    using Jobs = std::function<void(std::size_t, const std::function<void(std::size_t)>&)>;
+    using Jobs = std::function<bool(std::size_t, const std::function<void(std::size_t)>&)>;
     std::atomic<int> batches{0};
     const Jobs lastFirst = [&](std::size_t count, const std::function<void(std::size_t)>& job) {
         ++batches;
         for (std::size_t i = count; i-- > 0;) job(i);
+        return true;
+    };
+    // No thread free to help: nothing is run, and the list is measured in turn.
+    const Jobs declined = [&](std::size_t, const std::function<void(std::size_t)>&) {
+        ++batches;
+        return false;
     };
     const Jobs onThreads = [&](std::size_t count, const std::function<void(std::size_t)>& job) {
         ++batches;
@@ -823,6 +830,7 @@ TEST(Layout, AListMeasuredInPartsLaysOutAsInTurn) {
             });
         }
         for (std::thread& w : workers) w.join();
+        return true;
     };
     const auto cell = [](int i) {
         std::vector<View> parts;
@@ -868,7 +876,7 @@ TEST(Layout, AListMeasuredInPartsLaysOutAsInTurn) {
         for (const EnvironmentValues& env : {EnvironmentValues{}, rightToLeft()}) {
             const LayoutResult inTurn = layoutView(list, offer, env);
             const LayoutKept keptInTurn = lastLayoutKeptOnThisThread();
-            for (const Jobs& jobs : {lastFirst, onThreads}) {
+            for (const Jobs& jobs : {lastFirst, declined, onThreads}) {
                 LayoutContext context = LayoutContext::standard();
                 context.runJobs = jobs;
                 const int before = batches;
