@@ -1,8 +1,7 @@
 #pragma once
 
-#include <functional>
-
 #include "platform/ui/environment.hpp"
+#include "platform/ui/job_runner.hpp"
 #include "platform/ui/layout/layout_node.hpp"
 #include "platform/ui/layout/proposed_size.hpp"
 #include "platform/ui/paint/image_catalog.hpp"
@@ -15,11 +14,8 @@ namespace ui {
 struct LayoutContext {
     const TextEngine* textEngine = nullptr;
     const ImageCatalog* images = nullptr;
-    // Runs job(i) for every i below count side by side and returns true when all are done, or returns
-    // false at once, having run none, when no other thread could help now. Set, the elements of a long
-    // list are measured a part of the list at a time on each thread; unset or false, in turn (measuring
-    // in parts costs a fifth more on one thread).
-    std::function<bool(std::size_t count, const std::function<void(std::size_t)>& job)> runJobs;
+    // Set, the elements of a long list are measured a part of the list at a time on each thread.
+    JobRunner runJobs;
 
     // The shipped fonts and assets, loaded on first use.
     static const LayoutContext& standard();
