@@ -468,10 +468,6 @@ PresentationSet RenderingService::render(const RenderRequest& request) const {
     auto layOutBig = [&](std::size_t i) {
         try {
             layOut(i);
-            // Its images are decoded while the other big one is still being laid out, rather than when
-            // its first band needs them.
-            if (drawn[i].layout && settings.format == ImageFormat::png)
-                ui::decodeImages(drawn[i].layout->root, settings.scale, sideBySide);
         } catch (...) {
             finishLayout(i);
             throw;

@@ -1,8 +1,6 @@
 #include "platform/ui/render/paint_tree.hpp"
 
-#include <algorithm>
 #include <utility>
-#include <vector>
 
 #include "platform/ui/paint/symbols.hpp"
 
@@ -138,25 +136,6 @@ RenderedImage renderPng(const LayoutNode& root, double scale, Color background, 
     out.error = std::move(png.error);
     out.raster = std::move(raster.image);
     return out;
-}
-
-void decodeImages(const LayoutNode& root, double scale, const JobRunner& run) {
-    std::vector<std::pair<const ImageAsset*, std::size_t>> wanted;
-    std::vector<const LayoutNode*> pending{&root};
-    while (!pending.empty()) {
-        const LayoutNode* node = pending.back();
-        pending.pop_back();
-        if (node->kind == LayoutKind::image && node->image && node->image->asset) {
-            const ImageAsset* asset = node->image->asset.get();
-            const std::size_t variant =
-                asset->choose(node->frame.size.width * scale, node->frame.size.height * scale);
-            if (std::find(wanted.begin(), wanted.end(), std::pair{asset, variant}) == wanted.end())
-                wanted.emplace_back(asset, variant);
-        }
-        for (const LayoutNode& child : node->children) pending.push_back(&child);
-    }
-    if (wanted.empty() || !run) return;
-    run(wanted.size(), [&](std::size_t i) { wanted[i].first->pixels(wanted[i].second); });
 }
 
 SvgResult renderSvg(const LayoutNode& root) {

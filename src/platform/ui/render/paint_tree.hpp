@@ -31,10 +31,4 @@ RenderedImage renderPng(const LayoutNode& root, double scale, Color background =
                         bool keepPixels = true, bool reuseMemory = true, const JobRunner& runJobs = {});
 SvgResult renderSvg(const LayoutNode& root);
 
-// Decodes, side by side on the threads `run` finds, the pixels that the tree's images are drawn from at a
-// scale: the copy for each frame's size in device pixels, as an upright drawing takes it. An image under a
-// rotation or a scale effect may be drawn from another copy, decoded when it is drawn. Nothing when `run`
-// finds no thread to help.
-void decodeImages(const LayoutNode& root, double scale, const JobRunner& run);
-
 }  // namespace ui

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstddef>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,24 +59,6 @@ TEST(PaintTree, MissingImagesAndUnknownSymbolsDrawNothing) {
                              Image::systemName("no.such.symbol"),
                              Image::asset("VelmoriaAppIcon").resizable().frame({.width = 10, .height = 10}));
     EXPECT_EQ(commandNames(paintTree(laidOut(view, {100, 20}))), (std::vector<std::string>{"image"}));
-}
-
-// Each copy the images are drawn from is decoded once, side by side: an asset drawn twice at one size is one
-// job, at another size a second; a tree without images asks for no threads.
-TEST(PaintTree, DecodesEachCopyItsImagesAreDrawnFromOnce) {
-    std::vector<std::size_t> asked;
-    const JobRunner run = [&](std::size_t count, const std::function<void(std::size_t)>& job) {
-        asked.push_back(count);
-        for (std::size_t i = 0; i < count; ++i) job(i);
-        return true;
-    };
-    const auto icon = [](double side) {
-        return Image::asset("VelmoriaAppIcon").resizable().frame({.width = side, .height = side});
-    };
-    decodeImages(laidOut(HStack(icon(10), icon(10), Image::asset("NoSuchArt")), {100, 20}), 3, run);
-    decodeImages(laidOut(HStack(icon(10), icon(40)), {100, 40}), 3, run);
-    decodeImages(laidOut(Text::verbatim("no images"), {100, 20}), 3, run);
-    EXPECT_EQ(asked, (std::vector<std::size_t>{1, 2}));
 }
 
 // A quarter trim of a circle strokes an open path from its rightmost point, clockwise to its bottom.
