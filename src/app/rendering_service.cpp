@@ -401,24 +401,21 @@ PresentationSet RenderingService::render(const RenderRequest& request) const {
         }
     };
     Drawn drawn[kindCount];
-    // Work that one presentation can spread over threads goes to those of the pool that are free, when any
-    // are: in a batch whose workers are all busy, none is.
-    ui::JobRunner sideBySide;
-    if (settings.presentationThreads > 2) {
+    // With a long strip (long as the layout counts it: from the length at which it keeps a strip's cells
+    // only as stand-ins) the two big layouts are what takes long: each measures its strip a part at a
+    // time on the pool's threads that are free, when any are (in a batch whose workers are all busy, none
+    // is): 1,000 items 83 instead of 116 ms.
+    constexpr std::size_t kLongStrip = 16;
+    const bool longStrip = out.selection.otherKeys.size() > kLongStrip;
+    ui::LayoutContext context = ui::LayoutContext::standard();
+    if (longStrip && settings.presentationThreads > 2) {
         const unsigned threads = settings.presentationThreads / 2;
-        sideBySide = [threads](std::size_t count, const std::function<void(std::size_t)>& job) {
+        context.runJobs = [threads](std::size_t count, const std::function<void(std::size_t)>& job) {
             if (!WorkerPool::shared().hasRoom()) return false;
             runBatch(count, threads, job, [](std::size_t) {});
             return true;
         };
     }
-    // With a long strip (long as the layout counts it: from the length at which it keeps a strip's cells
-    // only as stand-ins) the two big layouts are what takes long: each measures its strip a part at a
-    // time side by side (1,000 items: 83 instead of 116 ms).
-    constexpr std::size_t kLongStrip = 16;
-    const bool longStrip = out.selection.otherKeys.size() > kLongStrip;
-    ui::LayoutContext context = ui::LayoutContext::standard();
-    if (longStrip) context.runJobs = sideBySide;
     auto layOut = [&](std::size_t i) {
         drawn[i].layout = widget::layoutPresentation(presentation, kinds[i], *settings.device, env, context);
     };
@@ -426,9 +423,7 @@ PresentationSet RenderingService::render(const RenderRequest& request) const {
         Drawn& d = drawn[i];
         if (!d.layout) return;
         if (settings.format == ImageFormat::png) {
-            // The bands of a big image are drawn side by side, and encoded in turn as they come.
-            auto image =
-                widget::renderPng(*d.layout, settings.scale, false, settings.reuseMemory, sideBySide);
+            auto image = widget::renderPng(*d.layout, settings.scale, false, settings.reuseMemory);
             d.error = std::move(image.error);
             d.bytes = std::move(image.png);
         } else {

@@ -57,7 +57,7 @@ PresentationLayout layoutIsland(const DynamicIslandPresentation& island, Present
 // Without `keepPixels`, as ui::renderPng: encoded band by band, the band's memory serving the thread's next
 // image when `reuseMemory`, else given back.
 ui::RenderedImage renderPng(const PresentationLayout& layout, double scale, bool keepPixels = true,
-                            bool reuseMemory = true, const ui::JobRunner& runJobs = {});
+                            bool reuseMemory = true);
 ui::SvgResult renderSvg(const PresentationLayout& layout);
 
 enum class ImageFormat { png, svg };

@@ -108,7 +108,7 @@ DisplayList paintTree(const LayoutNode& root) {
 }
 
 RenderedImage renderPng(const LayoutNode& root, double scale, Color background, bool keepPixels,
-                        bool reuseMemory, const JobRunner& runJobs) {
+                        bool reuseMemory) {
     // Draw with the root's top-left at the image origin.
     DisplayList list;
     list.pushTransform(Transform::translation(-root.frame.minX(), -root.frame.minY()));
@@ -119,7 +119,6 @@ RenderedImage renderPng(const LayoutNode& root, double scale, Color background, 
     options.scale = scale;
     options.background = background;
     options.reuseMemory = reuseMemory;
-    options.runJobs = runJobs;
     if (!keepPixels) {
         PngResult png = renderPng(list, root.frame.size, options);
         out.png = std::move(png.bytes);

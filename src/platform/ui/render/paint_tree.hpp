@@ -28,7 +28,7 @@ struct RenderedImage {
 // false the thread's band and gradient scratch are given back: a thread that draws one image would only
 // hold them.
 RenderedImage renderPng(const LayoutNode& root, double scale, Color background = Color::clear,
-                        bool keepPixels = true, bool reuseMemory = true, const JobRunner& runJobs = {});
+                        bool keepPixels = true, bool reuseMemory = true);
 SvgResult renderSvg(const LayoutNode& root);
 
 }  // namespace ui
