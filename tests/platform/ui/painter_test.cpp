@@ -60,6 +60,26 @@ TEST(Painter, LinearGradientInterpolates) {
     }
 }
 
+// Along an axis straight down or across, the pixels are those of the same axis tilted by far less than a
+// pixel (1e-200 points across 60), which are computed pixel by pixel: the rows, or the columns, repeat.
+TEST(Painter, StraightGradientsMatchTheirPixelByPixelFill) {
+    const Rect r{{0, 0}, {90, 60}};
+    auto drawn = [&](Point end) {
+        GradientPaint g = GradientPaint::even({Color{0.1, 0.3, 0.8, 1}, Color{0.9, 0.7, 0.2, 0.5}},
+                                              UnitPoint::topLeading(), UnitPoint::topLeading(), r);
+        g.end = end;
+        DisplayList l;
+        l.fill(Path::rectangle(r), g);
+        return render(l, r.size, 3);
+    };
+    for (const auto& [straight, tilted] :
+         {std::pair{Point{0, 60}, Point{1e-200, 60}}, std::pair{Point{90, 0}, Point{90, 1e-200}}}) {
+        const RasterImage a = drawn(straight), b = drawn(tilted);
+        EXPECT_TRUE(a.data == b.data) << straight.x << "," << straight.y;
+        EXPECT_NE(a.premultipliedPixel(0, 0), a.premultipliedPixel(269, 179));
+    }
+}
+
 TEST(Painter, GradientFollowsTransformAndScale) {
     const Rect r{{0, 0}, {101, 1}};
     DisplayList l;

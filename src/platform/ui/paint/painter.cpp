@@ -154,9 +154,18 @@ void fillGradientByPixels(cairo_t* cr, const GradientPaint& g, bool keepScratch)
         for (int y = top; y < top + rows; ++y) {
             auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y - top) * stride);
             double t = t0 + (x0 + 0.5) * tx + (y + 0.5) * ty;
-            for (int x = x0; x < x1; ++x, t += tx) {
-                const double texel = std::clamp(t, 0.0, 1.0) * kRampTexels;
-                row[x - x0] = ramp[std::min(kRampTexels - 1, static_cast<int>(texel))];
+            auto texel = [&](double at) {
+                return ramp[std::min(kRampTexels - 1,
+                                     static_cast<int>(std::clamp(at, 0.0, 1.0) * kRampTexels))];
+            };
+            // Along a vertical axis every pixel of a row takes the same texel (t += 0 leaves t as it is), and
+            // along a horizontal one every row is the first: the same pixels, computed once.
+            if (tx == 0) {
+                std::fill(row, row + width, texel(t));
+            } else if (ty == 0 && y > top) {
+                std::memcpy(row, data, static_cast<std::size_t>(width) * 4);
+            } else {
+                for (int x = x0; x < x1; ++x, t += tx) row[x - x0] = texel(t);
             }
         }
         cairo_surface_t* scratch =
