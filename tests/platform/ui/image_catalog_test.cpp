@@ -6,7 +6,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/paint/painter.hpp"
 
@@ -165,16 +169,50 @@ std::string base64(const std::string& bytes) {
     return out;
 }
 
+// Drawn at the copy's size, a vector drawing still takes the original, and embeds its file as it is, plain or
+// under a clip, a rotation, an opacity group or a mask: the SVG never needs the pixels, which are not decoded
+// for it (a drawing that fell back to pixels would embed a blank image instead of the file).
 TEST_F(ScaledCopies, SvgEmbedsTheOriginalFileAsItIs) {
     ImageCatalog catalog(dir_.string(), 3);
     const auto tile = catalog.image("Tile");
     ASSERT_TRUE(tile);
-    DisplayList list;
-    // Drawn at the copy's size: a vector drawing still takes the original.
-    list.drawImage(tile->asset, {{0, 0}, {4, 2}});
-    const SvgResult svg = renderSvg(list, {4, 2});
-    ASSERT_EQ(svg.error, "");
-    EXPECT_NE(svg.svg.find(base64(files_["Tile.png"])), std::string::npos) << svg.svg;
+    const Rect r{{0, 0}, {4, 2}};
+    const std::vector<std::pair<const char*, std::function<void(DisplayList&)>>> cases = {
+        {"plain", [&](DisplayList& l) { l.drawImage(tile->asset, r); }},
+        {"clipped",
+         [&](DisplayList& l) {
+             l.pushClip(Path::rectangle({{1, 0}, {2, 2}}));
+             l.drawImage(tile->asset, r);
+             l.popClip();
+         }},
+        {"rotated",
+         [&](DisplayList& l) {
+             l.pushTransform(Transform::rotation(0.3));
+             l.drawImage(tile->asset, r);
+             l.popTransform();
+         }},
+        {"in an opacity group",
+         [&](DisplayList& l) {
+             l.beginOpacity(0.5);
+             l.drawImage(tile->asset, r);
+             l.endOpacity();
+         }},
+        {"masked",
+         [&](DisplayList& l) {
+             l.beginMask();
+             l.drawImage(tile->asset, r);
+             l.beginMaskShape();
+             l.fill(Path::rectangle({{0, 0}, {2, 2}}), Color::black);
+             l.endMask();
+         }},
+    };
+    for (const auto& [name, draw] : cases) {
+        DisplayList list;
+        draw(list);
+        const SvgResult svg = renderSvg(list, r.size);
+        ASSERT_EQ(svg.error, "") << name;
+        EXPECT_NE(svg.svg.find(base64(files_["Tile.png"])), std::string::npos) << name << "\n" << svg.svg;
+    }
 }
 
 }  // namespace

@@ -297,20 +297,29 @@ std::string drawImage(cairo_t* cr, const cmd::DrawImage& c, bool vector) {
         copy = c.smooth && asset->matches(variant, width, height) && whole(x) && whole(y);
     }
     std::string error;
-    const std::shared_ptr<const Bitmap> bitmap = asset->pixels(variant, &error);
-    if (!bitmap) return "image " + asset->name() + ": " + error;
-    // cairo only reads the pixels; the const_cast lends them without a copy.
-    auto* pixels = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(bitmap->pixels.data()));
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, bitmap->width,
-                                                                   bitmap->height, bitmap->width * 4);
-    if (vector) {
-        const std::string& png = asset->png(variant);
-        if (!png.empty()) {
-            // The asset outlives the surface: the display list holds it until the drawing is finished.
-            cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_PNG,
-                                        reinterpret_cast<const unsigned char*>(png.data()), png.size(),
-                                        nullptr, nullptr);
-        }
+    const std::string* png = vector ? &asset->png(variant) : nullptr;
+    cairo_surface_t* surface = nullptr;
+    int imageWidth = 0, imageHeight = 0;
+    std::shared_ptr<const Bitmap> bitmap;
+    if (png != nullptr && !png->empty()) {
+        // The SVG embeds the file as it is and never reads the pixels: none are decoded, and the surface that
+        // carries the file is left blank (its pages are never touched).
+        imageWidth = asset->variants()[variant].width;
+        imageHeight = asset->variants()[variant].height;
+        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, imageWidth, imageHeight);
+        // The asset outlives the surface: the display list holds it until the drawing is finished.
+        cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_PNG,
+                                    reinterpret_cast<const unsigned char*>(png->data()), png->size(), nullptr,
+                                    nullptr);
+    } else {
+        bitmap = asset->pixels(variant, &error);
+        if (!bitmap) return "image " + asset->name() + ": " + error;
+        imageWidth = bitmap->width;
+        imageHeight = bitmap->height;
+        // cairo only reads the pixels; the const_cast lends them without a copy.
+        auto* pixels = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(bitmap->pixels.data()));
+        surface = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, bitmap->width,
+                                                      bitmap->height, bitmap->width * 4);
     }
     cairo_save(cr);
     if (copy) {
@@ -320,13 +329,13 @@ std::string drawImage(cairo_t* cr, const cmd::DrawImage& c, bool vector) {
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     } else {
         cairo_translate(cr, c.destination.minX(), c.destination.minY());
-        cairo_scale(cr, c.destination.size.width / bitmap->width, c.destination.size.height / bitmap->height);
+        cairo_scale(cr, c.destination.size.width / imageWidth, c.destination.size.height / imageHeight);
         cairo_set_source_surface(cr, surface, 0, 0);
         cairo_pattern_set_filter(cairo_get_source(cr), c.smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
         // Padding keeps the edges of a scaled image from fading into transparency.
         cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     }
-    cairo_rectangle(cr, 0, 0, bitmap->width, bitmap->height);
+    cairo_rectangle(cr, 0, 0, imageWidth, imageHeight);
     cairo_fill(cr);
     cairo_restore(cr);
     cairo_surface_destroy(surface);
