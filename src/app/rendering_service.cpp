@@ -427,7 +427,7 @@ PresentationSet RenderingService::render(const RenderRequest& request) const {
             d.error = std::move(image.error);
             d.bytes = std::move(image.png);
         } else {
-            auto image = widget::renderSvg(*d.layout);
+            auto image = widget::renderSvg(*d.layout, settings.reuseMemory);
             d.error = std::move(image.error);
             d.bytes = std::move(image.svg);
         }

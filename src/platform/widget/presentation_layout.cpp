@@ -283,8 +283,8 @@ ui::RenderedImage renderPng(const PresentationLayout& layout, double scale, bool
     return ui::renderPng(layout.root, scale, ui::Color::clear, keepPixels, reuseMemory);
 }
 
-ui::SvgResult renderSvg(const PresentationLayout& layout) {
-    return ui::renderSvg(layout.root);
+ui::SvgResult renderSvg(const PresentationLayout& layout, bool reuseMemory) {
+    return ui::renderSvg(layout.root, reuseMemory);
 }
 
 std::optional<RenderedPresentation> renderPresentation(const Presentation& presentation,

@@ -58,7 +58,7 @@ PresentationLayout layoutIsland(const DynamicIslandPresentation& island, Present
 // image when `reuseMemory`, else given back.
 ui::RenderedImage renderPng(const PresentationLayout& layout, double scale, bool keepPixels = true,
                             bool reuseMemory = true);
-ui::SvgResult renderSvg(const PresentationLayout& layout);
+ui::SvgResult renderSvg(const PresentationLayout& layout, bool reuseMemory = true);
 
 enum class ImageFormat { png, svg };
 

@@ -170,8 +170,8 @@ std::string base64(const std::string& bytes) {
 }
 
 // Drawn at the copy's size, a vector drawing still takes the original, and embeds its file as it is, plain or
-// under a clip, a rotation, an opacity group or a mask: the SVG never needs the pixels, which are not decoded
-// for it (a drawing that fell back to pixels would embed a blank image instead of the file).
+// under a clip, a rotation, an opacity group or a mask: the SVG never needs the pixels, which a drawing made
+// once does not decode (one that fell back to pixels would embed a blank image instead of the file).
 TEST_F(ScaledCopies, SvgEmbedsTheOriginalFileAsItIs) {
     ImageCatalog catalog(dir_.string(), 3);
     const auto tile = catalog.image("Tile");
@@ -209,9 +209,13 @@ TEST_F(ScaledCopies, SvgEmbedsTheOriginalFileAsItIs) {
     for (const auto& [name, draw] : cases) {
         DisplayList list;
         draw(list);
-        const SvgResult svg = renderSvg(list, r.size);
-        ASSERT_EQ(svg.error, "") << name;
-        EXPECT_NE(svg.svg.find(base64(files_["Tile.png"])), std::string::npos) << name << "\n" << svg.svg;
+        // Drawn once the pixels are not decoded; drawn again and again they are, once: the same SVG.
+        const SvgResult once = renderSvg(list, r.size, false);
+        const SvgResult again = renderSvg(list, r.size, true);
+        ASSERT_EQ(once.error, "") << name;
+        ASSERT_EQ(again.error, "") << name;
+        EXPECT_NE(once.svg.find(base64(files_["Tile.png"])), std::string::npos) << name << "\n" << once.svg;
+        EXPECT_EQ(once.svg, again.svg) << name;
     }
 }
 

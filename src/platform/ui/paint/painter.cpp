@@ -277,7 +277,7 @@ void drawGlyphs(cairo_t* cr, const cmd::DrawGlyphs& c, bool clipped, bool curved
 // Where a vector target (SVG) is drawn, the original goes in, its PNG file attached so that cairo embeds the
 // file as it is instead of encoding the pixels again. On pixels, a copy made for the destination's size and
 // placed on whole pixels is drawn unfiltered; otherwise the nearest larger copy is filtered into place.
-std::string drawImage(cairo_t* cr, const cmd::DrawImage& c, bool vector) {
+std::string drawImage(cairo_t* cr, const cmd::DrawImage& c, bool vector, bool decode) {
     const ImageAsset* asset = c.image.get();
     if (asset == nullptr || asset->width() <= 0 || asset->height() <= 0) return {};
     if (c.destination.size.width <= 0 || c.destination.size.height <= 0) return {};
@@ -297,13 +297,14 @@ std::string drawImage(cairo_t* cr, const cmd::DrawImage& c, bool vector) {
         copy = c.smooth && asset->matches(variant, width, height) && whole(x) && whole(y);
     }
     std::string error;
-    const std::string* png = vector ? &asset->png(variant) : nullptr;
+    const std::string* png = vector && !decode ? &asset->png(variant) : nullptr;
     cairo_surface_t* surface = nullptr;
     int imageWidth = 0, imageHeight = 0;
     std::shared_ptr<const Bitmap> bitmap;
     if (png != nullptr && !png->empty()) {
-        // The SVG embeds the file as it is and never reads the pixels: none are decoded, and the surface that
-        // carries the file is left blank (its pages are never touched).
+        // The SVG embeds the file as it is and never shows the pixels: drawn once, none are decoded, and the
+        // surface that carries the file is left blank. (Drawn again and again, decoding once is cheaper: with
+        // blank surfaces a warm SVG took 1.4 times as long.)
         imageWidth = asset->variants()[variant].width;
         imageHeight = asset->variants()[variant].height;
         surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, imageWidth, imageHeight);
@@ -320,6 +321,13 @@ std::string drawImage(cairo_t* cr, const cmd::DrawImage& c, bool vector) {
         auto* pixels = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(bitmap->pixels.data()));
         surface = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, bitmap->width,
                                                       bitmap->height, bitmap->width * 4);
+        if (vector && !asset->png(variant).empty()) {
+            // Embedded as it is rather than encoded again; the asset outlives the surface.
+            const std::string& file = asset->png(variant);
+            cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_PNG,
+                                        reinterpret_cast<const unsigned char*>(file.data()), file.size(),
+                                        nullptr, nullptr);
+        }
     }
     cairo_save(cr);
     if (copy) {
@@ -472,7 +480,7 @@ class Player {
         drawGlyphs(cr_, c, !clips_.empty(), curved);
     }
     void run(const cmd::DrawImage& c) {
-        std::string problem = drawImage(cr_, c, vector_);
+        std::string problem = drawImage(cr_, c, vector_, keepScratch_);
         if (error_.empty()) error_ = std::move(problem);
     }
     void run(const cmd::PushClip& c) {
@@ -852,7 +860,7 @@ RasterResult renderRaster(const DisplayList& list, Size size, const RenderOption
     return result;
 }
 
-SvgResult renderSvg(const DisplayList& list, Size size) {
+SvgResult renderSvg(const DisplayList& list, Size size, bool reuseMemory) {
     SvgResult result;
     if (std::string invalid = list.validate(); !invalid.empty()) {
         result.error = "display list: " + invalid;
@@ -862,7 +870,7 @@ SvgResult renderSvg(const DisplayList& list, Size size) {
         cairo_svg_surface_create_for_stream(appendToString, &result.svg, size.width, size.height);
     cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
     cairo_t* cr = cairo_create(surface);
-    result.error = play(cr, list, true);
+    result.error = play(cr, list, true, reuseMemory);
     cairo_destroy(cr);
     cairo_surface_finish(surface);
     if (result.error.empty() && cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {

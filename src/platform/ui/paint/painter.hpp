@@ -69,7 +69,9 @@ struct PngResult {
 RasterResult renderRaster(const DisplayList& list, Size size, const RenderOptions& options = {},
                           std::vector<std::uint8_t> storage = {});
 // The same drawing as SVG (sizes in pixels equal to points).
-SvgResult renderSvg(const DisplayList& list, Size size);
+// With `reuseMemory` false (an image drawn once), images are embedded from their files without their pixels
+// being decoded.
+SvgResult renderSvg(const DisplayList& list, Size size, bool reuseMemory = true);
 
 // Straight RGBA8 rows, as PNG stores them.
 std::vector<std::uint8_t> straightRgba(const RasterImage& image);

@@ -137,12 +137,12 @@ RenderedImage renderPng(const LayoutNode& root, double scale, Color background, 
     return out;
 }
 
-SvgResult renderSvg(const LayoutNode& root) {
+SvgResult renderSvg(const LayoutNode& root, bool reuseMemory) {
     DisplayList list;
     list.pushTransform(Transform::translation(-root.frame.minX(), -root.frame.minY()));
     list.append(paintTree(root));
     list.popTransform();
-    return renderSvg(list, root.frame.size);
+    return renderSvg(list, root.frame.size, reuseMemory);
 }
 
 }  // namespace ui

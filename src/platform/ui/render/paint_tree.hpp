@@ -29,6 +29,6 @@ struct RenderedImage {
 // hold them.
 RenderedImage renderPng(const LayoutNode& root, double scale, Color background = Color::clear,
                         bool keepPixels = true, bool reuseMemory = true);
-SvgResult renderSvg(const LayoutNode& root);
+SvgResult renderSvg(const LayoutNode& root, bool reuseMemory = true);
 
 }  // namespace ui
