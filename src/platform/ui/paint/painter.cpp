@@ -2,6 +2,7 @@
 
 #include "platform/ui/paint/glyph_compositor.hpp"
 #include "platform/ui/paint/row_deflater.hpp"
+#include "platform/ui/paint/svg_ids.hpp"
 
 #include <cairo-ft.h>
 #include <cairo-svg.h>
@@ -713,38 +714,6 @@ std::string play(cairo_t* cr, const DisplayList& list, bool vector, bool keepScr
 cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned int length) {
     static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
     return CAIRO_STATUS_SUCCESS;
-}
-
-// cairo names SVG groups and images after process-wide surface counters; numbering them in order of
-// appearance makes the same drawing give the same text however many surfaces came before.
-std::string renumberSurfaceIds(const std::string& svg) {
-    static const char* const prefixes[] = {"surface", "source-", "image"};
-    std::unordered_map<std::string, std::string> renamed;
-    std::unordered_map<std::string, int> counts;
-    std::string out;
-    out.reserve(svg.size());
-    std::size_t i = 0;
-    while (i < svg.size()) {
-        bool replaced = false;
-        for (const char* prefix : prefixes) {
-            const std::size_t n = std::strlen(prefix);
-            if (svg.compare(i, n, prefix) != 0) continue;
-            std::size_t j = i + n;
-            while (j < svg.size() && svg[j] >= '0' && svg[j] <= '9') ++j;
-            if (j == i + n) continue;
-            const std::string token = svg.substr(i, j - i);
-            auto it = renamed.find(token);
-            if (it == renamed.end()) {
-                it = renamed.emplace(token, prefix + std::to_string(++counts[prefix])).first;
-            }
-            out += it->second;
-            i = j;
-            replaced = true;
-            break;
-        }
-        if (!replaced) out += svg[i++];
-    }
-    return out;
 }
 
 }  // namespace
