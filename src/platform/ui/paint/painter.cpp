@@ -517,13 +517,10 @@ class Player {
     void run(const cmd::EndOpacity&) {
         cairo_pattern_t* group = popGroup();
         cairo_set_source(cr_, group);
-        cairo_pattern_destroy(group);
         cairo_paint_with_alpha(cr_, opacities_.back());
         opacities_.pop_back();
-        if (ownGroups_) {
-            cairo_set_source_rgba(cr_, 0, 0, 0, 0);
-            endGroup();
-        }
+        releaseGroups(nullptr, group);
+        if (ownGroups_) endGroup();
     }
     void run(const cmd::BeginMask&) { pushGroup(); }
     void run(const cmd::BeginMaskShape&) {
@@ -651,8 +648,9 @@ class Player {
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
     }
 
-    // Cairo 1.16's SVG surface records a snapshot of each group it is given as a source; when the
-    // group goes, it is copied into that snapshot, and cairo never frees the copy (472 bytes a group).
+    // Cairo 1.16's SVG surface records a snapshot of each group it is given as a source (a mask's, or an
+    // opacity group's); when the group goes, it is copied into that snapshot, and cairo never frees the copy
+    // (472 bytes a group).
     // We drop every reference we hold, the context's source first, so the groups go here, and
     // LeakSanitizer overlooks only what cairo allocates in this step: any other leak is still reported.
     void releaseGroups(cairo_pattern_t* mask, cairo_pattern_t* content) {
