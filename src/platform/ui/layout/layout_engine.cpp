@@ -630,8 +630,9 @@ void Engine::deferElements(const View& view, const EnvironmentValues* env, std::
                            std::vector<Element*>& children, std::span<const ProposedSize> first,
                            bool ranking) {
     const std::size_t count = view.as<ForEachNode>()->count;
+    auto inTurn = [&] { deferRange(view, env, axis, children, first, ranking, 0, count); };
     if (first.empty() || measuresAPart_ || !context_.runJobs || count < kMeasuredInPartsFrom) {
-        deferRange(view, env, axis, children, first, ranking, 0, count);
+        inTurn();
         return;
     }
     // Each stand-in is built and sized on its own, from the views and environments it was given, none of
@@ -649,7 +650,7 @@ void Engine::deferElements(const View& view, const EnvironmentValues* env, std::
         engines[part] = std::move(engine);
     });
     if (!ran) {
-        deferRange(view, env, axis, children, first, ranking, 0, count);
+        inTurn();
         return;
     }
     for (std::size_t part = 0; part < parts; ++part) {

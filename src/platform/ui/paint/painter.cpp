@@ -298,21 +298,17 @@ std::string drawImage(cairo_t* cr, const cmd::DrawImage& c, bool vector, bool de
         copy = c.smooth && asset->matches(variant, width, height) && whole(x) && whole(y);
     }
     std::string error;
-    const std::string* png = vector && !decode ? &asset->png(variant) : nullptr;
+    const std::string* png = vector && !asset->png(variant).empty() ? &asset->png(variant) : nullptr;
     cairo_surface_t* surface = nullptr;
     int imageWidth = 0, imageHeight = 0;
     std::shared_ptr<const Bitmap> bitmap;
-    if (png != nullptr && !png->empty()) {
+    if (png != nullptr && !decode) {
         // The SVG embeds the file as it is and never shows the pixels: drawn once, none are decoded, and the
         // surface that carries the file is left blank. (Drawn again and again, decoding once is cheaper: with
         // blank surfaces a warm SVG took 1.4 times as long.)
         imageWidth = asset->variants()[variant].width;
         imageHeight = asset->variants()[variant].height;
         surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, imageWidth, imageHeight);
-        // The asset outlives the surface: the display list holds it until the drawing is finished.
-        cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_PNG,
-                                    reinterpret_cast<const unsigned char*>(png->data()), png->size(), nullptr,
-                                    nullptr);
     } else {
         bitmap = asset->pixels(variant, &error);
         if (!bitmap) return "image " + asset->name() + ": " + error;
@@ -322,13 +318,12 @@ std::string drawImage(cairo_t* cr, const cmd::DrawImage& c, bool vector, bool de
         auto* pixels = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(bitmap->pixels.data()));
         surface = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, bitmap->width,
                                                       bitmap->height, bitmap->width * 4);
-        if (vector && !asset->png(variant).empty()) {
-            // Embedded as it is rather than encoded again; the asset outlives the surface.
-            const std::string& file = asset->png(variant);
-            cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_PNG,
-                                        reinterpret_cast<const unsigned char*>(file.data()), file.size(),
-                                        nullptr, nullptr);
-        }
+    }
+    if (png != nullptr) {
+        // The asset outlives the surface: the display list holds it until the drawing is finished.
+        cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_PNG,
+                                    reinterpret_cast<const unsigned char*>(png->data()), png->size(), nullptr,
+                                    nullptr);
     }
     cairo_save(cr);
     if (copy) {

@@ -647,6 +647,22 @@ TEST(Layout, RowsOutOfSightAreKeptOnlyAsStandIns) {
     EXPECT_LT(thousand.elements, 200u);
 }
 
+// The same tree, the same texts as drawn and the same content skipped, in the same order.
+void expectSameLayout(const LayoutResult& a, const LayoutResult& b, const std::string& name) {
+    EXPECT_EQ(dumpLayout(a.root), dumpLayout(b.root)) << name;
+    ASSERT_EQ(a.records.texts.size(), b.records.texts.size()) << name;
+    for (std::size_t i = 0; i < a.records.texts.size(); ++i) {
+        EXPECT_EQ(a.records.texts[i].shown, b.records.texts[i].shown) << name;
+        EXPECT_EQ(a.records.texts[i].frame, b.records.texts[i].frame) << name;
+    }
+    ASSERT_EQ(a.records.skipped.size(), b.records.skipped.size()) << name;
+    for (std::size_t i = 0; i < a.records.skipped.size(); ++i) {
+        EXPECT_EQ(a.records.skipped[i].frame, b.records.skipped[i].frame) << name;
+        EXPECT_EQ(a.records.skipped[i].elements, b.records.skipped[i].elements) << name;
+        EXPECT_EQ(a.records.skipped[i].texts, b.records.skipped[i].texts) << name;
+    }
+}
+
 // A long ForEach lays out exactly as its elements written out one by one in the stack, which takes
 // the ordinary path: the same dump, the same texts, the same skipped content.
 TEST(Layout, ALongForEachLaysOutAsItsElementsWrittenOut) {
@@ -782,19 +798,8 @@ TEST(Layout, ALongForEachLaysOutAsItsElementsWrittenOut) {
             const LayoutResult a = lay(long_, c.size.width, c.size.height, env);
             EXPECT_GT(lastLayoutKeptOnThisThread().deferred, 0u) << c.name;
             const LayoutResult b = lay(plain, c.size.width, c.size.height, env);
-            EXPECT_EQ(dumpLayout(a.root), dumpLayout(b.root)) << c.name;
-            ASSERT_EQ(a.records.texts.size(), b.records.texts.size()) << c.name;
-            for (std::size_t i = 0; i < a.records.texts.size(); ++i) {
-                EXPECT_EQ(a.records.texts[i].shown, b.records.texts[i].shown) << c.name;
-                EXPECT_EQ(a.records.texts[i].frame, b.records.texts[i].frame) << c.name;
-            }
-            ASSERT_EQ(a.records.skipped.size(), b.records.skipped.size()) << c.name;
+            expectSameLayout(a, b, c.name);
             skipped += a.records.skipped.size();
-            for (std::size_t i = 0; i < a.records.skipped.size(); ++i) {
-                EXPECT_EQ(a.records.skipped[i].frame, b.records.skipped[i].frame) << c.name;
-                EXPECT_EQ(a.records.skipped[i].elements, b.records.skipped[i].elements) << c.name;
-                EXPECT_EQ(a.records.skipped[i].texts, b.records.skipped[i].texts) << c.name;
-            }
         }
         // The strip and the rows of lists reach far outside their frames.
         const std::string name = c.name;
@@ -883,19 +888,7 @@ TEST(Layout, AListMeasuredInPartsLaysOutAsInTurn) {
                 const LayoutResult parts = layoutView(list, offer, env, context);
                 EXPECT_GT(batches, before) << c.name;
                 EXPECT_EQ(lastLayoutKeptOnThisThread().deferred, keptInTurn.deferred) << c.name;
-                EXPECT_EQ(dumpLayout(parts.root), dumpLayout(inTurn.root)) << c.name;
-                ASSERT_EQ(parts.records.texts.size(), inTurn.records.texts.size()) << c.name;
-                for (std::size_t i = 0; i < parts.records.texts.size(); ++i) {
-                    EXPECT_EQ(parts.records.texts[i].shown, inTurn.records.texts[i].shown) << c.name;
-                    EXPECT_EQ(parts.records.texts[i].frame, inTurn.records.texts[i].frame) << c.name;
-                }
-                ASSERT_EQ(parts.records.skipped.size(), inTurn.records.skipped.size()) << c.name;
-                for (std::size_t i = 0; i < parts.records.skipped.size(); ++i) {
-                    EXPECT_EQ(parts.records.skipped[i].frame, inTurn.records.skipped[i].frame) << c.name;
-                    EXPECT_EQ(parts.records.skipped[i].elements, inTurn.records.skipped[i].elements)
-                        << c.name;
-                    EXPECT_EQ(parts.records.skipped[i].texts, inTurn.records.skipped[i].texts) << c.name;
-                }
+                expectSameLayout(parts, inTurn, c.name);
             }
         }
     }
