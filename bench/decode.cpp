@@ -104,9 +104,10 @@ BENCHMARK(OnDemandFloor);
 [[gnu::noinline]] void checkCoreOnce(const std::string& text) {
     auto attributes = json::decode<velmoria::VelmoriaActivityAttributes>(kAttributes);
     auto snapshot = json::decode<velmoria::VelmoriaActivitySnapshot>(text);
-    auto resolved = velmoria::resolveSnapshot(snapshot.value(), "act-1", attributes.value());
-    auto selected =
-        velmoria::selectVisible(foundation::Date{1797584400}, velmoria::primaryKey(resolved), resolved);
+    // As check does: the decoded state is resolved and selected from without copies.
+    auto resolved = velmoria::resolveSnapshot(std::move(snapshot.value()), "act-1", attributes.value());
+    auto key = velmoria::primaryKey(resolved);
+    auto selected = velmoria::selectVisible(foundation::Date{1797584400}, key, std::move(resolved));
     benchmark::DoNotOptimize(selected);
 }
 

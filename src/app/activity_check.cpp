@@ -31,10 +31,10 @@ ActivityCheck checkActivity(LoadOutcome outcome, const std::optional<foundation:
     LoadedActivity& activity = *outcome.activity;
     activity.platform.clock = clockFor(now, activity);
     foundation::PlatformScope scope(activity.platform);
-    auto resolved = resolveSnapshot(activity.state, activity.id, activity.attributes);
+    auto resolved = resolveSnapshot(std::move(activity.state), activity.id, activity.attributes);
     check.at = activity.platform.clock.now();
-    auto summary = summarize(resolved, check.at);
     check.resolved = checkedItems(resolved.items);
+    auto summary = summarize(std::move(resolved), check.at);
     check.selected = checkedItems(summary.selected);
     check.mainKey = summary.mainKey;
     check.lockScreenURL = summary.lockScreenURL;

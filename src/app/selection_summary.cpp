@@ -9,6 +9,11 @@ SelectionSummary summarize(const VelmoriaActivitySnapshot& resolved, foundation:
     return summarizeSelection(at, selectVisible(at, primaryKey(resolved), resolved).items);
 }
 
+SelectionSummary summarize(VelmoriaActivitySnapshot&& resolved, foundation::Date at) {
+    auto key = primaryKey(resolved);
+    return summarizeSelection(at, selectVisible(at, key, std::move(resolved)).items);
+}
+
 SelectionSummary summarizeSelection(foundation::Date at, std::vector<VelmoriaActivityItem> selected) {
     SelectionSummary out;
     out.at = at;

@@ -22,6 +22,8 @@ struct SelectionSummary {
 };
 
 SelectionSummary summarize(const VelmoriaActivitySnapshot& resolved, foundation::Date at);
+// The same, moving the shown items out of `resolved`.
+SelectionSummary summarize(VelmoriaActivitySnapshot&& resolved, foundation::Date at);
 
 // The summary of items already selected at `at`, in display order.
 SelectionSummary summarizeSelection(foundation::Date at, std::vector<VelmoriaActivityItem> selected);

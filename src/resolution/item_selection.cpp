@@ -30,18 +30,38 @@ bool isDisplayable(const VelmoriaActivityItem& item) {
 
 namespace {
 
-// Whether the item's key is `key`, without building the key's text.
-bool hasItemKey(const VelmoriaActivityItem& item, const std::string& key) {
-    char text[48];
-    char* end = std::to_chars(text, text + 20, rawValue(item.kind)).ptr;
+// Writes "<raw kind>:<roundId>" into `text`, which holds 48 characters, and returns its end.
+char* writeItemKey(char* text, std::int64_t kind, std::int64_t roundId) {
+    char* end = std::to_chars(text, text + 20, kind).ptr;
     *end++ = ':';
-    end = std::to_chars(end, text + sizeof text, item.roundId).ptr;
-    return std::string_view(text, static_cast<std::size_t>(end - text)) == key;
+    return std::to_chars(end, text + 48, roundId).ptr;
 }
 
-bool isPrimary(const VelmoriaActivityItem& item, const std::optional<std::string>& primaryKey) {
-    return primaryKey && hasItemKey(item, *primaryKey);
-}
+// Which item a primary key names, read once so that each item is matched by its numbers; a key
+// that is not one an item could have (say "07:1") names none.
+class PrimaryMatch {
+  public:
+    explicit PrimaryMatch(const std::optional<std::string>& key) {
+        if (!key) return;
+        const char* begin = key->data();
+        const char* last = begin + key->size();
+        auto [colon, kindError] = std::from_chars(begin, last, kind_);
+        if (kindError != std::errc{} || colon == last || *colon != ':') return;
+        auto [end, roundError] = std::from_chars(colon + 1, last, roundId_);
+        if (roundError != std::errc{} || end != last) return;
+        char text[48];
+        valid_ = std::string_view(
+                     text, static_cast<std::size_t>(writeItemKey(text, kind_, roundId_) - text)) == *key;
+    }
+    bool operator()(const VelmoriaActivityItem& item) const {
+        return valid_ && item.roundId == roundId_ && rawValue(item.kind) == kind_;
+    }
+
+  private:
+    bool valid_ = false;
+    std::int64_t kind_ = 0;
+    std::int64_t roundId_ = 0;
+};
 
 // displayOrder with each item's primary flag already known.
 bool displayOrderOf(const VelmoriaActivityItem& a, bool aPrimary, const VelmoriaActivityItem& b,
@@ -59,7 +79,8 @@ bool displayOrderOf(const VelmoriaActivityItem& a, bool aPrimary, const Velmoria
 
 bool displayOrder(const VelmoriaActivityItem& a, const VelmoriaActivityItem& b,
                   const std::optional<std::string>& primaryKey) {
-    return displayOrderOf(a, isPrimary(a, primaryKey), b, isPrimary(b, primaryKey));
+    PrimaryMatch isPrimary(primaryKey);
+    return displayOrderOf(a, isPrimary(a), b, isPrimary(b));
 }
 
 std::optional<std::string> primaryKey(const VelmoriaActivitySnapshot& resolved) {
@@ -67,15 +88,19 @@ std::optional<std::string> primaryKey(const VelmoriaActivitySnapshot& resolved) 
     return resolved.items.front().itemKey();
 }
 
-VelmoriaActivitySnapshot selectVisible(foundation::Date now, const std::optional<std::string>& primaryKey,
-                                       const VelmoriaActivitySnapshot& resolved) {
+namespace {
+
+struct Candidate {
+    const VelmoriaActivityItem* item;
+    bool primary;
+};
+
+// The items of `resolved` to show at `now`, by reference and in display order: only those shown
+// are then copied or moved, once.
+std::vector<Candidate> visibleItems(foundation::Date now, const std::optional<std::string>& primaryKey,
+                                    const VelmoriaActivitySnapshot& resolved) {
     auto isConstruction = [](const VelmoriaActivityItem& item) {
         return item.kind == VelmoriaActivityKind::earlyConstruction;
-    };
-    // The items are chosen and ordered by reference, so that only those shown are copied, once.
-    struct Candidate {
-        const VelmoriaActivityItem* item;
-        bool primary;
     };
     std::vector<Candidate> active;
     active.reserve(resolved.items.size());
@@ -89,6 +114,40 @@ VelmoriaActivitySnapshot selectVisible(foundation::Date now, const std::optional
     bool constructionOnly =
         resolved.earlyConstructionBlocked.has_value() ? *resolved.earlyConstructionBlocked : anyConstruction;
 
+    if (constructionOnly) {
+        auto first = std::find_if(active.begin(), active.end(),
+                                  [&](const Candidate& c) { return isConstruction(*c.item); });
+        if (first == active.end()) return {};
+        active.front() = *first;
+        active.resize(1);
+        return active;
+    }
+    std::erase_if(active, [&](const Candidate& c) { return isConstruction(*c.item); });
+    PrimaryMatch isPrimary(primaryKey);
+    for (auto& candidate : active) candidate.primary = isPrimary(*candidate.item);
+    auto before = [](const Candidate& a, const Candidate& b) {
+        return displayOrderOf(*a.item, a.primary, *b.item, b.primary);
+    };
+    // A state holds a handful of items: sorting them by insertion, which is stable too, needs no
+    // buffer and few comparisons.
+    if (active.size() <= 16) {
+        for (std::size_t i = 1; i < active.size(); ++i) {
+            Candidate moving = active[i];
+            std::size_t j = i;
+            for (; j > 0 && before(moving, active[j - 1]); --j) active[j] = active[j - 1];
+            active[j] = moving;
+        }
+    } else {
+        std::stable_sort(active.begin(), active.end(), before);
+    }
+    return active;
+}
+
+}  // namespace
+
+VelmoriaActivitySnapshot selectVisible(foundation::Date now, const std::optional<std::string>& primaryKey,
+                                       const VelmoriaActivitySnapshot& resolved) {
+    auto shown = visibleItems(now, primaryKey, resolved);
     VelmoriaActivitySnapshot result{{},
                                     resolved.monthlyScope,
                                     resolved.monthlyStatus,
@@ -96,19 +155,22 @@ VelmoriaActivitySnapshot selectVisible(foundation::Date now, const std::optional
                                     resolved.constructionScope,
                                     resolved.monthlyObservedAt,
                                     resolved.rankPush};
-    if (constructionOnly) {
-        auto first = std::find_if(active.begin(), active.end(),
-                                  [&](const Candidate& c) { return isConstruction(*c.item); });
-        if (first != active.end()) result.items.push_back(*first->item);
-        return result;
-    }
-    std::erase_if(active, [&](const Candidate& c) { return isConstruction(*c.item); });
-    for (auto& candidate : active) candidate.primary = isPrimary(*candidate.item, primaryKey);
-    std::stable_sort(active.begin(), active.end(), [](const Candidate& a, const Candidate& b) {
-        return displayOrderOf(*a.item, a.primary, *b.item, b.primary);
-    });
-    result.items.reserve(active.size());
-    for (const auto& candidate : active) result.items.push_back(*candidate.item);
+    result.items.reserve(shown.size());
+    for (const auto& c : shown) result.items.push_back(*c.item);
+    return result;
+}
+
+VelmoriaActivitySnapshot selectVisible(foundation::Date now, const std::optional<std::string>& primaryKey,
+                                       VelmoriaActivitySnapshot&& resolved) {
+    auto shown = visibleItems(now, primaryKey, resolved);
+    // Moving the vector keeps its buffer, so the candidates still point into `items`.
+    std::vector<VelmoriaActivityItem> items = std::move(resolved.items);
+    VelmoriaActivitySnapshot result = std::move(resolved);
+    result.items.clear();
+    result.items.reserve(shown.size());
+    // No item is shown twice, so none is moved from twice.
+    for (const auto& c : shown)
+        result.items.push_back(std::move(items[static_cast<std::size_t>(c.item - items.data())]));
     return result;
 }
 

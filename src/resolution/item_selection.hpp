@@ -22,5 +22,8 @@ std::optional<std::string> primaryKey(const VelmoriaActivitySnapshot& resolved);
 // The items to show at `now`, in display order; the other fields pass through.
 VelmoriaActivitySnapshot selectVisible(foundation::Date now, const std::optional<std::string>& primaryKey,
                                        const VelmoriaActivitySnapshot& resolved);
+// The same, moving the shown items and fields out of `resolved`, which is left valid but unspecified.
+VelmoriaActivitySnapshot selectVisible(foundation::Date now, const std::optional<std::string>& primaryKey,
+                                       VelmoriaActivitySnapshot&& resolved);
 
 }  // namespace velmoria

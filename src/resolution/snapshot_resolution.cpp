@@ -1,14 +1,16 @@
 #include "resolution/snapshot_resolution.hpp"
 
+#include <utility>
+
 #include "resolution/activity_companions.hpp"
 
 namespace velmoria {
 
-VelmoriaActivitySnapshot resolveSnapshot(const VelmoriaActivitySnapshot& state, const std::string& activityID,
+VelmoriaActivitySnapshot resolveSnapshot(VelmoriaActivitySnapshot state, const std::string& activityID,
                                          const VelmoriaActivityAttributes& attributes) {
     if (state.rankPush != true) return state;
     auto companions = VelmoriaActivityCompanions::loadCompanions(activityID, attributes.initialCompanions);
-    return mergeRankPush(attributes.rankBinding, companions, state);
+    return mergeRankPush(attributes.rankBinding, std::move(companions), std::move(state));
 }
 
 namespace {
@@ -23,31 +25,31 @@ bool qualifies(const VelmoriaActivityItem& item, const VelmoriaRankBinding& bind
 }  // namespace
 
 VelmoriaActivitySnapshot mergeRankPush(const std::optional<VelmoriaRankBinding>& binding,
-                                       const std::vector<VelmoriaActivityItem>& companions,
-                                       const VelmoriaActivitySnapshot& state) {
+                                       std::vector<VelmoriaActivityItem> companions,
+                                       VelmoriaActivitySnapshot state) {
     if (state.rankPush != true) return state;
 
     VelmoriaActivitySnapshot result;
-    for (const auto& companion : companions) {
+    for (auto& companion : companions) {
         if (companion.kind == VelmoriaActivityKind::skiingRace ||
             companion.kind == VelmoriaActivityKind::islandQuest)
-            result.items.push_back(companion);
+            result.items.push_back(std::move(companion));
     }
     // A push for another ranking loses its monthly item and every flag.
     if (!binding || !state.monthlyScope || *state.monthlyScope != binding->scope) return result;
 
     if (state.monthlyStatus == 1) {
-        for (const auto& item : state.items) {
+        for (auto& item : state.items) {
             if (qualifies(item, *binding)) {
-                result.items.push_back(item);
+                result.items.push_back(std::move(item));
                 break;
             }
         }
     }
-    result.monthlyScope = state.monthlyScope;
+    result.monthlyScope = std::move(state.monthlyScope);
     result.monthlyStatus = state.monthlyStatus;
     result.earlyConstructionBlocked = state.earlyConstructionBlocked;
-    result.constructionScope = state.constructionScope;
+    result.constructionScope = std::move(state.constructionScope);
     result.monthlyObservedAt = state.monthlyObservedAt;
     result.rankPush = state.rankPush;
     return result;

@@ -14,7 +14,8 @@ SurfaceItems surfaceItems(const VelmoriaActivityContext& context) {
     // The time is taken after resolution, which may have read the companion file.
     foundation::Date now = foundation::PlatformScope::current().clock.now();
     SurfaceItems out;
-    out.selected = selectVisible(now, primaryKey(resolved), resolved);
+    auto key = primaryKey(resolved);
+    out.selected = selectVisible(now, key, std::move(resolved));
     if (!out.selected.items.empty()) {
         out.main = out.selected.items.front();
         out.others.assign(out.selected.items.begin() + 1, out.selected.items.end());

@@ -37,10 +37,28 @@ TEST_P(Selection, FiltersModeAndOrder) {
     EXPECT_EQ(keys(selected), c.expected);
     EXPECT_EQ(selected.monthlyScope, "kept");
     EXPECT_EQ(selected.earlyConstructionBlocked, c.blocked);
+    // Selecting from a snapshot that is moved in gives the same snapshot, items whole.
+    VelmoriaActivitySnapshot moved = resolved;
+    EXPECT_EQ(selectVisible(foundation::Date::fromSeconds(now), c.primary, std::move(moved)), selected);
 }
 
 auto badConstruction(std::int64_t chapter, std::int64_t completed) {
     return constructionItem(9, now + 100, construction(chapter, completed, 40));
+}
+
+// Twenty items ending together, islands and races by turns: more than a few to order.
+std::vector<VelmoriaActivityItem> manyEndingTogether() {
+    std::vector<VelmoriaActivityItem> items;
+    for (int i = 0; i < 20; ++i) items.push_back(item(i % 2 ? skiing : island, i / 2, now + 60));
+    return items;
+}
+
+std::vector<std::string> manyEndingTogetherInOrder() {
+    std::vector<std::string> out{"3:4"};
+    for (int i = 0; i < 10; ++i) out.push_back("2:" + std::to_string(i));
+    for (int i = 0; i < 10; ++i)
+        if (i != 4) out.push_back("3:" + std::to_string(i));
+    return out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -98,6 +116,21 @@ INSTANTIATE_TEST_SUITE_P(
                       {},
                       "2:99",
                       {"2:2", "3:1"}},
+        SelectionCase{"primaryWrittenOtherwiseMatchesNothing",
+                      {item(island, 1, now + 60), item(skiing, 2, now + 60), item(island, 3, now + 60)},
+                      {},
+                      "03:1",
+                      {"2:2", "3:1", "3:3"}},
+        SelectionCase{"primaryWithTrailingTextMatchesNothing",
+                      {item(island, 1, now + 60), item(skiing, 2, now + 60)},
+                      {},
+                      "3:1 ",
+                      {"2:2", "3:1"}},
+        SelectionCase{"manyItemsKeepTheirOrderAmongEquals",
+                      manyEndingTogether(),
+                      {},
+                      "3:4",
+                      manyEndingTogetherInOrder()},
         SelectionCase{"duplicatesStayInResolvedOrder",
                       {item(skiing, 4, now + 60, 1), item(skiing, 4, now + 60, 2)},
                       {},
