@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -78,6 +79,37 @@ TEST(Painter, StraightGradientsMatchTheirPixelByPixelFill) {
         EXPECT_TRUE(a.data == b.data) << straight.x << "," << straight.y;
         EXPECT_NE(a.premultipliedPixel(0, 0), a.premultipliedPixel(269, 179));
     }
+}
+
+// A thread keeps the ramp of the gradient it filled last: each gradient drawn after another, or again,
+// is drawn as on a thread that drew nothing before.
+TEST(Painter, EachGradientGetsItsOwnColoursWhateverWasFilledBefore) {
+    const Rect r{{0, 0}, {40, 20}};
+    auto drawn = [&](std::vector<Color> colors) {
+        DisplayList l;
+        l.fill(Path::rectangle(r), GradientPaint::even(std::move(colors), UnitPoint::topLeading(),
+                                                       UnitPoint::bottomTrailing(), r));
+        return render(l, r.size, 2).data;
+    };
+    const std::vector<Color> blue{Color{0.1, 0.3, 0.8, 1}, Color{0.9, 0.7, 0.2, 1}};
+    const std::vector<Color> red{Color{0.8, 0.1, 0.1, 1}, Color{0.9, 0.7, 0.2, 1}};
+    const std::vector<Color> threeStops{Color{0.1, 0.3, 0.8, 1}, Color{0.2, 0.9, 0.4, 1},
+                                        Color{0.9, 0.7, 0.2, 1}};
+    auto fresh = [&](const std::vector<Color>& colors) {
+        std::vector<std::uint8_t> out;
+        std::thread([&] { out = drawn(colors); }).join();
+        return out;
+    };
+    const auto freshBlue = fresh(blue), freshRed = fresh(red), freshThree = fresh(threeStops);
+    EXPECT_NE(freshBlue, freshRed);
+    EXPECT_NE(freshBlue, freshThree);
+    for (const auto* colors : {&blue, &red, &blue, &blue, &threeStops, &red}) {
+        const auto& expected = colors == &blue ? freshBlue : colors == &red ? freshRed : freshThree;
+        EXPECT_TRUE(drawn(*colors) == expected);
+    }
+    // More gradients than a thread keeps, then the first again.
+    for (int i = 0; i < 12; ++i) drawn({Color{i / 12.0, 0.5, 0.5, 1}, Color{0.9, 0.7, 0.2, 1}});
+    EXPECT_TRUE(drawn(blue) == freshBlue);
 }
 
 TEST(Painter, GradientFollowsTransformAndScale) {

@@ -108,11 +108,31 @@ std::uint32_t rampColor(const std::vector<GradientStop>& stops, double t) {
 // Fills the current path with a linear gradient computed per device pixel into a scratch image. pixman
 // evaluates gradients about four times slower than this, and the card's background dominated drawing.
 void fillGradientByPixels(cairo_t* cr, const GradientPaint& g, bool keepScratch) {
-    std::vector<GradientStop> stops = g.stops;
-    std::stable_sort(stops.begin(), stops.end(),
-                     [](const GradientStop& a, const GradientStop& b) { return a.location < b.location; });
-    std::array<std::uint32_t, kRampTexels> ramp{};
-    for (int i = 0; i < kRampTexels; ++i) ramp[i] = rampColor(stops, (i + 0.5) / kRampTexels);
+    // What the thread keeps between fills: the ramps of the gradients it filled last (a presentation's few
+    // gradients come back in every render of a batch or a server) and the scratch pixels.
+    struct Ramp {
+        std::vector<GradientStop> stops;
+        std::array<std::uint32_t, kRampTexels> texels{};
+    };
+    struct Kept {
+        std::array<Ramp, 8> ramps;
+        std::size_t next = 0;  // the ramp replaced next, the oldest
+        std::vector<std::uint32_t> pixels;
+    };
+    thread_local Kept kept;
+    auto found = std::find_if(kept.ramps.begin(), kept.ramps.end(),
+                              [&](const Ramp& r) { return !r.stops.empty() && r.stops == g.stops; });
+    if (found == kept.ramps.end()) {
+        found = kept.ramps.begin() + static_cast<std::ptrdiff_t>(kept.next);
+        kept.next = (kept.next + 1) % kept.ramps.size();
+        found->stops = g.stops;
+        std::vector<GradientStop> sorted = g.stops;
+        std::stable_sort(sorted.begin(), sorted.end(), [](const GradientStop& a, const GradientStop& b) {
+            return a.location < b.location;
+        });
+        for (int i = 0; i < kRampTexels; ++i) found->texels[i] = rampColor(sorted, (i + 0.5) / kRampTexels);
+    }
+    const std::array<std::uint32_t, kRampTexels>& ramp = found->texels;
 
     cairo_matrix_t toDevice;
     cairo_get_matrix(cr, &toDevice);
@@ -142,7 +162,7 @@ void fillGradientByPixels(cairo_t* cr, const GradientPaint& g, bool keepScratch)
     // In bands of rows, each clipped to its own whole pixels, so that the scratch the thread keeps for the
     // next gradient stays small: a batch fills one on every card.
     constexpr int kBandRows = 64;
-    thread_local std::vector<std::uint32_t> pixels;
+    std::vector<std::uint32_t>& pixels = kept.pixels;
     const int width = x1 - x0;
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
     pixels.resize(static_cast<std::size_t>(stride / 4) * std::min(kBandRows, y1 - y0));
