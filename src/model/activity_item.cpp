@@ -1,12 +1,21 @@
 #include "model/activity_item.hpp"
 
+#include <charconv>
+
 #include "platform/foundation/hasher.hpp"
 #include "platform/json/schema.hpp"
 
 namespace velmoria {
 
+char* writeItemKey(char* out, std::int64_t rawKind, std::int64_t roundId) {
+    char* end = std::to_chars(out, out + 20, rawKind).ptr;
+    *end++ = ':';
+    return std::to_chars(end, out + kItemKeyCapacity, roundId).ptr;
+}
+
 std::string VelmoriaActivityItem::itemKey() const {
-    return std::to_string(rawValue(kind)) + ":" + std::to_string(roundId);
+    char text[kItemKeyCapacity];
+    return std::string(text, writeItemKey(text, rawValue(kind), roundId));
 }
 
 template <class Members>

@@ -12,6 +12,13 @@
 
 namespace velmoria {
 
+// Room for any item key: two 20-character integers and the colon.
+constexpr std::size_t kItemKeyCapacity = 48;
+
+// Writes the item key "<raw kind>:<roundId>" into `out`, which holds kItemKeyCapacity characters,
+// and returns the end of what it wrote.
+char* writeItemKey(char* out, std::int64_t rawKind, std::int64_t roundId);
+
 // One running event. Any item may carry either payload; only selection ties them to the kind.
 struct VelmoriaActivityItem {
     VelmoriaActivityKind kind = VelmoriaActivityKind::skiingRace;

@@ -30,13 +30,6 @@ bool isDisplayable(const VelmoriaActivityItem& item) {
 
 namespace {
 
-// Writes "<raw kind>:<roundId>" into `text`, which holds 48 characters, and returns its end.
-char* writeItemKey(char* text, std::int64_t kind, std::int64_t roundId) {
-    char* end = std::to_chars(text, text + 20, kind).ptr;
-    *end++ = ':';
-    return std::to_chars(end, text + 48, roundId).ptr;
-}
-
 // Which item a primary key names, read once so that each item is matched by its numbers; a key
 // that is not one an item could have (say "07:1") names none.
 class PrimaryMatch {
@@ -49,7 +42,7 @@ class PrimaryMatch {
         if (kindError != std::errc{} || colon == last || *colon != ':') return;
         auto [end, roundError] = std::from_chars(colon + 1, last, roundId_);
         if (roundError != std::errc{} || end != last) return;
-        char text[48];
+        char text[kItemKeyCapacity];
         valid_ = std::string_view(
                      text, static_cast<std::size_t>(writeItemKey(text, kind_, roundId_) - text)) == *key;
     }

@@ -150,6 +150,11 @@ TEST(ActivityItem, ItemKeyAndEndDate) {
     EXPECT_EQ(item.itemKey(), "2:12");
     item.roundId = -3;
     EXPECT_EQ(item.itemKey(), "2:-3");
+    item.roundId = INT64_MIN;
+    EXPECT_EQ(item.itemKey(), "2:-9223372036854775808");
+    item.kind = VelmoriaActivityKind::earlyConstruction;
+    item.roundId = INT64_MAX;
+    EXPECT_EQ(item.itemKey(), "5:9223372036854775807");
     EXPECT_EQ(item.endDate().secondsSince1970, 1700000000.0);
 }
 
