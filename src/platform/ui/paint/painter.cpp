@@ -120,19 +120,6 @@ void fillGradientByPixels(cairo_t* cr, const GradientPaint& g, bool keepScratch)
         std::vector<std::uint32_t> pixels;
     };
     thread_local Kept kept;
-    auto found = std::find_if(kept.ramps.begin(), kept.ramps.end(),
-                              [&](const Ramp& r) { return !r.stops.empty() && r.stops == g.stops; });
-    if (found == kept.ramps.end()) {
-        found = kept.ramps.begin() + static_cast<std::ptrdiff_t>(kept.next);
-        kept.next = (kept.next + 1) % kept.ramps.size();
-        found->stops = g.stops;
-        std::vector<GradientStop> sorted = g.stops;
-        std::stable_sort(sorted.begin(), sorted.end(), [](const GradientStop& a, const GradientStop& b) {
-            return a.location < b.location;
-        });
-        for (int i = 0; i < kRampTexels; ++i) found->texels[i] = rampColor(sorted, (i + 0.5) / kRampTexels);
-    }
-    const std::array<std::uint32_t, kRampTexels>& ramp = found->texels;
 
     cairo_matrix_t toDevice;
     cairo_get_matrix(cr, &toDevice);
@@ -153,6 +140,21 @@ void fillGradientByPixels(cairo_t* cr, const GradientPaint& g, bool keepScratch)
         cairo_restore(cr);
         return;
     }
+    // The ramp only once something is to be filled.
+    auto found = std::find_if(kept.ramps.begin(), kept.ramps.end(),
+                              [&](const Ramp& r) { return !r.stops.empty() && r.stops == g.stops; });
+    if (found == kept.ramps.end()) {
+        found = kept.ramps.begin() + static_cast<std::ptrdiff_t>(kept.next);
+        kept.next = (kept.next + 1) % kept.ramps.size();
+        found->stops = g.stops;
+        std::vector<GradientStop> sorted = g.stops;
+        std::stable_sort(sorted.begin(), sorted.end(), [](const GradientStop& a, const GradientStop& b) {
+            return a.location < b.location;
+        });
+        for (int i = 0; i < kRampTexels; ++i) found->texels[i] = rampColor(sorted, (i + 0.5) / kRampTexels);
+    }
+    const std::array<std::uint32_t, kRampTexels>& ramp = found->texels;
+
     // t along the axis is affine in device pixels: t = t0 + x tx + y ty.
     const double dx = g.end.x - g.start.x, dy = g.end.y - g.start.y;
     const double k = 1 / (dx * dx + dy * dy);
