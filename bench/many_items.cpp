@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/batch_runner.hpp"
+#include "app/rendering/batch_runner.hpp"
 #include "model/activity_item.hpp"
 #include "platform/ui/layout/layout_engine.hpp"
 #include "platform/ui/render/paint_tree.hpp"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "app/rendering_service.hpp"
+#include "app/rendering/rendering_service.hpp"
 #include "surfaces/velmoria_activity_widget.hpp"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <thread>
 
-#include "app/preview_server.hpp"
+#include "app/serve/preview_server.hpp"
 #include "surfaces/velmoria_activity_widget.hpp"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/timeline.hpp"
+#include "app/timeline/timeline.hpp"
 #include "resolution/item_selection.hpp"
 
 namespace {

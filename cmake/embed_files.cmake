@@ -24,8 +24,8 @@ foreach(file IN LISTS FILES)
   string(APPEND table "        {\"/${file}\", \"${type}\", std::string_view(k${index}, ${size})},\n")
   math(EXPR index "${index} + 1")
 endforeach()
-file(WRITE "${OUTPUT}.tmp" "// Generated from src/app/web at build time; do not edit.
-#include \"app/web_assets.hpp\"
+file(WRITE "${OUTPUT}.tmp" "// Generated from src/app/serve/web at build time; do not edit.
+#include \"app/serve/web_assets.hpp\"
 
 namespace velmoria::app {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "activity_request.hpp"
-#include "app/rendering_service.hpp"
+#include "app/rendering/rendering_service.hpp"
 #include "fuzz_support.hpp"
 #include "platform/foundation/resource_location.hpp"
 #include "platform/json/syntax_checker.hpp"

@@ -1,7 +1,7 @@
 // Pushes as JSON lines, each read as the phone reads a push and replayed against a running activity:
 // the payload reader, the push rules and the replay's clock on any bytes.
-#include "app/replay.hpp"
-#include "app/push_payload.hpp"
+#include "app/replay/replay.hpp"
+#include "app/input/push_payload.hpp"
 #include "fuzz_support.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

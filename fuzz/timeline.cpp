@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "activity_request.hpp"
-#include "app/activity_input.hpp"
-#include "app/timeline.hpp"
+#include "app/input/activity_input.hpp"
+#include "app/timeline/timeline.hpp"
 #include "fuzz_support.hpp"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/activity_input.hpp"
+#include "app/input/activity_input.hpp"
 #include "platform/foundation/platform.hpp"
 #include "platform/ui/environment.hpp"
 #include "platform/widget/widget_runtime.hpp"

@@ -1,0 +1,86 @@
+#include "app/check/schema_command.hpp"
+
+#include <iostream>
+
+#include "app/cli/arguments.hpp"
+#include "app/input/command_support.hpp"
+#include "app/input/push_payload.hpp"
+#include "model/activity_attributes.hpp"
+#include "model/activity_snapshot.hpp"
+#include "platform/json/schema.hpp"
+#include "resolution/activity_companions.hpp"
+
+namespace velmoria::app {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: velmoria-live schema attributes|content-state|push|companions\n"
+    "\n"
+    "Prints the JSON Schema (draft 2020-12) of one document, written from the same member lists\n"
+    "the decoder reads, so a server can validate a payload before it sends it:\n"
+    "\n"
+    "  attributes     the activity's attributes (attributes.json)\n"
+    "  content-state  its content state (state.json)\n"
+    "  push           an APNs payload whose aps.content-state is the state (push.json)\n"
+    "  companions     the companion file monthly-companions.json\n"
+    "\n"
+    "What a schema cannot say is listed in its description.\n"
+    "Exit status: 0 ok, 2 usage.\n";
+
+// What the decoder holds to that JSON Schema cannot express.
+constexpr const char* kCommonRules =
+    " Members with other names are ignored. Integers are signed 64-bit; a number written with a "
+    "fraction or an exponent counts when it is whole (2.0, 7e0). Not said by this schema: (1) the text "
+    "must be strict JSON in UTF-8 (RFC 8259), which a schema does not judge; (2) of repeated member "
+    "names the first counts, whereas most validators' parsers keep the last.";
+
+std::string describe(const char* what, const char* extra = "") {
+    return std::string(what) + kCommonRules + extra;
+}
+
+constexpr const char* kBase = "https://velmoria.invalid/live-activity/";
+
+}  // namespace
+
+std::optional<std::string> payloadSchema(const std::string& document) {
+    using json::SchemaBuilder;
+    if (document == "attributes")
+        return SchemaBuilder::document<VelmoriaActivityAttributes>(
+            std::string(kBase) + "attributes.json", describe("The attributes of a Velmoria Live Activity."));
+    if (document == "content-state")
+        return SchemaBuilder::document<VelmoriaActivitySnapshot>(
+            std::string(kBase) + "content-state.json",
+            describe("The content state of a Velmoria Live Activity; elements of items whose kind names no "
+                     "kind are skipped."));
+    if (document == "push")
+        return pushPayloadSchema(
+            std::string(kBase) + "push.json",
+            describe(
+                "An APNs payload for a Velmoria Live Activity; aps.content-state is the content state."));
+    if (document == "companions")
+        return SchemaBuilder::document<VelmoriaActivityCompanions::Record>(
+            std::string(kBase) + "companions.json",
+            describe("The companion file monthly-companions.json.",
+                     " (3) A file larger than 1 MiB is not read and counts as unreadable."));
+    return std::nullopt;
+}
+
+int runSchema(const std::vector<std::string>& args) {
+    Arguments arguments({}, {"--help"});
+    if (auto status = readArguments(arguments, args, "schema", kUsage)) return *status;
+    if (arguments.positional().size() != 1) {
+        std::cerr << "velmoria-live schema: give one document\n\n" << kUsage;
+        return 2;
+    }
+    auto schema = payloadSchema(arguments.positional().front());
+    if (!schema) {
+        std::cerr << "velmoria-live schema: unknown document '" << arguments.positional().front() << "'\n\n"
+                  << kUsage;
+        return 2;
+    }
+    std::cout << json::pretty(*schema) << "\n";
+    return 0;
+}
+
+}  // namespace velmoria::app

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/cli/arguments.hpp"
+#include "app/input/activity_input.hpp"
+#include "platform/json/writer.hpp"
+
+namespace velmoria::app {
+
+// The options every activity command takes, beside its own.
+inline const std::set<std::string> kActivityOptions = {"--now",  "--id",         "--attributes", "--state",
+                                                       "--push", "--app-groups", "--bundle-info"};
+
+// The flag that names the activity shipped with the program, for every activity command.
+inline constexpr const char* kExampleFlag = "--example";
+
+// Reads a command's arguments: the exit status when the command ends here (2 after a usage error,
+// with the usage on stderr; 0 after printing the usage for --help), else none.
+std::optional<int> readArguments(Arguments& arguments, const std::vector<std::string>& args,
+                                 const char* command, const char* usage);
+
+// The shipped activity with --example, else activity folders from the positional arguments, or one activity
+// from --attributes with
+// --state or --push. Fills `problem` with a usage error.
+std::optional<std::vector<ActivitySource>> activitySources(const Arguments& arguments, bool allowMany,
+                                                           std::string& problem);
+
+// --now, when given; fills `problem` when it cannot be read.
+std::optional<foundation::Date> nowOption(const Arguments& arguments, std::string& problem);
+
+// The clock of one request: --now, else activity.json's now, else the system clock.
+foundation::Clock clockFor(const std::optional<foundation::Date>& nowOverride,
+                           const LoadedActivity& activity);
+
+void writeErrors(json::Writer& w, const std::vector<InputError>& errors);
+void writeNullableString(json::Writer& w, const char* name, const std::optional<std::string>& value);
+
+}  // namespace velmoria::app

@@ -1,0 +1,361 @@
+#include "app/render/render_command.hpp"
+
+#include <atomic>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <thread>
+
+#include "app/cli/interruption.hpp"
+#include "app/cli/printable_text.hpp"
+#include "app/input/command_support.hpp"
+#include "app/output/activity_renderer.hpp"
+#include "app/output/folder_sweeper.hpp"
+#include "app/output/output_plan.hpp"
+#include "app/output/staged_folder.hpp"
+#include "app/rendering/batch_runner.hpp"
+#include "app/reports/compare_report.hpp"
+#include "app/reports/image_comparison.hpp"
+
+namespace velmoria::app {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: velmoria-live render ACTIVITY_DIR... [options]\n"
+    "       velmoria-live render --example [options]     (the activity shipped with the program)\n"
+    "       velmoria-live render --attributes FILE (--state FILE | --push FILE) [--id ID] [options]\n"
+    "       velmoria-live render --push FILE [options]   (a start push, which carries its attributes)\n"
+    "\n"
+    "Draws every presentation of each activity as the phone would: lock-screen.png (when the lock\n"
+    "screen shows anything), island-compact.png, island-compact-leading.png, island-compact-trailing.png,\n"
+    "island-minimal.png, island-expanded.png, and presentations.json with every text as drawn, the\n"
+    "accessibility labels, and warnings where text was shrunk or cut, a character has no font that\n"
+    "draws it (missingGlyph), a text held control characters (controlCharacters: they are not drawn),\n"
+    "an image is missing, or a text, image or shape lies partly or wholly outside the presentation's\n"
+    "shape (cutOff: how many points, which edge, the texts and the frame of them all; one warning for\n"
+    "all the elements cut at one place).\n"
+    "\n"
+    "  --now TIME              ISO 8601 with a zone or seconds since 1970 (default: activity.json's now,\n"
+    "                          else the clock)\n"
+    "  --device NAME           iphone-6.1 (default) or iphone-6.7\n"
+    "  --scale N               1, 2 or 3 (default 3)\n"
+    "  --locale ID             the device's locale (default en_US)\n"
+    "  --time-zone TZ          IANA time zone (default UTC)\n"
+    "  --layout-direction D    ltr or rtl (default: the locale's)\n"
+    "  --format F              png (default) or svg\n"
+    "  --out DIR               where to write (default ./out/<activity>; with several activities,\n"
+    "                          DIR/<activity>; activities of one folder name go to <activity>,\n"
+    "                          <activity>-2, ...). A folder there is replaced only when this program\n"
+    "                          wrote it (it holds a .velmoria-live file); anything else, and any folder\n"
+    "                          that is or holds an input, is refused before anything is written\n"
+    "  --compare DIR           compare the images with DIR/<activity>/ and write a .diff.png beside each\n"
+    "                          image that differs; exit 1 on any difference; --out may not be, hold or lie\n"
+    "                          inside DIR/<activity>/ (only --update rewrites the earlier images)\n"
+    "  --tolerance N           per-channel difference allowed by --compare (0 to 255, default 0)\n"
+    "  --update                with --compare: rewrite DIR/<activity>/ with the new images\n"
+    "  --report FILE.html      with --compare: one self-contained HTML page (images inline), the differing\n"
+    "                          first: for each presentation that differs the earlier image, the new one\n"
+    "                          and the diff side by side, with the differing pixel count and the warnings\n"
+    "  --junit FILE.xml        with --compare: JUnit XML, one test case per activity and presentation;\n"
+    "                          both replace only a file that velmoria-live wrote, and must be two files\n"
+    "  --id, --app-groups, --bundle-info   as for check\n"
+    "  --json                  one JSON line per activity instead of text\n"
+    "\n"
+    "Several folders render in parallel on all cores. On SIGINT or SIGTERM no further activity starts;\n"
+    "those drawing finish, and a summary says how many were not started.\n"
+    "Exit status: 0 ok, 1 an input fails, a folder is refused, a write fails or an image differs, 2 usage,\n"
+    "130 or 143 stopped by SIGINT or SIGTERM.\n";
+
+struct Outcome {
+    PresentationSet render;
+    std::string outDir;
+    std::string writeError;
+    std::vector<std::string> differences;
+    std::size_t images = 0;
+};
+
+}  // namespace
+
+int runRender(const widget::ActivityHost& host, const std::vector<std::string>& args) {
+    auto options = kActivityOptions;
+    options.insert(kRenderOptions.begin(), kRenderOptions.end());
+    options.insert({"--out", "--compare", "--tolerance", "--report", "--junit"});
+    Arguments arguments(options, {kExampleFlag, "--json", "--help", "--update"});
+    auto usage = [](const std::string& problem) {
+        std::cerr << "velmoria-live render: " << problem << "\n";
+        return 2;
+    };
+    if (auto status = readArguments(arguments, args, "render", kUsage)) return *status;
+
+    RenderSettings settings;
+    std::string problem;
+    if (auto bad = readRenderSettings(arguments, settings)) return usage(*bad);
+    int tolerance = 0;
+    if (auto text = arguments.value("--tolerance")) {
+        if (!parseBoundedInt(*text, 0, 255, tolerance))
+            return usage("--tolerance: give a number from 0 to 255");
+    }
+    auto compare = arguments.value("--compare");
+    bool update = arguments.has("--update");
+    if ((update || arguments.value("--tolerance")) && !compare)
+        return usage("--update and --tolerance go with --compare");
+    bool asJson = arguments.has("--json");
+    for (const char* option : {"--out", "--compare"}) {
+        if (auto value = arguments.value(option); value && value->empty())
+            return usage(std::string(option) + ": give a folder");
+    }
+    auto reportFile = arguments.value("--report");
+    auto junitFile = arguments.value("--junit");
+    if ((reportFile || junitFile) && (!compare || update))
+        return usage("--report and --junit go with --compare (not --update)");
+    for (const char* option : {"--report", "--junit"}) {
+        if (auto value = arguments.value(option); value && value->empty())
+            return usage(std::string(option) + ": give a file");
+    }
+    // One file for both would keep only the one written last.
+    if (reportFile && junitFile && resolvedPath(*reportFile) == resolvedPath(*junitFile))
+        return usage("--report and --junit name the same file " + printable(*junitFile) + "; give two");
+
+    auto sources = activitySources(arguments, true, problem);
+    if (!sources) return usage(problem);
+
+    std::string bad;
+    auto service = RenderingService::open(host, bad);
+    if (!service) {
+        std::cerr << "velmoria-live render: " << bad << "\n";
+        return 1;
+    }
+
+    const bool many = sources->size() > 1;
+    if (many) reserveArenasForWorkers();
+    // One activity uses the cores for its presentations; many use them for the activities, and the
+    // presentations of the last few are shared out to the cores that run out of activities.
+    settings.presentationThreads = usableCores();
+    // One activity's images are drawn once, side by side: a band and scratch kept on each thread would be
+    // held until the others are done, at the peak of memory, and never reused.
+    settings.reuseMemory = many;
+    OutputRequest request;
+    if (auto out = arguments.value("--out")) request.out = *out;
+    if (compare) request.compare = *compare;
+    request.update = update;
+    // Every folder is settled before anything is written, compared or printed: a refused run writes
+    // nothing. Settling many takes as long as drawing one, so it runs beside the first drawings.
+    OutputPlan plan;
+    std::string refusal;
+    std::exception_ptr planFailure;
+    std::once_flag planOnce;
+    std::atomic<bool> refused{false};
+    auto settle = [&] {
+        std::call_once(planOnce, [&] {
+            try {
+                plan = planOutputs(*sources, request);
+                refusal = plan.problem;
+                for (const auto& [file, marker] :
+                     {std::pair{reportFile, kHtmlReportMarker}, std::pair{junitFile, kJUnitMarker}}) {
+                    if (!file || !refusal.empty()) continue;
+                    if (auto problem = reportTargetProblem(*file, marker)) refusal = printable(*problem);
+                }
+            } catch (...) {
+                planFailure = std::current_exception();
+            }
+            refused = !refusal.empty() || planFailure;
+        });
+        return !refused;
+    };
+    // Whoever needs the plan first makes it, and the others wait for it: this thread is only a head start.
+    std::jthread planner(settle);
+
+    const bool keepImages = reportFile.has_value();
+    std::vector<ComparedActivity> compared(sources->size());
+
+    std::vector<Outcome> outcomes(sources->size());
+    ProgressBar progress(sources->size(), !asJson && many);
+    std::size_t failed = 0, warnings = 0;
+    int status = 0;
+
+    // Many activities leave the earlier folders their results replace to one thread to remove, so that
+    // the workers go on drawing; all are gone before the command returns.
+    std::unique_ptr<FolderSweeper> sweeper = many ? std::make_unique<FolderSweeper>() : nullptr;
+    auto draw = [&](std::size_t i) {
+        Outcome& o = outcomes[i];
+        o.render = service->render({(*sources)[i], std::nullopt, settings});
+        if (!settle()) return;
+        const PlannedOutput& planned = plan.outputs[i];
+        o.render.name = planned.name;
+        ComparedActivity& c = compared[i];
+        c.name = planned.name;
+        if (!o.render.ok()) {
+            for (const auto& e : o.render.errors) c.failure += (c.failure.empty() ? "" : "\n") + e.describe();
+            if (c.failure.empty()) c.failure = o.render.failure;
+            return;
+        }
+        o.outDir = planned.out.string();
+        std::vector<RenderedFile> diffs;
+        if (planned.golden) {
+            const std::filesystem::path& golden = *planned.golden;
+            auto warnings = warningsByImage(o.render);
+            auto warningsOf = [&](const std::string& image) {
+                for (auto& [name, list] : warnings)
+                    if (name == image) return list;
+                return std::vector<std::string>{};
+            };
+            c.warnings = warningsOf("");
+            for (const auto& file : o.render.files) {
+                ComparedImage& image = c.images.emplace_back();
+                image.name = file.name;
+                image.warnings = warningsOf(file.name);
+                auto differs = [&](std::string problem, const std::string* earlier, std::string diff) {
+                    o.differences.push_back(file.name + ": " + problem);
+                    image.problem = std::move(problem);
+                    if (!keepImages) return;
+                    if (earlier) image.reference = *earlier;
+                    image.current = file.bytes;
+                    image.diff = std::move(diff);
+                };
+                auto read = readEarlierImage(golden / file.name, file.bytes);
+                if (!read.bytes) {
+                    differs(read.problem, nullptr, {});
+                    continue;
+                }
+                const std::string& earlier = *read.bytes;
+                if (settings.format == ImageFormat::svg) {
+                    if (earlier != file.bytes) differs("differs", &earlier, {});
+                    continue;
+                }
+                auto result = comparePngImages(earlier, file.bytes, tolerance);
+                if (result.same) continue;
+                image.differingPixels = result.differingPixels;
+                if (!result.diffPng.empty()) {
+                    diffs.push_back(
+                        {file.name.substr(0, file.name.rfind('.')) + ".diff.png", result.diffPng});
+                }
+                differs(result.error.empty()
+                            ? std::to_string(result.differingPixels) + " pixels differ (by up to " +
+                                  std::to_string(result.largestDifference) + ")"
+                            : result.error,
+                        &earlier, result.diffPng);
+            }
+            if (update) {
+                if (auto error = writeRender(o.render, golden, {}, sweeper.get())) o.writeError = *error;
+                o.differences.clear();
+                diffs.clear();
+            }
+        }
+        if (auto error = writeRender(o.render, o.outDir, diffs, sweeper.get())) {
+            o.writeError = *error;
+            c.failure = *error;
+        }
+        // Written: a batch need not keep every activity's images until the end.
+        o.images = o.render.files.size();
+        o.render.files = {};
+        o.render.presentationsJson = {};
+    };
+    auto job = [&](std::size_t i) {
+        try {
+            draw(i);
+        } catch (const std::bad_alloc&) {
+            if (!settle()) return;
+            // One activity too large for memory fails alone; the batch goes on.
+            Outcome& o = outcomes[i];
+            o = Outcome{};
+            o.render.name = plan.outputs[i].name;
+            o.render.failure = "out of memory while rendering; nothing written for it";
+            compared[i] = ComparedActivity{o.render.name, o.render.failure, {}, {}};
+        }
+    };
+    std::size_t finished = 0;
+    // runBatch calls this one job at a time, so printing and the counters need no lock of their own.
+    auto report = [&](std::size_t i) {
+        ++finished;
+        progress.advance();
+        const Outcome& o = outcomes[i];
+        bool bad = !o.render.ok() || !o.writeError.empty() || !o.differences.empty();
+        if (bad) {
+            ++failed;
+            status = 1;
+        }
+        warnings += o.render.warnings;
+        const ActivitySource& source = (*sources)[i];
+        const std::string input =
+            (source.folder ? *source.folder
+                           : (source.attributesFile.empty() ? source.stateFile : source.attributesFile))
+                .string();
+        if (asJson) {
+            json::Writer w;
+            w.beginObject().member("activity", o.render.name).member("input", input).member("ok", !bad);
+            writeErrors(w, o.render.errors);
+            writeNullableString(w, "failure",
+                                o.render.failure.empty()
+                                    ? (o.writeError.empty() ? std::nullopt : std::optional(o.writeError))
+                                    : std::optional(o.render.failure));
+            writeNullableString(
+                w, "out", o.render.ok() && o.writeError.empty() ? std::optional(o.outDir) : std::nullopt);
+            w.member("warnings", static_cast<std::int64_t>(o.render.warnings))
+                .member("differences", o.differences);
+            w.endObject();
+            std::cout << w.str() << "\n";
+            return;
+        }
+        // An activity that had to take another name says where it came from.
+        std::string label = printable(o.render.name);
+        if (o.render.name != source.name) label += " (" + printable(input) + ")";
+        if (!o.render.errors.empty()) {
+            for (const auto& e : o.render.errors) std::cout << e.describe() << "\n";
+        } else if (!o.render.failure.empty()) {
+            std::cout << label << ": " << o.render.failure << "\n";
+        } else if (!o.writeError.empty()) {
+            std::cout << label << ": " << o.writeError << "\n";
+        } else {
+            std::cout << label << ": " << printable(o.outDir) << " (" << o.images << " images";
+            if (o.render.warnings)
+                std::cout << ", " << o.render.warnings << (o.render.warnings == 1 ? " warning" : " warnings");
+            std::cout << ")\n";
+        }
+        for (const auto& d : o.differences) std::cout << "  " << d << "\n";
+    };
+    auto done = [&](std::size_t i) {
+        if (refused) return;
+        report(i);
+        // Each result as it comes, whole, even into a pipe.
+        std::cout.flush();
+    };
+    const Interruption interruption;
+    runBatch(sources->size(), usableCores(), job, done, [&] { return refused || Interruption::requested(); });
+    settle();
+    planner.join();
+    if (sweeper) sweeper->finish();
+    progress.finish();
+    if (planFailure) std::rethrow_exception(planFailure);
+    if (refused) {
+        std::cerr << "velmoria-live render: " << refusal << "\n";
+        return 1;
+    }
+    if (Interruption::requested()) {
+        std::string summary = std::string("interrupted by ") + Interruption::signalName() + ": rendered " +
+                              std::to_string(finished - failed) + ", failed " + std::to_string(failed) +
+                              ", not started " + std::to_string(sources->size() - finished);
+        (asJson ? std::cerr : std::cout) << summary << std::endl;
+        return Interruption::exitStatus();
+    }
+    if (!asJson && (many || failed)) {
+        std::cout << "rendered " << sources->size() - failed << ", failed " << failed << ", warnings "
+                  << warnings << "\n";
+    }
+    auto writeReport = [&](const std::optional<std::string>& file, const std::string& bytes) {
+        if (!file) return;
+        if (auto error = writeReportFile(*file, bytes)) {
+            std::cerr << "velmoria-live render: " << printable(*error) << "\n";
+            status = 1;
+        }
+    };
+    writeReport(reportFile,
+                reportFile ? htmlReport(compared, *compare, settings.format == ImageFormat::svg) : "");
+    writeReport(junitFile, junitFile ? junitXml("velmoria-live render --compare", junitCases(compared)) : "");
+    return status;
+}
+
+}  // namespace velmoria::app

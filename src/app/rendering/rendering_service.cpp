@@ -1,0 +1,575 @@
+#include "app/rendering/rendering_service.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+
+#include "app/cli/iso_time.hpp"
+#include "app/cli/markup_text.hpp"
+#include "app/input/command_support.hpp"
+#include "app/rendering/batch_runner.hpp"
+#include "app/rendering/worker_pool.hpp"
+#include "platform/json/writer.hpp"
+#include "platform/ui/accessibility.hpp"
+#include "resolution/snapshot_resolution.hpp"
+
+namespace velmoria::app {
+
+namespace {
+
+using widget::PresentationKind;
+
+const char* fileStem(PresentationKind kind) {
+    switch (kind) {
+        case PresentationKind::lockScreen:
+            return "lock-screen";
+        case PresentationKind::compact:
+            return "island-compact";
+        case PresentationKind::compactLeading:
+            return "island-compact-leading";
+        case PresentationKind::compactTrailing:
+            return "island-compact-trailing";
+        case PresentationKind::minimal:
+            return "island-minimal";
+        case PresentationKind::expanded:
+            return "island-expanded";
+    }
+    return "presentation";
+}
+
+double rounded(double v) {
+    return std::round(v * 100) / 100;
+}
+
+std::string styleText(const ui::ShapeStyle& style) {
+    if (const ui::Color* c = style.color()) return c->hex();
+    return "gradient";
+}
+
+bool contains(ui::Rect area, ui::Rect inner) {
+    double x = inner.origin.x + inner.size.width / 2;
+    double y = inner.origin.y + inner.size.height / 2;
+    return x >= area.minX() && x <= area.maxX() && y >= area.minY() && y <= area.maxY();
+}
+
+std::string scaleText(double scale) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.2f", scale);
+    return buffer;
+}
+
+// The code point of one character in UTF-8.
+unsigned codePoint(const std::string& c) {
+    const auto byte = [&](std::size_t i) {
+        return i < c.size() ? static_cast<unsigned char>(c[i]) & 0x3Fu : 0u;
+    };
+    const unsigned lead = c.empty() ? 0 : static_cast<unsigned char>(c[0]);
+    if (lead < 0x80) return lead;
+    if (lead < 0xE0) return ((lead & 0x1F) << 6) | byte(1);
+    if (lead < 0xF0) return ((lead & 0x0F) << 12) | (byte(1) << 6) | byte(2);
+    return ((lead & 0x07) << 18) | (byte(1) << 12) | (byte(2) << 6) | byte(3);
+}
+
+std::string pointsText(double points) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.1f pt", points);
+    return buffer;
+}
+
+// One warning for each place where content is cut off, however many elements it holds.
+RenderWarning cutOffWarning(const widget::CutOffContent& c) {
+    std::string text;
+    for (std::size_t i = 0; i < c.texts.size() && i < 3; ++i) text += (i ? ", " : "") + c.texts[i];
+    if (c.texts.size() > 3) text += ", \xE2\x80\xA6";
+    const std::string place = "the " + c.edge + (c.edge.find("corner") == std::string::npos ? " edge" : "");
+    const std::string at = "at " + place;
+    std::string detail;
+    if (c.elements == 1) {
+        detail = c.whollyOutside ? "not shown at all: it lies " + pointsText(c.points) + " past " + place
+                                 : "cut off by " + pointsText(c.points) + " " + at;
+    } else {
+        detail =
+            std::to_string(c.elements) + " elements cut off " + at + ", by up to " + pointsText(c.points);
+        if (c.whollyOutside) detail += "; " + std::to_string(c.whollyOutside) + " of them not shown at all";
+    }
+    if (!c.path.empty()) detail += " (" + c.path + ")";
+    return {"cutOff", text, detail, c.bounds};
+}
+
+// Texts, accessibility and warnings of the part of a laid-out presentation inside `area` (none: all).
+// Cut-off content that lies in none of `strays` is reported here too.
+// `accessibility` is what accessibilityLabels found for the section's view.
+SectionReport reportSection(const widget::PresentationLayout& layout, const std::optional<ui::Rect>& area,
+                            std::vector<std::string> accessibility, bool withImageWarnings,
+                            const std::vector<ui::Rect>* strays = nullptr) {
+    SectionReport out;
+    out.accessibility = std::move(accessibility);
+    auto inside = [&](const ui::TextRecord& t) { return !area || contains(*area, t.frame); };
+    for (const auto& t : layout.records.texts) {
+        if (!inside(t)) continue;
+        out.texts.push_back({t.text, t.shown, t.scale, t.font.size, std::string(ui::toString(t.font.weight)),
+                             std::string(ui::toString(t.font.design)), t.font.monospacedDigits,
+                             styleText(t.style), t.frame});
+    }
+    for (const auto& t : layout.records.cuts) {
+        if (inside(t)) out.warnings.push_back({"truncated", t.text, "shown as \"" + t.shown + "\""});
+    }
+    for (const auto& t : layout.records.controls) {
+        if (inside(t)) {
+            out.warnings.push_back({"controlCharacters", t.text,
+                                    "control characters are not drawn; shown as \"" + t.shown + "\""});
+        }
+    }
+    for (const auto& t : layout.records.shrinks) {
+        if (inside(t)) {
+            out.warnings.push_back({"shrunk", t.text,
+                                    "drawn at " + scaleText(t.scale) + " of its size (smallest allowed " +
+                                        scaleText(t.minimumScaleFactor) + ")"});
+        }
+    }
+    for (const auto& t : layout.records.missingGlyphs) {
+        if (!inside(t)) continue;
+        std::string which;
+        for (const std::string& c : t.missingCharacters) {
+            const unsigned u = codePoint(c);
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", u);
+            which += (which.empty() ? "" : ", ") + std::string(code) + " \"" + c + "\"";
+        }
+        out.warnings.push_back({"missingGlyph", t.text, "no font can draw " + which});
+    }
+    for (const auto& c : layout.cutOff) {
+        bool mine = !area || contains(*area, c.frame);
+        if (!mine && strays) {
+            mine = std::none_of(strays->begin(), strays->end(),
+                                [&](ui::Rect r) { return contains(r, c.frame); });
+        }
+        if (mine) out.warnings.push_back(cutOffWarning(c));
+    }
+    if (withImageWarnings) {
+        for (const auto& m : layout.records.missingImages)
+            out.warnings.push_back(
+                {"missingImage", m.name, "no image of that name in the asset catalog (" + m.path + ")"});
+        for (const auto& m : layout.records.unknownSymbols)
+            out.warnings.push_back(
+                {"unknownSymbol", m.name, "no system symbol of that name (" + m.path + ")"});
+    }
+    return out;
+}
+
+// The frame of the laid-out node drawn for `view`, if any.
+std::optional<ui::Rect> frameOf(const ui::LayoutNode& node, const ui::View& view) {
+    if (!view.isEmpty() && node.source.sameNode(view)) return node.frame;
+    for (const auto& child : node.children) {
+        if (auto found = frameOf(child, view)) return found;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> accessibilityLabels(const ui::View& view, ui::Size viewSize,
+                                             const ui::EnvironmentValues& env) {
+    std::vector<std::string> labels;
+    for (auto& element : ui::accessibilityElements(view, env, {.geometrySize = viewSize}))
+        labels.push_back(std::move(element.label));
+    return labels;
+}
+
+const char* positionName(widget::DynamicIslandExpandedRegionPosition p) {
+    switch (p) {
+        case widget::DynamicIslandExpandedRegionPosition::leading:
+            return "leading";
+        case widget::DynamicIslandExpandedRegionPosition::trailing:
+            return "trailing";
+        case widget::DynamicIslandExpandedRegionPosition::center:
+            return "center";
+        case widget::DynamicIslandExpandedRegionPosition::bottom:
+            return "bottom";
+    }
+    return "region";
+}
+
+const char* islandKey(PresentationKind kind) {
+    return widget::toString(kind);
+}
+
+void writeRect(json::Writer& w, const char* name, ui::Rect r) {
+    w.key(name).beginArray();
+    for (double v : {r.origin.x, r.origin.y, r.size.width, r.size.height}) w.number(rounded(v));
+    w.endArray();
+}
+
+void writeWarnings(json::Writer& w, const std::vector<RenderWarning>& warnings) {
+    w.key("warnings").beginArray();
+    for (const auto& warning : warnings) {
+        w.beginObject()
+            .member("kind", warning.kind)
+            .member("text", warning.text)
+            .member("detail", warning.detail);
+        if (warning.frame) writeRect(w, "frame", *warning.frame);
+        w.endObject();
+    }
+    w.endArray();
+}
+
+void writeSection(json::Writer& w, const SectionReport& section) {
+    w.key("texts").beginArray();
+    for (const auto& t : section.texts) {
+        w.beginObject().member("text", t.text).member("shown", t.shown).key("scale").number(rounded(t.scale));
+        w.key("font").beginObject().key("size").number(t.fontSize);
+        w.member("weight", t.weight)
+            .member("design", t.design)
+            .member("monospacedDigit", t.monospacedDigit)
+            .endObject();
+        w.member("color", t.color);
+        writeRect(w, "frame", t.frame);
+        w.endObject();
+    }
+    w.endArray();
+    w.key("accessibility").beginArray();
+    for (const auto& label : section.accessibility) w.string(label);
+    w.endArray();
+    writeWarnings(w, section.warnings);
+}
+
+void beginEntry(json::Writer& w, const PresentationSet& set, const PresentationEntry& entry,
+                bool inlineImage) {
+    w.beginObject();
+    w.key("size")
+        .beginArray()
+        .number(rounded(entry.size.width))
+        .number(rounded(entry.size.height))
+        .endArray();
+    w.member("image", entry.image);
+    if (!inlineImage) return;
+    for (const auto& file : set.files) {
+        if (file.name != entry.image) continue;
+        const bool png = file.name.size() > 4 && file.name.compare(file.name.size() - 4, 4, ".png") == 0;
+        w.member("imageData", dataURI(png ? "image/png" : "image/svg+xml", file.bytes));
+    }
+}
+
+std::size_t countWarnings(const PresentationSet& set) {
+    std::size_t n = set.payload.warnings.size();
+    if (set.lockScreen && set.lockScreen->section) n += set.lockScreen->section->warnings.size();
+    for (const auto& entry : set.island) {
+        if (entry.section) n += entry.section->warnings.size();
+    }
+    for (const auto& region : set.expandedRegions) n += region.section.warnings.size();
+    return n;
+}
+
+}  // namespace
+
+std::string presentationsJson(const PresentationSet& set, const PresentationsJsonOptions& options) {
+    json::Writer w;
+    w.beginObject();
+    if (options.leading) options.leading(w);
+    w.key("activity").beginObject().member("id", set.id).member("now", formatTime(set.now)).endObject();
+    w.member("device", set.device)
+        .member("scale", static_cast<std::int64_t>(set.scale))
+        .member("locale", set.locale)
+        .member("timeZone", set.timeZone)
+        .member("layoutDirection", set.layoutDirection);
+    w.key("selection").beginObject();
+    writeNullableString(w, "main", set.selection.mainKey);
+    w.member("others", set.selection.otherKeys).endObject();
+
+    w.key("lockScreen");
+    if (!set.lockScreen) {
+        w.null();
+    } else {
+        beginEntry(w, set, *set.lockScreen, options.inlineImages);
+        writeNullableString(w, "url", set.lockScreenURL);
+        writeNullableString(w, "tint", set.lockScreenTint);
+        writeNullableString(w, "systemActionForeground", set.systemActionForeground);
+        writeSection(w, *set.lockScreen->section);
+        w.endObject();
+    }
+
+    w.key("dynamicIsland").beginObject();
+    writeNullableString(w, "url", set.dynamicIslandURL);
+    for (const auto& entry : set.island) {
+        w.key(islandKey(entry.kind));
+        beginEntry(w, set, entry, options.inlineImages);
+        if (entry.kind == PresentationKind::expanded) {
+            for (const auto& region : set.expandedRegions) {
+                w.key(region.position.c_str()).beginObject();
+                if (region.frame) writeRect(w, "frame", *region.frame);
+                writeSection(w, region.section);
+                w.endObject();
+            }
+        } else if (entry.section) {
+            writeSection(w, *entry.section);
+        }
+        w.endObject();
+    }
+    w.endObject();
+
+    w.key("payload").beginObject().member("contentStateBytes",
+                                          static_cast<std::int64_t>(set.payload.contentStateBytes));
+    std::vector<RenderWarning> payloadWarnings;
+    for (const auto& p : set.payload.warnings) payloadWarnings.push_back({p.kind, "", p.detail});
+    writeWarnings(w, payloadWarnings);
+    w.endObject();
+    if (options.trailing) options.trailing(w);
+    w.endObject();
+    return w.take() + "\n";
+}
+
+RenderingService::RenderingService(const widget::ActivityHost& host, foundation::StringTable strings)
+    : host_(&host), strings_(std::move(strings)) {}
+
+std::optional<RenderingService> RenderingService::open(const widget::ActivityHost& host, std::string& error) {
+    try {
+        return RenderingService(host, foundation::StringTable::load(resourceDirectory() / "strings"));
+    } catch (const std::exception& e) {
+        error = e.what();
+        return std::nullopt;
+    }
+}
+
+PresentationSet RenderingService::render(const RenderRequest& request) const {
+    const RenderSettings& settings = request.settings;
+    PresentationSet out;
+    out.name = request.source.name;
+    LoadOutcome loaded =
+        request.texts ? decodeActivity(request.source, *request.texts) : loadActivity(request.source);
+    if (!loaded.activity) {
+        out.errors = std::move(loaded.errors);
+        return out;
+    }
+    LoadedActivity& activity = *loaded.activity;
+    // One instant for every presentation, even on the system clock.
+    const foundation::Date now = clockFor(settings.now, activity).now();
+    activity.platform.clock = foundation::Clock::fixed(now);
+    {
+        foundation::PlatformScope scope(activity.platform);
+        out.selection = summarize(resolveSnapshot(activity.state, activity.id, activity.attributes), now);
+    }
+    out.payload = checkPayload(activity, now);
+
+    auto presented = host_->present(
+        widget::ActivityRequest{activity.attributesJson, activity.stateJson, activity.id}, activity.platform);
+    if (!presented.ok()) {
+        out.failure = presented.error().describe();
+        return out;
+    }
+    const widget::Presentation& presentation = presented.value();
+
+    ui::EnvironmentValues env =
+        ui::EnvironmentValues::device(settings.locale, settings.timeZone, now, &strings_);
+    if (settings.layoutDirection) env.layoutDirection = *settings.layoutDirection;
+    const char* extension = settings.format == ImageFormat::png ? ".png" : ".svg";
+    out.id = activity.id;
+    out.now = now;
+    out.device = settings.device->name;
+    out.scale = settings.scale;
+    out.locale = settings.locale.identifier;
+    out.timeZone = settings.timeZone.identifier;
+    out.layoutDirection = env.layoutDirection == ui::LayoutDirection::rightToLeft ? "rtl" : "ltr";
+
+    // The six presentations are independent: lay out and draw them side by side.
+    struct Drawn {
+        std::optional<widget::PresentationLayout> layout;
+        std::string bytes;
+        std::string error;
+        std::vector<std::vector<std::string>> accessibility;  // per section, in the order reported
+    };
+    const PresentationKind kinds[] = {PresentationKind::lockScreen,     PresentationKind::compact,
+                                      PresentationKind::compactLeading, PresentationKind::compactTrailing,
+                                      PresentationKind::minimal,        PresentationKind::expanded};
+    constexpr std::size_t kindCount = sizeof kinds / sizeof kinds[0];
+    const auto& island = presentation.dynamicIsland;
+    // The compact pill holds both compact slots; their entries tell its texts.
+    const ui::View* slotViews[] = {nullptr, nullptr, &island.compactLeading, &island.compactTrailing,
+                                   &island.minimal};
+    // The accessibility labels of a presentation's sections, read from its views and its layout's sizes.
+    auto readAccessibility = [&](std::size_t i, Drawn& d) {
+        const widget::PresentationLayout& layout = *d.layout;
+        if (kinds[i] == PresentationKind::lockScreen) {
+            d.accessibility.push_back(accessibilityLabels(presentation.lockScreen->view, layout.size, env));
+        } else if (kinds[i] == PresentationKind::expanded) {
+            for (const auto& region : island.expanded) {
+                const auto area = frameOf(layout.root, region.content);
+                d.accessibility.push_back(
+                    accessibilityLabels(region.content, area ? area->size : ui::Size{}, env));
+            }
+        } else if (slotViews[i] != nullptr) {
+            d.accessibility.push_back(accessibilityLabels(*slotViews[i], layout.size, env));
+        }
+    };
+    Drawn drawn[kindCount];
+    // With a long strip (long as the layout counts it: from the length at which it keeps a strip's cells
+    // only as stand-ins) the two big layouts are what takes long: each measures its strip a part at a
+    // time on the pool's threads that are free, when any are (in a batch whose workers are all busy, none
+    // is): 1,000 items 83 instead of 116 ms.
+    constexpr std::size_t kLongStrip = 16;
+    const bool longStrip = out.selection.otherKeys.size() > kLongStrip;
+    ui::LayoutContext context = ui::LayoutContext::standard();
+    if (longStrip && settings.presentationThreads > 2) {
+        const unsigned threads = settings.presentationThreads / 2;
+        context.runJobs = [threads](std::size_t count, const std::function<void(std::size_t)>& job) {
+            if (!WorkerPool::shared().hasRoom()) return false;
+            runBatch(count, threads, job, [](std::size_t) {});
+            return true;
+        };
+    }
+    auto layOut = [&](std::size_t i) {
+        drawn[i].layout = widget::layoutPresentation(presentation, kinds[i], *settings.device, env, context);
+    };
+    auto paint = [&](std::size_t i) {
+        Drawn& d = drawn[i];
+        if (!d.layout) return;
+        if (settings.format == ImageFormat::png) {
+            auto image = widget::renderPng(*d.layout, settings.scale, false, settings.reuseMemory);
+            d.error = std::move(image.error);
+            d.bytes = std::move(image.png);
+        } else {
+            auto image = widget::renderSvg(*d.layout, settings.reuseMemory);
+            d.error = std::move(image.error);
+            d.bytes = std::move(image.svg);
+        }
+    };
+    auto read = [&](std::size_t i) {
+        if (drawn[i].layout) readAccessibility(i, drawn[i]);
+    };
+    // When the drawing memory is given back after each image, the two big ones (lock screen, expanded) are
+    // drawn one after the other on one thread, so only one is held at a time (with both side by side the
+    // one-shot peak grew by 0.6 to 1.7 MB); the small ones fit beside them.
+    // Their layouts still run side by side, as a long strip makes both long: whichever finishes last
+    // draws both. Their labels are read by jobs of their own once their layouts are done, beside the
+    // drawing.
+    const bool bigOnOneThread =
+        settings.format == ImageFormat::png && !settings.reuseMemory && settings.presentationThreads > 1;
+    // With a long strip the two layouts are what takes long and the rasters are small beside them: each
+    // big one is then drawn as soon as it is laid out, and the two may be held at once (1,000 items:
+    // 75 instead of 86 ms, 31.5 to 32.1 MB).
+    constexpr std::size_t lock = 0;
+    constexpr std::size_t expanded = kindCount - 1;
+    std::mutex progress;
+    std::condition_variable progressed;
+    bool laidOut[kindCount] = {};
+    std::size_t bigLaidOut = 0;
+    // Marks the layout of presentation i as done, even when it failed, so that no reader waits for it;
+    // says whether this was the last of the two big ones.
+    auto finishLayout = [&](std::size_t i) {
+        std::lock_guard<std::mutex> guard(progress);
+        laidOut[i] = true;
+        progressed.notify_all();
+        return (i == lock || i == expanded) && ++bigLaidOut == 2;
+    };
+    auto layOutBig = [&](std::size_t i) {
+        try {
+            layOut(i);
+        } catch (...) {
+            finishLayout(i);
+            throw;
+        }
+        const bool last = finishLayout(i);
+        if (longStrip) {
+            paint(i);
+            return;
+        }
+        if (!last) return;
+        paint(lock);
+        paint(expanded);
+    };
+    auto readWhenLaidOut = [&](std::size_t i) {
+        {
+            std::unique_lock<std::mutex> wait(progress);
+            progressed.wait(wait, [&] { return laidOut[i]; });
+        }
+        read(i);
+    };
+    // The jobs in the order they are taken: a job that waits for a layout comes after the job that makes
+    // it, which is then already running. Five threads, as before: each thread more adds to the peak.
+    const std::size_t bigJobs[] = {lock, expanded, 1, 2, 3, 4};
+    if (bigOnOneThread) {
+        runBatch(
+            kindCount + 2, std::min<unsigned>(settings.presentationThreads, kindCount - 1),
+            [&](std::size_t job) {
+                if (job >= kindCount) {
+                    readWhenLaidOut(job == kindCount ? lock : expanded);
+                    return;
+                }
+                const std::size_t i = bigJobs[job];
+                if (i == lock || i == expanded) {
+                    layOutBig(i);
+                    return;
+                }
+                layOut(i);
+                paint(i);
+                read(i);
+            },
+            [](std::size_t) {});
+    } else {
+        runBatch(
+            kindCount, settings.presentationThreads,
+            [&](std::size_t i) {
+                layOut(i);
+                paint(i);
+                read(i);
+            },
+            [](std::size_t) {});
+    }
+    for (std::size_t i = 0; i < kindCount; ++i) {
+        if (!drawn[i].layout) continue;
+        std::string name = std::string(fileStem(kinds[i])) + extension;
+        if (!drawn[i].error.empty()) {
+            out.failure = name + ": " + drawn[i].error;
+            return out;
+        }
+        out.files.push_back({name, std::move(drawn[i].bytes)});
+    }
+    auto entryFor = [&](std::size_t i) {
+        return PresentationEntry{kinds[i], drawn[i].layout->size, std::string(fileStem(kinds[i])) + extension,
+                                 std::nullopt};
+    };
+
+    if (drawn[0].layout && presentation.lockScreen) {
+        const auto& lock = *presentation.lockScreen;
+        const auto& layout = *drawn[0].layout;
+        out.lockScreen = entryFor(0);
+        out.lockScreen->section =
+            reportSection(layout, std::nullopt, std::move(drawn[0].accessibility.at(0)), true);
+        if (lock.url) out.lockScreenURL = lock.url->absoluteString();
+        if (lock.backgroundTint) out.lockScreenTint = lock.backgroundTint->hex();
+        if (lock.systemActionForegroundColor)
+            out.systemActionForeground = lock.systemActionForegroundColor->hex();
+    }
+
+    if (island.url) out.dynamicIslandURL = island.url->absoluteString();
+    for (std::size_t i = 1; i < kindCount; ++i) {
+        if (!drawn[i].layout) continue;
+        const auto& layout = *drawn[i].layout;
+        PresentationEntry entry = entryFor(i);
+        if (kinds[i] == PresentationKind::expanded) {
+            bool first = true;
+            std::vector<ui::Rect> areas;
+            for (const auto& region : island.expanded) {
+                if (auto area = frameOf(layout.root, region.content)) areas.push_back(*area);
+            }
+            for (std::size_t r = 0; r < island.expanded.size(); ++r) {
+                const auto& region = island.expanded[r];
+                auto area = frameOf(layout.root, region.content);
+                // A region that drew nothing reports nothing.
+                auto section = reportSection(
+                    layout, area ? area : std::optional<ui::Rect>(ui::Rect{{-1e9, -1e9}, {0, 0}}),
+                    std::move(drawn[i].accessibility.at(r)), first, first ? &areas : nullptr);
+                out.expandedRegions.push_back({positionName(region.position), area, std::move(section)});
+                first = false;
+            }
+        } else if (slotViews[i] != nullptr) {
+            entry.section =
+                reportSection(layout, std::nullopt, std::move(drawn[i].accessibility.at(0)), true);
+        }
+        out.island.push_back(std::move(entry));
+    }
+    out.warnings = countWarnings(out);
+    out.presentationsJson = presentationsJson(out);
+    return out;
+}
+
+}  // namespace velmoria::app

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/rendering/rendering_service.hpp"
+#include "app/replay/replay.hpp"
+#include "platform/ui/paint/bitmap.hpp"
+
+namespace velmoria::app {
+
+// One row of a filmstrip sheet: a frame's label and its image of one presentation kind.
+struct SheetRow {
+    std::string time;                         // "2026-12-18T09:22:30Z"
+    std::string event;                        // "dropped pushes/03-six-late.json"
+    std::string note;                         // "lock screen only, stale", or empty
+    std::shared_ptr<const ui::Bitmap> image;  // none: the phone shows nothing of this kind then
+    std::string absent;                       // what the row says when there is no image
+};
+
+// A PNG sheet, one row per frame, time down the side; images drawn pixel for pixel at `scale`.
+// Returns the PNG bytes, or fills `error`.
+std::string drawSheet(const std::string& title, const std::vector<SheetRow>& rows, int scale,
+                      std::string& error);
+
+// The folder each frame of the filmstrip in `folder` is written to, in frame order.
+std::vector<std::string> filmstripFolders(const ReplayResult& result, const std::filesystem::path& folder);
+
+// Renders every frame of the replay through the service and writes `folder`: one sheet per
+// presentation kind (filmstrip-lock-screen.png, ...), each frame's presentations in a numbered folder
+// as render writes them, with frame.json beside them, replay.json and a self-contained replay.html.
+// Only a folder this program wrote is replaced. Returns the error, if any; `frameFolders` gets each
+// frame's folder (empty for a dismissed frame, which draws nothing).
+std::optional<std::string> writeFilmstrip(const RenderingService& service, const ActivitySource& source,
+                                          const ReplayResult& result, const RenderSettings& settings,
+                                          const std::string& replayJson, const std::filesystem::path& folder,
+                                          std::vector<std::string>& frameFolders);
+
+}  // namespace velmoria::app

@@ -1,0 +1,191 @@
+#include "app/replay/replay_command.hpp"
+
+#include <cstdio>
+#include <iostream>
+#include <new>
+#include <system_error>
+
+#include "app/cli/interruption.hpp"
+#include "app/cli/iso_time.hpp"
+#include "app/cli/printable_text.hpp"
+#include "app/input/command_support.hpp"
+#include "app/output/output_plan.hpp"
+#include "app/rendering/render_settings.hpp"
+#include "app/replay/filmstrip.hpp"
+#include "app/replay/replay.hpp"
+#include "app/replay/replay_session.hpp"
+#include "platform/json/writer.hpp"
+
+namespace velmoria::app {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: velmoria-live replay ACTIVITY_DIR [--pushes FILE.jsonl] [--from TIME] [--to TIME] [--json]\n"
+    "       velmoria-live replay --pushes FILE.jsonl [--attributes FILE --state FILE] [options]\n"
+    "\n"
+    "Applies a sequence of pushes to the activity as the phone applies them, and prints one line per\n"
+    "event: a push arrived, was applied or dropped (and why), the activity started, ended, went stale,\n"
+    "reached its eight-hour limit or was dismissed, and every change of the selection between pushes.\n"
+    "\n"
+    "  ACTIVITY_DIR       a folder with pushes/ (APNs payloads, *.json, arriving at their own\n"
+    "                     aps.timestamp, or at the times of pushes/schedule.json:\n"
+    "                     [{\"file\": \"02-update.json\", \"arrives\": TIME}, ...]); state.json and\n"
+    "                     attributes.json for an activity running from the start (without them it\n"
+    "                     waits for a start push); optionally activity.json and app-groups/\n"
+    "  --pushes FILE      one payload per line, {\"aps\": {...}, \"arrives\": TIME} (default: the folder's\n"
+    "                     pushes/); a line without arrives arrives at its aps.timestamp\n"
+    "  --attributes FILE, --state FILE   the running activity, without a folder\n"
+    "  --from TIME        the start (default: activity.json's now, else the first arrival); --now TIME\n"
+    "                     is the same\n"
+    "  --to TIME          stop there (default: when the activity is dismissed and every push arrived)\n"
+    "  --out DIR          also draw the filmstrip into DIR: filmstrip-lock-screen.png and one sheet per\n"
+    "                     Dynamic Island presentation (a row per frame, labelled with its time and\n"
+    "                     event), each frame's presentations in DIR/01-<time>-<event>/ as render writes\n"
+    "                     them (with frame.json), replay.json, and replay.html, a page that steps\n"
+    "                     through the frames; only a DIR this program wrote is replaced, never an\n"
+    "                     input folder\n"
+    "  --device, --scale (default 2), --locale, --time-zone, --layout-direction   as for render\n"
+    "  --id, --app-groups, --bundle-info   as for check\n"
+    "  --json             machine-readable output: the events, and the frames with their selection,\n"
+    "                     main item, deep links and warnings\n"
+    "\n"
+    "A push that cannot be read is reported with its file and line, and the replay goes on.\n"
+    "TIME is ISO 8601 with a zone (2026-12-18T09:00:00Z) or seconds since 1970.\n"
+    "Exit status: 0 the replay ran, 1 an input fails (attributes, state, schedule) or DIR is refused,\n"
+    "2 usage, 130 or 143 stopped by SIGINT or SIGTERM while drawing (nothing written).\n";
+
+std::string frameSummary(const ReplayFrame& f, std::size_t index) {
+    std::string text = "frame " + std::to_string(index + 1) + ": ";
+    if (!f.showsLockScreen()) return text + "nothing shown";
+    text += "main " + f.selection.mainKey.value_or("none");
+    if (!f.selection.otherKeys.empty()) {
+        text += ", others";
+        for (const auto& k : f.selection.otherKeys) text += " " + k;
+    }
+    if (!f.showsIsland()) text += ", lock screen only";
+    if (f.stale) text += ", stale";
+    return text;
+}
+
+void printText(const std::string& name, const std::string& id, const ReplayResult& result,
+               foundation::Date from, const std::vector<InputError>& unplaced,
+               const std::optional<std::filesystem::path>& out) {
+    // Names, ids, file names and event names come from the inputs: printed escaped.
+    for (const auto& e : unplaced) std::cout << printable(e.describe()) << " (not replayed)\n";
+    std::cout << printable(name) << " (id " << printable(id) << "): " << result.events.size() << " events, "
+              << result.frames.size() << (result.frames.size() == 1 ? " frame" : " frames") << " from "
+              << formatTime(from) << " to " << formatTime(result.end) << "\n";
+    for (const auto& e : result.events) {
+        char head[64];
+        std::snprintf(head, sizeof head, "%s  %-16s ", formatTime(e.at).c_str(), toString(e.kind));
+        std::cout << head;
+        if (!e.source.empty()) std::cout << printable(e.source) << ": ";
+        std::cout << printable(e.detail);
+        if (e.frame) std::cout << "  [" << frameSummary(result.frames[*e.frame], *e.frame) << "]";
+        std::cout << "\n";
+    }
+    if (out) std::cout << "filmstrip: " << printable((*out / "replay.html").string()) << "\n";
+}
+
+}  // namespace
+
+int runReplay(const widget::ActivityHost& host, const std::vector<std::string>& args) {
+    std::set<std::string> options = {"--pushes",     "--from",  "--to",         "--now",         "--id",
+                                     "--attributes", "--state", "--app-groups", "--bundle-info", "--out"};
+    for (const auto& o : kRenderOptions) {
+        if (o != "--format") options.insert(o);
+    }
+    Arguments arguments(options, {"--json", "--help"});
+    auto usage = [](const std::string& problem) {
+        std::cerr << "velmoria-live replay: " << problem << "\n";
+        return 2;
+    };
+    if (auto status = readArguments(arguments, args, "replay", kUsage)) return *status;
+    std::optional<foundation::Date> from, to;
+    for (auto [name, slot] :
+         {std::pair{"--from", &from}, std::pair{"--now", &from}, std::pair{"--to", &to}}) {
+        if (auto text = arguments.value(name)) {
+            *slot = parseTime(*text);
+            if (!*slot) return usage(std::string(name) + ": cannot read \"" + *text + "\"");
+        }
+    }
+    if (arguments.value("--from") && arguments.value("--now"))
+        return usage("--now is the same as --from: give one");
+    RenderSettings settings;
+    settings.scale = 2;
+    if (auto bad = readRenderSettings(arguments, settings)) return usage(*bad);
+    std::optional<std::filesystem::path> out;
+    if (auto dir = arguments.value("--out")) out = std::filesystem::path(*dir);
+
+    if (arguments.positional().size() > 1) return usage("give one activity folder");
+    ReplaySource replaySource;
+    if (!arguments.positional().empty())
+        replaySource.folder = std::filesystem::path(arguments.positional().front());
+    if (auto lines = arguments.value("--pushes")) replaySource.pushLines = std::filesystem::path(*lines);
+    if (auto a = arguments.value("--attributes")) replaySource.attributesFile = std::filesystem::path(*a);
+    if (auto s = arguments.value("--state")) replaySource.stateFile = std::filesystem::path(*s);
+    replaySource.id = arguments.value("--id");
+    if (auto groups = arguments.value("--app-groups"))
+        replaySource.appGroups = std::filesystem::path(*groups);
+    if (auto info = arguments.value("--bundle-info")) replaySource.bundleInfo = std::filesystem::path(*info);
+    replaySource.from = from;
+    replaySource.to = to;
+
+    ReplayOpening opening = openReplay(replaySource);
+    if (!opening.session) {
+        // Usage problems go to the error stream, input failures to the output, as check prints them.
+        for (const auto& p : opening.problems) {
+            if (opening.status == 2)
+                std::cerr << "velmoria-live replay: " << printable(p) << "\n";
+            else
+                std::cout << printable(p) << "\n";
+        }
+        if (opening.status == 2 && !replaySource.folder && !replaySource.pushLines)
+            std::cerr << "\n" << kUsage;
+        return opening.status;
+    }
+    const ReplaySession& session = *opening.session;
+    const ReplayResult& result = session.result;
+
+    if (out) {
+        // Never into or over an input, and only over a folder of ours.
+        OutputPlan plan =
+            planOutputs({session.activity}, OutputRequest{out, std::nullopt, false}, {session.pushes});
+        if (!plan.ok()) {
+            std::cout << "velmoria-live replay: " << printable(plan.problem) << "\n";
+            return 1;
+        }
+        out = plan.outputs.front().out;
+    }
+
+    std::vector<std::string> folders;
+    if (out) {
+        std::string error;
+        auto service = RenderingService::open(host, error);
+        if (!service) {
+            std::cerr << "velmoria-live replay: " << error << "\n";
+            return 1;
+        }
+        // The frame folders are known before they are written: replay.json names them.
+        std::optional<std::string> failed;
+        try {
+            failed = writeFilmstrip(*service, session.activity, result, settings,
+                                    replayJson(session, filmstripFolders(result, *out)), *out, folders);
+        } catch (const std::bad_alloc&) {
+            // The staged folder is gone with the unwinding; an earlier filmstrip stays.
+            failed = "out of memory while drawing the filmstrip; nothing written";
+        }
+        if (failed) {
+            std::cout << "velmoria-live replay: " << printable(*failed) << "\n";
+            return Interruption::requested() ? Interruption::exitStatus() : 1;
+        }
+    }
+    if (arguments.has("--json"))
+        std::cout << replayJson(session, folders);
+    else
+        printText(session.activity.name, session.id, result, session.from, session.unplaced, out);
+    return 0;
+}
+
+}  // namespace velmoria::app

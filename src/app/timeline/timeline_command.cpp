@@ -1,0 +1,265 @@
+#include "app/timeline/timeline_command.hpp"
+
+#include <cstdio>
+#include <functional>
+#include <iostream>
+#include <new>
+
+#include "app/cli/interruption.hpp"
+#include "app/cli/iso_time.hpp"
+#include "app/cli/printable_text.hpp"
+#include "app/input/command_support.hpp"
+#include "app/output/activity_renderer.hpp"
+#include "app/output/output_plan.hpp"
+#include "app/output/staged_folder.hpp"
+#include "app/timeline/timeline.hpp"
+#include "platform/json/writer.hpp"
+#include "resolution/snapshot_resolution.hpp"
+#include "surfaces/surface_pipeline.hpp"
+
+namespace velmoria::app {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: velmoria-live timeline (ACTIVITY_DIR | --example) [--from TIME] [--to TIME] [--render [--out "
+    "DIR]] [--json]\n"
+    "       velmoria-live timeline --attributes FILE (--state FILE | --push FILE) [--id ID] ...\n"
+    "\n"
+    "Lists every instant in the window at which the activity's selection changes (an item ends),\n"
+    "with the main item, the others and both deep links at each.\n"
+    "\n"
+    "  --from TIME        start of the window (default: --now, else activity.json's now, else the clock)\n"
+    "  --to TIME          end of the window (default: the last item's end)\n"
+    "  --now TIME         same as --from\n"
+    "  --render           also draw every presentation at each instant, into numbered folders\n"
+    "                     DIR/01-<time>/, DIR/02-<time>/, ... (DIR: --out, default "
+    "./out/<activity>-timeline);\n"
+    "                     --device, --scale, --locale, --time-zone, --layout-direction, --format as for "
+    "render;\n"
+    "                     an earlier timeline at DIR is replaced whole, and only when this program wrote it\n"
+    "  --id, --app-groups, --bundle-info   as for check\n"
+    "  --json             machine-readable output\n"
+    "\n"
+    "TIME is ISO 8601 with a zone (2026-12-18T09:00:00Z) or seconds since 1970.\n"
+    "Exit status: 0 ok, 1 an input fails or DIR is refused, 2 usage, 130 or 143 stopped by SIGINT or\n"
+    "SIGTERM (nothing written).\n";
+
+}  // namespace
+
+int runTimeline(const widget::ActivityHost& host, const std::vector<std::string>& args) {
+    auto options = kActivityOptions;
+    options.insert(kRenderOptions.begin(), kRenderOptions.end());
+    options.insert({"--from", "--to", "--out"});
+    Arguments arguments(options, {kExampleFlag, "--json", "--help", "--render"});
+    if (auto status = readArguments(arguments, args, "timeline", kUsage)) return *status;
+    std::string problem;
+    auto now = nowOption(arguments, problem);
+    std::optional<foundation::Date> from, to;
+    for (auto [name, slot] : {std::pair{"--from", &from}, std::pair{"--to", &to}}) {
+        if (auto text = arguments.value(name)) {
+            *slot = parseTime(*text);
+            if (!*slot) problem = std::string(name) + ": cannot read \"" + *text + "\"";
+        }
+    }
+    auto sources = problem.empty() ? activitySources(arguments, false, problem) : std::nullopt;
+    if (!problem.empty() || !sources) {
+        std::cerr << "velmoria-live timeline: " << problem << "\n";
+        return 2;
+    }
+    bool asJson = arguments.has("--json");
+    RenderSettings settings;
+    if (auto bad = readRenderSettings(arguments, settings)) {
+        std::cerr << "velmoria-live timeline: " << *bad << "\n";
+        return 2;
+    }
+    std::optional<RenderingService> service;
+    if (arguments.has("--render")) {
+        std::string bad;
+        service = RenderingService::open(host, bad);
+        if (!service) {
+            std::cerr << "velmoria-live timeline: " << bad << "\n";
+            return 1;
+        }
+        if (arguments.value("--out") && arguments.value("--out")->empty()) {
+            std::cerr << "velmoria-live timeline: --out: give a folder\n";
+            return 2;
+        }
+    } else if (arguments.value("--out")) {
+        std::cerr << "velmoria-live timeline: --out goes with --render\n";
+        return 2;
+    }
+
+    LoadOutcome outcome = loadActivity(sources->front());
+    if (!outcome.activity) {
+        if (asJson) {
+            json::Writer w;
+            w.beginObject().member("ok", false);
+            writeErrors(w, outcome.errors);
+            w.endObject();
+            std::cout << w.str() << "\n";
+        } else {
+            for (const auto& e : outcome.errors) std::cout << e.describe() << "\n";
+        }
+        return 1;
+    }
+    LoadedActivity& activity = *outcome.activity;
+    activity.platform.clock = clockFor(from ? from : now, activity);
+    foundation::PlatformScope scope(activity.platform);
+    auto resolved = resolveSnapshot(activity.state, activity.id, activity.attributes);
+    foundation::Date start = activity.platform.clock.now();
+    foundation::Date end = to ? *to : lastEnd(resolved, start);
+    if (end < start) {
+        std::cerr << "velmoria-live timeline: --to lies before the start of the window\n";
+        return 2;
+    }
+    // The instants are found again for each pass instead of kept: each is cheap to find, and a
+    // long timeline's selections together grow as the square of its items.
+    auto eachInstant = [&](const std::function<void(const TimelineInstant&)>& visit) {
+        forEachInstant(resolved, start, end, visit);
+    };
+    const bool render = arguments.has("--render");
+    std::filesystem::path root = arguments.value("--out")
+                                     ? std::filesystem::path(*arguments.value("--out"))
+                                     : std::filesystem::path("out") / (sources->front().name + "-timeline");
+    auto folderName = [](std::size_t index, foundation::Date at) {
+        char prefix[32];
+        std::snprintf(prefix, sizeof prefix, "%02zu-", index + 1);
+        std::string stamp = formatTime(at);
+        for (char& c : stamp)
+            if (c == ':') c = '-';
+        return prefix + stamp;
+    };
+    auto folderOf = [&](std::size_t index, foundation::Date at) {
+        return (root / folderName(index, at)).string();
+    };
+
+    // Each instant drawn as render would draw it at that time, all before anything is printed.
+    std::size_t count = 0;
+    if (!render) {
+        eachInstant([&](const TimelineInstant&) { ++count; });
+    } else {
+        OutputPlan plan = planOutputs(*sources, OutputRequest{root, std::nullopt, false});
+        if (!plan.ok()) {
+            std::cerr << "velmoria-live timeline: " << plan.problem << "\n";
+            return 1;
+        }
+        root = plan.outputs.front().out;
+        // The numbered folders replace an earlier timeline as a whole: none of its instants remain.
+        StagedFolder staged(root);
+        if (staged.path().empty()) {
+            std::cerr << "velmoria-live timeline: " << staged.error() << "\n";
+            return 1;
+        }
+        const Interruption interruption;
+        std::optional<std::size_t> interruptedAt;
+        std::optional<std::string> error;
+        eachInstant([&](const TimelineInstant& instant) {
+            std::size_t i = count++;
+            if (interruptedAt || error) return;
+            if (Interruption::requested()) {
+                interruptedAt = i;
+                return;
+            }
+            RenderSettings at = settings;
+            at.now = instant.at;
+            PresentationSet drawn;
+            try {
+                drawn = service->render({sources->front(), std::nullopt, at});
+            } catch (const std::bad_alloc&) {
+                // Reported like any failure: the staged folder goes, an earlier timeline stays.
+                error = "out of memory while drawing " + folderOf(i, instant.at) + "; nothing written";
+                return;
+            }
+            if (!drawn.ok())
+                error = drawn.errors.empty() ? drawn.failure : drawn.errors.front().describe();
+            else if (!stageRender(staged, folderName(i, instant.at), drawn))
+                error = staged.error().empty() ? "cannot write " + folderOf(i, instant.at) : staged.error();
+        });
+        if (interruptedAt) {
+            // The staged folder goes with it: an earlier timeline stays as it was.
+            std::cerr << "velmoria-live timeline: interrupted by " << Interruption::signalName() << " after "
+                      << *interruptedAt << " of " << count << " instants; nothing written" << std::endl;
+            return Interruption::exitStatus();
+        }
+        if (error) {
+            std::cerr << "velmoria-live timeline: " << *error << "\n";
+            return 1;
+        }
+        if (!staged.commit()) {
+            std::cerr << "velmoria-live timeline: " << staged.error() << "\n";
+            return 1;
+        }
+    }
+
+    // Every key is printed many times over in a long timeline: build each once, as text and as JSON.
+    std::vector<std::string> keys, encodedKeys;
+    keys.reserve(resolved.items.size());
+    for (const auto& item : resolved.items) {
+        keys.push_back(item.itemKey());
+        if (asJson) encodedKeys.push_back(json::encode(keys.back()));
+    }
+    auto indexOf = [&](const VelmoriaActivityItem& item) {
+        return static_cast<std::size_t>(&item - resolved.items.data());
+    };
+    auto keyOf = [&](const VelmoriaActivityItem& item) -> const std::string& { return keys[indexOf(item)]; };
+    auto mainKey = [&](const TimelineInstant& instant) -> std::optional<std::string> {
+        if (const auto* main = instant.main()) return keyOf(*main);
+        return std::nullopt;
+    };
+    auto link = [](const TimelineInstant& instant, std::string_view surface) -> std::optional<std::string> {
+        const auto* main = instant.main();
+        if (!main) return std::nullopt;
+        if (auto url = deepLink(*main, surface)) return url->absoluteString();
+        return std::nullopt;
+    };
+    std::size_t index = 0;
+    if (asJson) {
+        // One document, written an instant at a time.
+        json::Writer head;
+        head.beginObject()
+            .member("ok", true)
+            .member("id", activity.id)
+            .member("from", formatTime(start))
+            .member("to", formatTime(end));
+        head.key("instants").beginArray();
+        std::cout << head.str();
+        eachInstant([&](const TimelineInstant& instant) {
+            json::Writer w;
+            w.beginObject().member("at", formatTime(instant.at));
+            writeNullableString(w, "main", mainKey(instant));
+            w.key("others").beginArray();
+            instant.forEachOther(
+                [&](const VelmoriaActivityItem& item) { w.raw(encodedKeys[indexOf(item)]); });
+            w.endArray();
+            writeNullableString(w, "lockScreenURL", link(instant, kCardSurface));
+            writeNullableString(w, "dynamicIslandURL", link(instant, kDynamicIslandSurface));
+            if (render) w.member("folder", folderOf(index, instant.at));
+            w.endObject();
+            std::cout << (index++ == 0 ? "" : ",") << w.str();
+        });
+        std::cout << "]}\n";
+        return 0;
+    }
+    std::cout << printable(sources->front().name) << ": " << count << (count == 1 ? " instant" : " instants")
+              << " from " << formatTime(start) << " to " << formatTime(end) << "\n";
+    std::string line;  // one instant, written at once
+    eachInstant([&](const TimelineInstant& instant) {
+        line = formatTime(instant.at) + "  main " + mainKey(instant).value_or("none");
+        if (instant.size() > 1) {
+            line += "  others";
+            instant.forEachOther([&](const VelmoriaActivityItem& item) {
+                line += ' ';
+                line += keyOf(item);
+            });
+        }
+        line += "\n    " + link(instant, kCardSurface).value_or("no lock screen") + "\n    " +
+                link(instant, kDynamicIslandSurface).value_or("no island link") + "\n";
+        if (render) line += "    drawn in " + folderOf(index, instant.at) + "\n";
+        std::cout << line;
+        ++index;
+    });
+    return 0;
+}
+
+}  // namespace velmoria::app
