@@ -1,6 +1,7 @@
 #include "app/rendering/rendering_service.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -330,18 +331,56 @@ std::optional<RenderingService> RenderingService::open(const widget::ActivityHos
     }
 }
 
-PresentationSet RenderingService::render(const RenderRequest& request) const {
-    const RenderSettings& settings = request.settings;
-    PresentationSet out;
-    out.name = request.source.name;
+namespace {
+
+// The six presentations in the order they are drawn and reported.
+constexpr PresentationKind kKinds[] = {PresentationKind::lockScreen,     PresentationKind::compact,
+                                       PresentationKind::compactLeading, PresentationKind::compactTrailing,
+                                       PresentationKind::minimal,        PresentationKind::expanded};
+constexpr std::size_t kKindCount = sizeof kKinds / sizeof kKinds[0];
+constexpr std::size_t kLock = 0;
+constexpr std::size_t kExpanded = kKindCount - 1;
+
+// The view of a slot that reports its own section; none for the lock screen, the expanded island
+// (a section per region) and the compact pill (its two halves report).
+const ui::View* slotView(const widget::DynamicIslandPresentation& island, PresentationKind kind) {
+    switch (kind) {
+        case PresentationKind::compactLeading:
+            return &island.compactLeading;
+        case PresentationKind::compactTrailing:
+            return &island.compactTrailing;
+        case PresentationKind::minimal:
+            return &island.minimal;
+        default:
+            return nullptr;
+    }
+}
+
+// One presentation laid out, drawn and encoded.
+struct DrawnPresentation {
+    std::optional<widget::PresentationLayout> layout;
+    std::string bytes;
+    std::string error;
+    std::vector<std::vector<std::string>> accessibility;  // per section, in the order reported
+};
+using DrawnPresentations = std::array<DrawnPresentation, kKindCount>;
+
+std::string fileName(PresentationKind kind, ImageFormat format) {
+    return std::string(fileStem(kind)) + (format == ImageFormat::png ? ".png" : ".svg");
+}
+
+// The activity the request names, decoded; the inputs' errors in `out` when they fail.
+std::optional<LoadedActivity> decode(const RenderRequest& request, PresentationSet& out) {
     LoadOutcome loaded =
         request.texts ? decodeActivity(request.source, *request.texts) : loadActivity(request.source);
-    if (!loaded.activity) {
-        out.errors = std::move(loaded.errors);
-        return out;
-    }
-    LoadedActivity& activity = *loaded.activity;
-    // One instant for every presentation, even on the system clock.
+    if (!loaded.activity) out.errors = std::move(loaded.errors);
+    return std::move(loaded.activity);
+}
+
+// Fixes the request's instant on the activity's clock, so that every presentation sees the same one,
+// and records what the activity selects then and what the phone would say of its payload.
+foundation::Date resolveAndSelect(LoadedActivity& activity, const RenderSettings& settings,
+                                  PresentationSet& out) {
     const foundation::Date now = clockFor(settings.now, activity).now();
     activity.platform.clock = foundation::Clock::fixed(now);
     {
@@ -349,64 +388,50 @@ PresentationSet RenderingService::render(const RenderRequest& request) const {
         out.selection = summarize(resolveSnapshot(activity.state, activity.id, activity.attributes), now);
     }
     out.payload = checkPayload(activity, now);
-
-    auto presented = host_->present(
-        widget::ActivityRequest{activity.attributesJson, activity.stateJson, activity.id}, activity.platform);
-    if (!presented.ok()) {
-        out.failure = presented.error().describe();
-        return out;
-    }
-    const widget::Presentation& presentation = presented.value();
-
-    ui::EnvironmentValues env =
-        ui::EnvironmentValues::device(settings.locale, settings.timeZone, now, &strings_);
-    if (settings.layoutDirection) env.layoutDirection = *settings.layoutDirection;
-    const char* extension = settings.format == ImageFormat::png ? ".png" : ".svg";
     out.id = activity.id;
     out.now = now;
+    return now;
+}
+
+// The environment the presentations are laid out in, recorded in `out` as presentations.json tells it.
+ui::EnvironmentValues environmentFor(const RenderSettings& settings, foundation::Date now,
+                                     const foundation::StringTable& strings, PresentationSet& out) {
+    ui::EnvironmentValues env =
+        ui::EnvironmentValues::device(settings.locale, settings.timeZone, now, &strings);
+    if (settings.layoutDirection) env.layoutDirection = *settings.layoutDirection;
     out.device = settings.device->name;
     out.scale = settings.scale;
     out.locale = settings.locale.identifier;
     out.timeZone = settings.timeZone.identifier;
     out.layoutDirection = env.layoutDirection == ui::LayoutDirection::rightToLeft ? "rtl" : "ltr";
+    return env;
+}
 
-    // The six presentations are independent: lay out and draw them side by side.
-    struct Drawn {
-        std::optional<widget::PresentationLayout> layout;
-        std::string bytes;
-        std::string error;
-        std::vector<std::vector<std::string>> accessibility;  // per section, in the order reported
-    };
-    const PresentationKind kinds[] = {PresentationKind::lockScreen,     PresentationKind::compact,
-                                      PresentationKind::compactLeading, PresentationKind::compactTrailing,
-                                      PresentationKind::minimal,        PresentationKind::expanded};
-    constexpr std::size_t kindCount = sizeof kinds / sizeof kinds[0];
+// Lays out, draws and encodes the six presentations side by side, and reads their accessibility labels.
+// `longStrip`: the selection holds a strip long enough for its layout to be what takes long.
+DrawnPresentations layOutAndDraw(const widget::Presentation& presentation, const RenderSettings& settings,
+                                 const ui::EnvironmentValues& env, bool longStrip) {
     const auto& island = presentation.dynamicIsland;
-    // The compact pill holds both compact slots; their entries tell its texts.
-    const ui::View* slotViews[] = {nullptr, nullptr, &island.compactLeading, &island.compactTrailing,
-                                   &island.minimal};
     // The accessibility labels of a presentation's sections, read from its views and its layout's sizes.
-    auto readAccessibility = [&](std::size_t i, Drawn& d) {
+    auto readAccessibility = [&](std::size_t i, DrawnPresentation& d) {
         const widget::PresentationLayout& layout = *d.layout;
-        if (kinds[i] == PresentationKind::lockScreen) {
+        if (kKinds[i] == PresentationKind::lockScreen) {
             d.accessibility.push_back(accessibilityLabels(presentation.lockScreen->view, layout.size, env));
-        } else if (kinds[i] == PresentationKind::expanded) {
+        } else if (kKinds[i] == PresentationKind::expanded) {
             for (const auto& region : island.expanded) {
                 const auto area = frameOf(layout.root, region.content);
                 d.accessibility.push_back(
                     accessibilityLabels(region.content, area ? area->size : ui::Size{}, env));
             }
-        } else if (slotViews[i] != nullptr) {
-            d.accessibility.push_back(accessibilityLabels(*slotViews[i], layout.size, env));
+        } else if (const ui::View* view = slotView(island, kKinds[i])) {
+            d.accessibility.push_back(accessibilityLabels(*view, layout.size, env));
         }
     };
-    Drawn drawn[kindCount];
+    DrawnPresentations drawn;
     // With a long strip (long as the layout counts it: from the length at which it keeps a strip's cells
     // only as stand-ins) the two big layouts are what takes long: each measures its strip a part at a
     // time on the pool's threads that are free, when any are (in a batch whose workers are all busy, none
     // is): 1,000 items 83 instead of 116 ms.
-    constexpr std::size_t kLongStrip = 16;
-    const bool longStrip = out.selection.otherKeys.size() > kLongStrip;
     ui::LayoutContext context = ui::LayoutContext::standard();
     if (longStrip && settings.presentationThreads > 2) {
         const unsigned threads = settings.presentationThreads / 2;
@@ -417,10 +442,10 @@ PresentationSet RenderingService::render(const RenderRequest& request) const {
         };
     }
     auto layOut = [&](std::size_t i) {
-        drawn[i].layout = widget::layoutPresentation(presentation, kinds[i], *settings.device, env, context);
+        drawn[i].layout = widget::layoutPresentation(presentation, kKinds[i], *settings.device, env, context);
     };
     auto paint = [&](std::size_t i) {
-        Drawn& d = drawn[i];
+        DrawnPresentation& d = drawn[i];
         if (!d.layout) return;
         if (settings.format == ImageFormat::png) {
             auto image = widget::renderPng(*d.layout, settings.scale, false, settings.reuseMemory);
@@ -446,11 +471,9 @@ PresentationSet RenderingService::render(const RenderRequest& request) const {
     // With a long strip the two layouts are what takes long and the rasters are small beside them: each
     // big one is then drawn as soon as it is laid out, and the two may be held at once (1,000 items:
     // 75 instead of 86 ms, 31.5 to 32.1 MB).
-    constexpr std::size_t lock = 0;
-    constexpr std::size_t expanded = kindCount - 1;
     std::mutex progress;
     std::condition_variable progressed;
-    bool laidOut[kindCount] = {};
+    bool laidOut[kKindCount] = {};
     std::size_t bigLaidOut = 0;
     // Marks the layout of presentation i as done, even when it failed, so that no reader waits for it;
     // says whether this was the last of the two big ones.
@@ -458,7 +481,7 @@ PresentationSet RenderingService::render(const RenderRequest& request) const {
         std::lock_guard<std::mutex> guard(progress);
         laidOut[i] = true;
         progressed.notify_all();
-        return (i == lock || i == expanded) && ++bigLaidOut == 2;
+        return (i == kLock || i == kExpanded) && ++bigLaidOut == 2;
     };
     auto layOutBig = [&](std::size_t i) {
         try {
@@ -473,8 +496,8 @@ PresentationSet RenderingService::render(const RenderRequest& request) const {
             return;
         }
         if (!last) return;
-        paint(lock);
-        paint(expanded);
+        paint(kLock);
+        paint(kExpanded);
     };
     auto readWhenLaidOut = [&](std::size_t i) {
         {
@@ -485,17 +508,17 @@ PresentationSet RenderingService::render(const RenderRequest& request) const {
     };
     // The jobs in the order they are taken: a job that waits for a layout comes after the job that makes
     // it, which is then already running. Five threads, as before: each thread more adds to the peak.
-    const std::size_t bigJobs[] = {lock, expanded, 1, 2, 3, 4};
+    const std::size_t bigJobs[] = {kLock, kExpanded, 1, 2, 3, 4};
     if (bigOnOneThread) {
         runBatch(
-            kindCount + 2, std::min<unsigned>(settings.presentationThreads, kindCount - 1),
+            kKindCount + 2, std::min<unsigned>(settings.presentationThreads, kKindCount - 1),
             [&](std::size_t job) {
-                if (job >= kindCount) {
-                    readWhenLaidOut(job == kindCount ? lock : expanded);
+                if (job >= kKindCount) {
+                    readWhenLaidOut(job == kKindCount ? kLock : kExpanded);
                     return;
                 }
                 const std::size_t i = bigJobs[job];
-                if (i == lock || i == expanded) {
+                if (i == kLock || i == kExpanded) {
                     layOutBig(i);
                     return;
                 }
@@ -506,7 +529,7 @@ PresentationSet RenderingService::render(const RenderRequest& request) const {
             [](std::size_t) {});
     } else {
         runBatch(
-            kindCount, settings.presentationThreads,
+            kKindCount, settings.presentationThreads,
             [&](std::size_t i) {
                 layOut(i);
                 paint(i);
@@ -514,38 +537,48 @@ PresentationSet RenderingService::render(const RenderRequest& request) const {
             },
             [](std::size_t) {});
     }
-    for (std::size_t i = 0; i < kindCount; ++i) {
+    return drawn;
+}
+
+// Moves the encoded images into `out`; false, with the failure recorded, when one could not be drawn.
+bool collectImages(DrawnPresentations& drawn, ImageFormat format, PresentationSet& out) {
+    for (std::size_t i = 0; i < kKindCount; ++i) {
         if (!drawn[i].layout) continue;
-        std::string name = std::string(fileStem(kinds[i])) + extension;
+        std::string name = fileName(kKinds[i], format);
         if (!drawn[i].error.empty()) {
             out.failure = name + ": " + drawn[i].error;
-            return out;
+            return false;
         }
         out.files.push_back({name, std::move(drawn[i].bytes)});
     }
-    auto entryFor = [&](std::size_t i) {
-        return PresentationEntry{kinds[i], drawn[i].layout->size, std::string(fileStem(kinds[i])) + extension,
-                                 std::nullopt};
-    };
+    return true;
+}
 
-    if (drawn[0].layout && presentation.lockScreen) {
+// What presentations.json tells of each drawn presentation: texts, labels, warnings, tints and links.
+void report(const widget::Presentation& presentation, DrawnPresentations& drawn, ImageFormat format,
+            PresentationSet& out) {
+    auto entryFor = [&](std::size_t i) {
+        return PresentationEntry{kKinds[i], drawn[i].layout->size, fileName(kKinds[i], format), std::nullopt};
+    };
+    if (drawn[kLock].layout && presentation.lockScreen) {
         const auto& lock = *presentation.lockScreen;
-        const auto& layout = *drawn[0].layout;
-        out.lockScreen = entryFor(0);
+        const auto& layout = *drawn[kLock].layout;
+        out.lockScreen = entryFor(kLock);
         out.lockScreen->section =
-            reportSection(layout, std::nullopt, std::move(drawn[0].accessibility.at(0)), true);
+            reportSection(layout, std::nullopt, std::move(drawn[kLock].accessibility.at(0)), true);
         if (lock.url) out.lockScreenURL = lock.url->absoluteString();
         if (lock.backgroundTint) out.lockScreenTint = lock.backgroundTint->hex();
         if (lock.systemActionForegroundColor)
             out.systemActionForeground = lock.systemActionForegroundColor->hex();
     }
 
+    const auto& island = presentation.dynamicIsland;
     if (island.url) out.dynamicIslandURL = island.url->absoluteString();
-    for (std::size_t i = 1; i < kindCount; ++i) {
+    for (std::size_t i = 1; i < kKindCount; ++i) {
         if (!drawn[i].layout) continue;
         const auto& layout = *drawn[i].layout;
         PresentationEntry entry = entryFor(i);
-        if (kinds[i] == PresentationKind::expanded) {
+        if (kKinds[i] == PresentationKind::expanded) {
             bool first = true;
             std::vector<ui::Rect> areas;
             for (const auto& region : island.expanded) {
@@ -561,7 +594,7 @@ PresentationSet RenderingService::render(const RenderRequest& request) const {
                 out.expandedRegions.push_back({positionName(region.position), area, std::move(section)});
                 first = false;
             }
-        } else if (slotViews[i] != nullptr) {
+        } else if (slotView(island, kKinds[i]) != nullptr) {
             entry.section =
                 reportSection(layout, std::nullopt, std::move(drawn[i].accessibility.at(0)), true);
         }
@@ -569,6 +602,36 @@ PresentationSet RenderingService::render(const RenderRequest& request) const {
     }
     out.warnings = countWarnings(out);
     out.presentationsJson = presentationsJson(out);
+}
+
+}  // namespace
+
+PresentationSet RenderingService::render(const RenderRequest& request) const {
+    const RenderSettings& settings = request.settings;
+    PresentationSet out;
+    out.name = request.source.name;
+
+    std::optional<LoadedActivity> activity = decode(request, out);
+    if (!activity) return out;
+
+    const foundation::Date now = resolveAndSelect(*activity, settings, out);
+
+    auto presented =
+        host_->present(widget::ActivityRequest{activity->attributesJson, activity->stateJson, activity->id},
+                       activity->platform);
+    if (!presented.ok()) {
+        out.failure = presented.error().describe();
+        return out;
+    }
+    const widget::Presentation& presentation = presented.value();
+    const ui::EnvironmentValues env = environmentFor(settings, now, strings_, out);
+
+    constexpr std::size_t kLongStrip = 16;
+    DrawnPresentations drawn =
+        layOutAndDraw(presentation, settings, env, out.selection.otherKeys.size() > kLongStrip);
+
+    if (!collectImages(drawn, settings.format, out)) return out;
+    report(presentation, drawn, settings.format, out);
     return out;
 }
 
