@@ -95,13 +95,18 @@ class PreviewPage(unittest.TestCase):
             "a.setSelectionRange(at, at);", area, needle)
         area.send_keys(*([Keys.BACKSPACE] * backspaces), text)
 
-    def test_0_a_cut_off_image_is_outlined(self):
-        # The hero artwork reaches 1.42 points past the card's top: its image is laid out at
-        # [148.4 -1.42 222.6 111.3] and carries no text, so only the warning's frame can place it.
-        box = self.browser.execute_script(
-            "const o = document.querySelector('#lockScreenBox .outline.cutOff');"
-            "return o ? [o.style.left, o.style.top, o.style.width, o.style.height] : null;")
-        self.assertEqual(box, ["148.4px", "-1.42px", "222.6px", "111.3px"])
+    def test_0_a_near_limit_text_is_outlined_apart(self):
+        # The minimal island's timer is 1.3 points short of its width at the stand-ins' widths, which is
+        # within what the rounded design's widths are known to: a note, outlined apart over the timer,
+        # and no warning outline anywhere on the card.
+        note = self.browser.execute_script(
+            "const o = document.querySelector('#minimalBox .outline.nearLimit');"
+            "return o ? [getComputedStyle(o).borderTopStyle, o.title] : null;")
+        self.assertIsNotNone(note)
+        self.assertEqual(note[0], "dashed")
+        self.assertIn("it may fit there", note[1])
+        self.assertIsNone(self.browser.execute_script(
+            "return document.querySelector('#lockScreenBox .outline');"))
 
     def test_1_an_edit_redraws_the_card(self):
         before = self.lock_src()

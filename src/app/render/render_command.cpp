@@ -295,6 +295,7 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
             writeNullableString(
                 w, "out", o.render.ok() && o.writeError.empty() ? std::optional(o.outDir) : std::nullopt);
             w.member("warnings", static_cast<std::int64_t>(o.render.warnings))
+                .member("nearLimit", static_cast<std::int64_t>(o.render.notes))
                 .member("differences", o.differences);
             w.endObject();
             std::cout << w.str() << "\n";
@@ -313,6 +314,7 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
             std::cout << label << ": " << printable(o.outDir) << " (" << o.images << " images";
             if (o.render.warnings)
                 std::cout << ", " << o.render.warnings << (o.render.warnings == 1 ? " warning" : " warnings");
+            if (o.render.notes) std::cout << ", " << o.render.notes << " near limit";
             std::cout << ")\n";
         }
         for (const auto& d : o.differences) std::cout << "  " << d << "\n";

@@ -79,6 +79,28 @@ std::string pointsText(double points) {
     return buffer;
 }
 
+// A note for a text whose room, spare or short, is within what its widths may be off by: the phone may
+// decide the other way. None where the widths are the phone's own or the margin is wider.
+std::optional<RenderWarning> nearLimit(const ui::TextRecord& t) {
+    if (!t.room || t.widthError <= 0) return std::nullopt;
+    const double needed = *t.offeredWidth - *t.room;
+    const double tolerance = t.widthError * needed;
+    if (std::fabs(*t.room) > tolerance) return std::nullopt;
+    char percent[16];
+    std::snprintf(percent, sizeof percent, "%.0f", t.widthError * 100);
+    const std::string known = "; the phone's widths for the " + std::string(ui::toString(t.font.design)) +
+                              " design are known to \xC2\xB1" + percent + " %";
+    if (*t.room >= 0) {
+        const char* would = t.minimumScaleFactor < 1 ? "shrink" : !t.lineLimit ? "wrap" : "be cut";
+        return RenderWarning{
+            "nearLimit", t.text,
+            "fits with " + pointsText(*t.room) + " to spare" + known + ": it may " + would + " there"};
+    }
+    std::string did = t.truncated ? "cut" : t.scale < 1 ? "shrunk to " + scaleText(t.scale) : "wrapped";
+    return RenderWarning{"nearLimit", t.text,
+                         pointsText(-*t.room) + " short, so " + did + known + ": it may fit there"};
+}
+
 // One warning for each place where content is cut off, however many elements it holds.
 RenderWarning cutOffWarning(const widget::CutOffContent& c) {
     std::string text;
@@ -112,10 +134,12 @@ SectionReport reportSection(const widget::PresentationLayout& layout, const std:
         if (!inside(t)) continue;
         out.texts.push_back({t.text, t.shown, t.scale, t.font.size, std::string(ui::toString(t.font.weight)),
                              std::string(ui::toString(t.font.design)), t.font.monospacedDigits,
-                             styleText(t.style), t.frame});
+                             styleText(t.style), t.frame, t.face, t.offeredWidth, t.room});
+        if (auto note = nearLimit(t)) out.notes.push_back(std::move(*note));
     }
     for (const auto& t : layout.records.cuts) {
-        if (inside(t)) out.warnings.push_back({"truncated", t.text, "shown as \"" + t.shown + "\""});
+        if (inside(t) && !nearLimit(t))
+            out.warnings.push_back({"truncated", t.text, "shown as \"" + t.shown + "\""});
     }
     for (const auto& t : layout.records.controls) {
         if (inside(t)) {
@@ -124,7 +148,7 @@ SectionReport reportSection(const widget::PresentationLayout& layout, const std:
         }
     }
     for (const auto& t : layout.records.shrinks) {
-        if (inside(t)) {
+        if (inside(t) && !nearLimit(t)) {
             out.warnings.push_back({"shrunk", t.text,
                                     "drawn at " + scaleText(t.scale) + " of its size (smallest allowed " +
                                         scaleText(t.minimumScaleFactor) + ")"});
@@ -201,8 +225,9 @@ void writeRect(json::Writer& w, const char* name, ui::Rect r) {
     w.endArray();
 }
 
-void writeWarnings(json::Writer& w, const std::vector<RenderWarning>& warnings) {
-    w.key("warnings").beginArray();
+void writeWarnings(json::Writer& w, const std::vector<RenderWarning>& warnings,
+                   const char* name = "warnings") {
+    w.key(name).beginArray();
     for (const auto& warning : warnings) {
         w.beginObject()
             .member("kind", warning.kind)
@@ -225,6 +250,17 @@ void writeSection(json::Writer& w, const SectionReport& section) {
             .endObject();
         w.member("color", t.color);
         writeRect(w, "frame", t.frame);
+        w.member("face", t.face);
+        if (t.room) {
+            w.key("room").beginObject().key("offered").number(rounded(*t.offeredWidth));
+            if (*t.room >= 0) {
+                w.key("spare").number(rounded(*t.room));
+            } else {
+                w.key("short").number(rounded(-*t.room));
+                if (t.scale < 1) w.key("scaleNeeded").number(rounded(t.scale));
+            }
+            w.endObject();
+        }
         w.endObject();
     }
     w.endArray();
@@ -232,6 +268,7 @@ void writeSection(json::Writer& w, const SectionReport& section) {
     for (const auto& label : section.accessibility) w.string(label);
     w.endArray();
     writeWarnings(w, section.warnings);
+    writeWarnings(w, section.notes, "notes");
 }
 
 void beginEntry(json::Writer& w, const PresentationSet& set, const PresentationEntry& entry,
@@ -251,13 +288,14 @@ void beginEntry(json::Writer& w, const PresentationSet& set, const PresentationE
     }
 }
 
-std::size_t countWarnings(const PresentationSet& set) {
-    std::size_t n = set.payload.warnings.size();
-    if (set.lockScreen && set.lockScreen->section) n += set.lockScreen->section->warnings.size();
+// The warnings or the notes of every section.
+std::size_t countInSections(const PresentationSet& set, std::vector<RenderWarning> SectionReport::*list) {
+    std::size_t n = 0;
+    if (set.lockScreen && set.lockScreen->section) n += ((*set.lockScreen->section).*list).size();
     for (const auto& entry : set.island) {
-        if (entry.section) n += entry.section->warnings.size();
+        if (entry.section) n += ((*entry.section).*list).size();
     }
-    for (const auto& region : set.expandedRegions) n += region.section.warnings.size();
+    for (const auto& region : set.expandedRegions) n += (region.section.*list).size();
     return n;
 }
 
@@ -600,7 +638,8 @@ void report(const widget::Presentation& presentation, DrawnPresentations& drawn,
         }
         out.island.push_back(std::move(entry));
     }
-    out.warnings = countWarnings(out);
+    out.warnings = out.payload.warnings.size() + countInSections(out, &SectionReport::warnings);
+    out.notes = countInSections(out, &SectionReport::notes);
     out.presentationsJson = presentationsJson(out);
 }
 

@@ -36,6 +36,11 @@ struct DrawnText {
     bool monospacedDigit = false;
     std::string color;  // "#RRGGBB", or "gradient"
     ui::Rect frame;
+    std::string face;  // the file of the face it was drawn with
+    // Offered a width: how much of it the text needed on one line at its own size; the room is what was
+    // left (below 0: how far short it was).
+    std::optional<double> offeredWidth;
+    std::optional<double> room;
 };
 
 struct RenderWarning {
@@ -53,7 +58,10 @@ struct RenderWarning {
 struct SectionReport {
     std::vector<DrawnText> texts;
     std::vector<std::string> accessibility;
-    std::vector<RenderWarning> warnings;
+    std::vector<RenderWarning> warnings;  // what the phone will do
+    // Verdicts the evidence cannot decide: "nearLimit", a text whose room is within what the widths it was
+    // measured with may be off by.
+    std::vector<RenderWarning> notes;
 };
 
 // One drawn presentation.
@@ -79,6 +87,7 @@ struct PresentationSet {
     std::vector<RenderedFile> files;
     std::string presentationsJson;  // presentations.json
     std::size_t warnings = 0;
+    std::size_t notes = 0;
 
     // Filled when the inputs decoded.
     std::string id;

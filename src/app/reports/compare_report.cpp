@@ -66,8 +66,13 @@ std::vector<std::pair<std::string, std::vector<std::string>>> warningsByImage(co
     std::vector<RenderWarning> payload;
     for (const auto& p : set.payload.warnings) payload.push_back({p.kind, "", p.detail});
     add("", payload);
+    // A section's warnings, then its notes (verdicts the evidence cannot decide), which name their kind.
+    auto addSection = [&](const std::string& image, const SectionReport& section) {
+        add(image, section.warnings);
+        add(image, section.notes);
+    };
     if (set.lockScreen && set.lockScreen->section)
-        add(set.lockScreen->image, set.lockScreen->section->warnings);
+        addSection(set.lockScreen->image, *set.lockScreen->section);
     std::string compact, expanded;
     for (const auto& entry : set.island) {
         if (entry.kind == widget::PresentationKind::compact) compact = entry.image;
@@ -75,14 +80,14 @@ std::vector<std::pair<std::string, std::vector<std::string>>> warningsByImage(co
     }
     for (const auto& entry : set.island) {
         if (!entry.section) continue;
-        add(entry.image, entry.section->warnings);
+        addSection(entry.image, *entry.section);
         // The pill shows both halves, so their warnings are its warnings too.
         bool half = entry.kind == widget::PresentationKind::compactLeading ||
                     entry.kind == widget::PresentationKind::compactTrailing;
-        if (half && !compact.empty()) add(compact, entry.section->warnings);
+        if (half && !compact.empty()) addSection(compact, *entry.section);
     }
     if (!expanded.empty())
-        for (const auto& region : set.expandedRegions) add(expanded, region.section.warnings);
+        for (const auto& region : set.expandedRegions) addSection(expanded, region.section);
     return out;
 }
 

@@ -113,20 +113,19 @@ TEST_F(RenderCommand, ReportsContentCutOffByThePresentation) {
     EXPECT_NE(cut[0].second.find("4 elements cut off at the bottom edge, by up to "), std::string::npos)
         << cut[0].second;
     EXPECT_NE(cut[0].second.find("MonthlyNeighbors"), std::string::npos) << cut[0].second;
-    EXPECT_NE(cut[0].second.find("2 of them not shown at all"), std::string::npos) << cut[0].second;
+    EXPECT_EQ(cut[0].second.find("not shown at all"), std::string::npos) << cut[0].second;
     // The four cut texts together, from "Above #2" at x 24 to "97,525" ending at 347, and from the
-    // scores' top at 158.82 to their bottom at 170.92: the row of neighbours, [24 158.82 323 12.10]
-    // in the expanded island's laid-out tree.
-    const double neighbours[] = {24, 158.82, 323, 12.1};
+    // scores' top at 155.14 to their bottom: one line of the 10 pt scores, 10 x 2444/2048 = 11.93 points
+    // (the phone's line box), 7.07 points past the island's 160.
+    const double neighbours[] = {24, 155.14, 323, 11.93};
     ASSERT_EQ(frame.size(), 4u);
     for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(frame[i], neighbours[i], 0.011) << i;
-    // The scores show a sliver (their frames start 1.2 points above the edge) and stay among the drawn
-    // texts; the labels, 0.2 points above it, show nothing and are not listed.
+    // Every one of them shows a sliver above the edge and stays among the drawn texts.
     std::vector<std::string> listed;
     bottom.member("texts")->forEachElement(
         [&](std::size_t, const json::Value& text) { listed.emplace_back(text.member("text")->string()); });
-    EXPECT_NE(std::find(listed.begin(), listed.end(), "100,655"), listed.end());
-    EXPECT_EQ(std::find(listed.begin(), listed.end(), "Below #4"), listed.end());
+    for (const char* text : {"Above #2", "100,655", "Below #4", "97,525"})
+        EXPECT_NE(std::find(listed.begin(), listed.end(), text), listed.end()) << text;
     EXPECT_NE(run.output.find("race-quest-monthly: "), std::string::npos);
     EXPECT_NE(run.output.find("(6 images, 1 warning)"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("rendered 2, failed 0, warnings 1"), std::string::npos) << run.output;

@@ -82,9 +82,9 @@ TEST_F(CompareReport, HtmlShowsTheDifferingFirstWithImagesInline) {
     }
     EXPECT_GT(differing, 0u) << run.output;
     EXPECT_EQ(count(html, "src=\"data:image/png;base64,"), 3 * differing);
-    // The same activity's images are listed as identical, with its warnings.
+    // The same activity's images are listed as identical, with its notes: its timers are near their limits.
     EXPECT_EQ(count(html.substr(both), "identical"), 6u);
-    EXPECT_NE(html.find("shrunk", both), std::string::npos);
+    EXPECT_NE(html.find("nearLimit", both), std::string::npos);
 }
 
 TEST_F(CompareReport, JUnitHasACasePerActivityAndPresentation) {

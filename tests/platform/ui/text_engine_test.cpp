@@ -18,6 +18,21 @@ const TextEngine& engine() {
     return e;
 }
 
+// The stand-in faces with their own metrics, as the phone's own faces are laid out.
+const std::shared_ptr<const FontLibrary>& rawLibrary() {
+    static const std::shared_ptr<const FontLibrary> library = [] {
+        FontLibrary::Options options = FontLibrary::defaultOptions();
+        options.profilePath.clear();
+        return FontLibrary::load(options).library;
+    }();
+    return library;
+}
+
+const TextEngine& rawEngine() {
+    static const TextEngine e(rawLibrary());
+    return e;
+}
+
 TextStyle style(Font font) {
     TextStyle s;
     s.font = font;
@@ -89,25 +104,30 @@ TEST(TextEngine, LineMetricsFollowTheFontTables) {
         {Font::system(12, Font::Weight::heavy, Font::Design::rounded), 12.132, 4.236},
     };
     for (const Row& r : rows) {
-        TextLayout l = engine().measure("Hxg", style(r.font));
+        TextLayout l = rawEngine().measure("Hxg", style(r.font));
         EXPECT_NEAR(l.ascent, r.ascent, 1e-3 * r.font.size + kTol);
         EXPECT_NEAR(l.descent, r.descent, 1e-3 * r.font.size + kTol);
         EXPECT_NEAR(l.size.height, r.ascent + r.descent, 2e-3 * r.font.size + kTol);
         EXPECT_NEAR(l.firstBaseline, r.ascent, 1e-3 * r.font.size + kTol);
-        TextEngine::Metrics m = engine().metrics(r.font);
+        TextEngine::Metrics m = rawEngine().metrics(r.font);
         EXPECT_NEAR(m.lineHeight, l.lineHeight, kTol);
     }
 }
 
 TEST(TextEngine, MonospacedDigitsHaveEqualWidths) {
-    for (Font::Design design : {Font::Design::standard, Font::Design::rounded}) {
-        for (Font::Weight weight : {Font::Weight::regular, Font::Weight::medium, Font::Weight::semibold,
-                                    Font::Weight::bold, Font::Weight::heavy}) {
-            const TextStyle s = style(Font::system(17, weight, design).monospacedDigit());
-            const double zeros = engine().measure("0000", s).size.width;
-            for (const char* digits : {"1111", "4444", "7777", "0123"}) {
-                EXPECT_NEAR(engine().measure(digits, s).size.width, zeros, kTol)
-                    << toString(design) << " " << toString(weight) << " " << digits;
+    // With their own metrics each digit takes a cell as wide as the widest; letter-spaced, the faces' own
+    // tabular digits, which Inter's heavier cuts give a "4" a few thousandths of an em narrower.
+    for (const TextEngine* e : {&rawEngine(), &engine()}) {
+        const double tolerance = e == &engine() ? 0.004 * 17 * 4 : kTol;
+        for (Font::Design design : {Font::Design::standard, Font::Design::rounded}) {
+            for (Font::Weight weight : {Font::Weight::regular, Font::Weight::medium, Font::Weight::semibold,
+                                        Font::Weight::bold, Font::Weight::heavy}) {
+                const TextStyle s = style(Font::system(17, weight, design).monospacedDigit());
+                const double zeros = e->measure("0000", s).size.width;
+                for (const char* digits : {"1111", "4444", "7777", "0123"}) {
+                    EXPECT_NEAR(e->measure(digits, s).size.width, zeros, tolerance)
+                        << toString(design) << " " << toString(weight) << " " << digits;
+                }
             }
         }
     }
@@ -117,8 +137,10 @@ TEST(TextEngine, MonospacedDigitsHaveEqualWidths) {
 }
 
 TEST(TextEngine, ShrinksBeforeCutting) {
+    // The faces' own metrics: without tracking, which changes with the size, widths scale with it.
+    const TextEngine& engine = rawEngine();
     const TextStyle base = style(Font::system(20, Font::Weight::semibold));
-    const double natural = engine().measure("Skiing Race", base).size.width;
+    const double natural = engine.measure("Skiing Race", base).size.width;
     struct Row {
         double widthFraction, minimumScale;
         bool truncated;
@@ -135,7 +157,7 @@ TEST(TextEngine, ShrinksBeforeCutting) {
         s.maxWidth = natural * r.widthFraction;
         s.lineLimit = 1;
         s.minimumScaleFactor = r.minimumScale;
-        TextLayout l = engine().measure("Skiing Race", s);
+        TextLayout l = engine.measure("Skiing Race", s);
         EXPECT_EQ(l.truncated, r.truncated) << r.widthFraction << " " << r.minimumScale;
         EXPECT_NEAR(l.scale, r.scale, 1.0 / 256) << r.widthFraction << " " << r.minimumScale;
         EXPECT_LE(l.size.width, *s.maxWidth + kTol);
@@ -418,24 +440,33 @@ TEST(TextEngine, DirectShapingMatchesPango) {
         {"#42", Font::system(12, W::bold, D::rounded).monospacedDigit(), std::nullopt, 1, 1,
          TextAlignment::leading, LayoutDirection::rightToLeft},
     };
-    std::size_t direct = 0;
-    for (const Row& r : rows) {
-        TextStyle s = style(r.font);
-        s.maxWidth = r.maxWidth;
-        s.lineLimit = r.lineLimit;
-        s.minimumScaleFactor = r.minimumScale;
-        s.alignment = r.alignment;
-        s.direction = r.direction;
-        const std::size_t before = TextEngine::pangoLayoutsOnThisThread();
-        const TextLayout a = engine().layout(r.text, s);
-        if (TextEngine::pangoLayoutsOnThisThread() == before) ++direct;
-        const TextLayout b = viaPango.layout(r.text, s);
-        expectSameLayout(a, b, r.text);
+    // With the faces' own metrics and with the phone's (letter-spaced, where texts offered no width go to
+    // pango, which spaces a letter and its hyphen).
+    static const TextEngine rawViaPango(rawLibrary(), TextEngine::kDefaultWrapPiece, false);
+    for (const auto& [direct, reference] :
+         {std::pair{&rawEngine(), &rawViaPango}, std::pair{&engine(), &viaPango}}) {
+        std::size_t unseen = 0, rowsOfWidth = 0;
+        for (const Row& r : rows) {
+            TextStyle s = style(r.font);
+            s.maxWidth = r.maxWidth;
+            s.lineLimit = r.lineLimit;
+            s.minimumScaleFactor = r.minimumScale;
+            s.alignment = r.alignment;
+            s.direction = r.direction;
+            const std::size_t before = TextEngine::pangoLayoutsOnThisThread();
+            const TextLayout a = direct->layout(r.text, s);
+            const bool ofWidth = r.maxWidth != std::optional<double>(0);
+            rowsOfWidth += ofWidth;
+            if (TextEngine::pangoLayoutsOnThisThread() == before && (direct == &rawEngine() || ofWidth))
+                ++unseen;
+            const TextLayout b = reference->layout(r.text, s);
+            expectSameLayout(a, b, r.text);
+        }
+        // Most of these never reach pango: "#42", the cut to "…" right to left, a space after punctuation,
+        // and texts offered no width where the rest of a word is narrower than a letter and its hyphen do.
+        const std::size_t considered = direct == &rawEngine() ? std::size(rows) : rowsOfWidth;
+        EXPECT_GE(unseen, considered * 3 / 4) << unseen;
     }
-    // Most of these never reach pango.
-    // Most of these never reach pango: "#42", the cut to "…" right to left, a space after punctuation, and
-    // texts offered no width where the rest of a word is narrower than a letter and its hyphen do.
-    EXPECT_GE(direct, std::size(rows) * 3 / 4) << direct;
 }
 
 // Offered no width, a text breaks after every character, and pango hyphenates after a letter inside a
@@ -443,36 +474,41 @@ TEST(TextEngine, DirectShapingMatchesPango) {
 // punctuation, in every face, with digits in cells and without, must come out as pango lays them out. Some
 // words mix the two, which the direct path leaves to pango, and some digits meet spaces in cells.
 TEST(TextEngine, LinesOfNoWidthMatchPango) {
+    static const TextEngine rawViaPango(rawLibrary(), TextEngine::kDefaultWrapPiece, false);
     static const TextEngine viaPango(FontLibrary::shared().library, TextEngine::kDefaultWrapPiece, false);
-    const std::string letters = "aeilmnorstTVWAfj", others = "0123456789,/%()!?#+&";
-    std::mt19937 random(17);
-    constexpr std::size_t kTexts = 1000;
-    std::size_t direct = 0;
-    for (std::size_t n = 0; n < kTexts; ++n) {
-        std::string text;
-        const std::size_t words = 1 + random() % 3;
-        for (std::size_t w = 0; w < words; ++w) {
-            if (w > 0) text += std::string(1 + random() % 2, ' ');
-            const int kind = static_cast<int>(random() % 8);  // 0: mixed, 1-4: letters, else digits
-            const std::size_t length = 1 + random() % 5;
-            for (std::size_t i = 0; i < length; ++i) {
-                const bool letter = kind == 0 ? random() % 2 == 0 : kind <= 4;
-                const std::string& from = letter ? letters : others;
-                text += from[random() % from.size()];
+    // With the faces' own metrics and letter-spaced with the phone's.
+    for (const auto& [engineOf, reference] :
+         {std::pair{&rawEngine(), &rawViaPango}, std::pair{&engine(), &viaPango}}) {
+        const std::string letters = "aeilmnorstTVWAfj", others = "0123456789,/%()!?#+&";
+        constexpr std::size_t kTexts = 1000;
+        std::mt19937 random(17);
+        std::size_t direct = 0;
+        for (std::size_t n = 0; n < kTexts; ++n) {
+            std::string text;
+            const std::size_t words = 1 + random() % 3;
+            for (std::size_t w = 0; w < words; ++w) {
+                if (w > 0) text += std::string(1 + random() % 2, ' ');
+                const int kind = static_cast<int>(random() % 8);  // 0: mixed, 1-4: letters, else digits
+                const std::size_t length = 1 + random() % 5;
+                for (std::size_t i = 0; i < length; ++i) {
+                    const bool letter = kind == 0 ? random() % 2 == 0 : kind <= 4;
+                    const std::string& from = letter ? letters : others;
+                    text += from[random() % from.size()];
+                }
             }
+            Font font = Font::system(8 + static_cast<double>(random() % 130) / 10,
+                                     static_cast<Font::Weight>(random() % 5),
+                                     random() % 2 ? Font::Design::rounded : Font::Design::standard);
+            if (random() % 2) font = font.monospacedDigit();
+            TextStyle s = style(font);
+            s.maxWidth = 0;
+            const std::size_t before = TextEngine::pangoLayoutsOnThisThread();
+            const TextLayout a = engineOf->layout(text, s);
+            if (TextEngine::pangoLayoutsOnThisThread() == before) ++direct;
+            expectSameLayout(a, reference->layout(text, s), "\"" + text + "\"");
         }
-        Font font = Font::system(8 + static_cast<double>(random() % 130) / 10,
-                                 static_cast<Font::Weight>(random() % 5),
-                                 random() % 2 ? Font::Design::rounded : Font::Design::standard);
-        if (random() % 2) font = font.monospacedDigit();
-        TextStyle s = style(font);
-        s.maxWidth = 0;
-        const std::size_t before = TextEngine::pangoLayoutsOnThisThread();
-        const TextLayout a = engine().layout(text, s);
-        if (TextEngine::pangoLayoutsOnThisThread() == before) ++direct;
-        expectSameLayout(a, viaPango.layout(text, s), "\"" + text + "\"");
+        EXPECT_GE(direct, kTexts / 3);  // the direct path is what is tried here
     }
-    EXPECT_GE(direct, kTexts / 3);  // the direct path is what is tried here
 }
 
 // The shaper keeps the pieces of a line between its digits, and its lines, for every line that holds

@@ -325,22 +325,25 @@ function shotFor(boxId, entry, warnings) {
   return img.decode().catch(() => {});
 }
 
+// A presentation's warnings, then its notes: verdicts the evidence cannot decide, outlined apart.
+const marks = (entry) => (entry ? (entry.warnings || []).concat(entry.notes || []) : []);
+
 async function show(set) {
   const island = set.dynamicIsland || {};
   const lock = set.lockScreen;
   const drawn = [
-    shotFor("lockScreenBox", lock, lock && lock.warnings),
+    shotFor("lockScreenBox", lock, marks(lock)),
     shotFor("compactBox", island.compact, []),
-    shotFor("compactLeadingBox", island.compactLeading, island.compactLeading && island.compactLeading.warnings),
-    shotFor("compactTrailingBox", island.compactTrailing, island.compactTrailing && island.compactTrailing.warnings),
-    shotFor("minimalBox", island.minimal, island.minimal && island.minimal.warnings),
+    shotFor("compactLeadingBox", island.compactLeading, marks(island.compactLeading)),
+    shotFor("compactTrailingBox", island.compactTrailing, marks(island.compactTrailing)),
+    shotFor("minimalBox", island.minimal, marks(island.minimal)),
   ];
   // The expanded island's texts and warnings sit in its regions.
   const expanded = island.expanded;
   const regions = expanded ? ["leading", "trailing", "center", "bottom"].filter((p) => expanded[p]) : [];
   if (expanded) {
     expanded.texts = regions.flatMap((p) => expanded[p].texts);
-    drawn.push(shotFor("expandedBox", expanded, regions.flatMap((p) => expanded[p].warnings)));
+    drawn.push(shotFor("expandedBox", expanded, regions.flatMap((p) => marks(expanded[p]))));
     const shot = $("expandedBox").querySelector(".shot");
     for (const p of regions) {
       const f = expanded[p].frame;
@@ -374,7 +377,7 @@ async function show(set) {
   access.replaceChildren();
   for (const [name, entry] of named) {
     if (!entry) continue;
-    for (const w of entry.warnings || []) {
+    for (const w of marks(entry)) {
       const li = document.createElement("li");
       li.className = "warn-" + w.kind;
       li.textContent = `${name}: ${w.kind}${w.text ? ` “${w.text}”` : ""}, ${w.detail}`;

@@ -404,7 +404,8 @@ class Engine {
     void skip(Element* e, Rect frame);
     Size imageSize(const Element* e, ProposedSize p) const;
     std::string path() const;
-    TextRecord textRecord(const Element* e, const TextLayout& layout, Rect frame) const;
+    TextRecord textRecord(const Element* e, const TextLayout& layout, Rect frame,
+                          const TextLayout* natural = nullptr, std::optional<double> offered = {}) const;
 
     const LayoutContext& context_;
     std::deque<EnvironmentValues> envs_;
@@ -1325,7 +1326,8 @@ std::string Engine::path() const {
     return out;
 }
 
-TextRecord Engine::textRecord(const Element* e, const TextLayout& layout, Rect frame) const {
+TextRecord Engine::textRecord(const Element* e, const TextLayout& layout, Rect frame,
+                              const TextLayout* natural, std::optional<double> offered) const {
     TextRecord r;
     r.path = path();
     r.text = e->string;
@@ -1338,6 +1340,13 @@ TextRecord Engine::textRecord(const Element* e, const TextLayout& layout, Rect f
     r.style = e->env->foregroundStyle;
     r.frame = frame;
     r.missingCharacters = layout.missingCharacters;
+    r.face = std::string(layout.face);
+    r.widthError = layout.widthError;
+    // The room of a text that is one line at its own size.
+    if (natural && offered && natural->lines.size() == 1 && !natural->partial) {
+        r.offeredWidth = *offered;
+        r.room = *offered - natural->size.width;
+    }
     return r;
 }
 
@@ -1523,7 +1532,9 @@ LayoutNode Engine::place(Element* e, ProposedSize p, Point origin, ChildRole rol
                 ? drawnNaturalText(e)
                 : shaped(e->string, textStyle(e, p), true);
         node.frame = Rect{origin, layout.size};
-        const TextRecord record = textRecord(e, layout, node.frame);
+        const TextRecord record =
+            textRecord(e, layout, node.frame, &natural,
+                       p.width.isFinite() ? std::optional<double>(*p.width.value()) : std::nullopt);
         records.texts.push_back(record);
         if (layout.shrank()) records.shrinks.push_back(record);
         if (layout.truncated) records.cuts.push_back(record);

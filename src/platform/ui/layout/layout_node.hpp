@@ -102,6 +102,13 @@ struct TextRecord {
     ShapeStyle style = Color::black;
     Rect frame;
     std::vector<std::string> missingCharacters;  // that no face can draw
+    std::string face;                            // the file of the face it was drawn with
+    // Offered a width: what it had to spare on one line at its own size (below 0: how far short it was
+    // before it shrank, wrapped or was cut), and how far off the widths it was measured with may be, as
+    // a fraction of its width (0: the phone's own faces).
+    std::optional<double> offeredWidth;
+    std::optional<double> room;
+    double widthError = 0;
 };
 
 struct NameRecord {

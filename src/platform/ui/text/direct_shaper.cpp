@@ -191,9 +191,15 @@ std::shared_ptr<const DirectShaper::Line> DirectShaper::shapeItem(std::size_t in
         const hb_codepoint_t mark = hb_font_get_nominal_glyph(font, 0x2010, &glyph) ? 0x2010 : '-';
         hb_buffer_add(buffer, mark, static_cast<unsigned>(offset + length) - last);
     }
-    hb_feature_t tnum{};
-    hb_feature_from_string("tnum", -1, &tnum);
-    hb_shape(font, buffer, tabular ? &tnum : nullptr, tabular ? 1 : 0);
+    // pango turns ligatures off in letter-spaced text.
+    hb_feature_t features[4]{};
+    unsigned featureCount = 0;
+    if (tabular) hb_feature_from_string("tnum", -1, &features[featureCount++]);
+    if (tracking(index, units) != 0) {
+        for (const char* off : {"-liga", "-clig", "-dlig"})
+            hb_feature_from_string(off, -1, &features[featureCount++]);
+    }
+    hb_shape(font, buffer, features, featureCount);
     unsigned count = 0;
     const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
     const hb_glyph_position_t* position = hb_buffer_get_glyph_positions(buffer, nullptr);
@@ -201,7 +207,8 @@ std::shared_ptr<const DirectShaper::Line> DirectShaper::shapeItem(std::size_t in
     line->glyphs.reserve(count);
     for (unsigned i = 0; i < count; ++i) {
         line->glyphs.push_back(ShapedGlyph{info[i].codepoint, position[i].x_advance, position[i].x_offset,
-                                           -position[i].y_offset});
+                                           -position[i].y_offset,
+                                           static_cast<std::uint32_t>(info[i].cluster - offset)});
         line->width += position[i].x_advance;
     }
     hb_buffer_destroy(buffer);
@@ -223,6 +230,13 @@ DirectShaper::LineMetrics DirectShaper::metrics(std::size_t index, int units) co
     const double ascent = face.ascender / em * scaleY;
     const double descent = -face.descender / em * scaleY;
     return LineMetrics{pangoUnits(ascent), pangoUnits(ascent) + pangoUnits(descent)};
+}
+
+int DirectShaper::tracking(std::size_t index, int units) const {
+    const MetricsProfile* profile = library_.profile();
+    if (profile == nullptr) return 0;
+    const FontFaceInfo& face = library_.faces()[index];
+    return profile->trackingUnits(face.design, face.weight, units);
 }
 
 }  // namespace ui

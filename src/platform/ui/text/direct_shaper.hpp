@@ -29,7 +29,8 @@ class DirectShaper {
         std::uint32_t id = 0;
         std::int32_t advance = 0;  // pango units (1/1024 pt)
         std::int32_t xOffset = 0;
-        std::int32_t yOffset = 0;  // downwards, as pango keeps it
+        std::int32_t yOffset = 0;   // downwards, as pango keeps it
+        std::uint32_t cluster = 0;  // the byte its character starts at, from the start of the item
     };
     struct Line {
         std::vector<ShapedGlyph> glyphs;
@@ -55,6 +56,9 @@ class DirectShaper {
                                           std::size_t length, int units, bool tabular,
                                           bool hyphen = false) const;
     LineMetrics metrics(std::size_t face, int units) const;
+    // The space between two characters of a line at `units`, in pango units: the profile's tracking
+    // when the library has one, else none.
+    int tracking(std::size_t face, int units) const;
 
   private:
     struct Face;

@@ -211,7 +211,8 @@ std::vector<std::string> FontLibrary::defaultFallbackDirs() {
 }
 
 FontLibrary::Options FontLibrary::defaultOptions(const std::string& resourceDir) {
-    return Options{defaultSearchDirs(resourceDir), defaultFaces(), defaultFallbackDirs(), defaultFallbacks()};
+    return Options{defaultSearchDirs(resourceDir), defaultFaces(), defaultFallbackDirs(), defaultFallbacks(),
+                   resourceDir + "/phone-metrics.json"};
 }
 
 namespace {
@@ -250,6 +251,11 @@ FontLibrary::LoadResult FontLibrary::load(const Options& options) {
 
     std::unique_ptr<FontLibrary> library(new FontLibrary());
     library->id_ = nextLibraryId.fetch_add(1);
+    if (!options.profilePath.empty()) {
+        MetricsProfile::LoadResult profile = MetricsProfile::load(options.profilePath);
+        if (!profile.profile) return {nullptr, profile.error};
+        library->profile_ = std::move(profile.profile);
+    }
 
     // What each face of each file draws; a file named for several faces is read once.
     FT_Library freetype = nullptr;
@@ -314,6 +320,7 @@ FontLibrary::LoadResult FontLibrary::load(const Options& options) {
         info.design = options.faces[i].design;
         info.weight = options.faces[i].weight;
         info.path = paths[i];
+        info.fileName = std::filesystem::path(paths[i]).filename().string();
         if (!measureDigits(info)) return {nullptr, "cannot read font file: " + info.path};
         library->faces_.push_back(info);
     }
@@ -386,6 +393,7 @@ const FontLibrary& FontLibrary::withFallbacks() const {
         std::unique_ptr<FontLibrary> set(new FontLibrary());
         set->isFallbackSet_ = true;
         set->faces_ = faces_;
+        set->profile_ = profile_;
         set->families_[0] = families_[0];
         set->families_[1] = families_[1];
         set->coverage_[0] = coverage_[0];

@@ -11,6 +11,7 @@
 #include "platform/foundation/resource_location.hpp"
 #include "platform/ui/font.hpp"
 #include "platform/ui/text/character_set.hpp"
+#include "platform/ui/text/metrics_profile.hpp"
 
 namespace ui {
 
@@ -28,6 +29,7 @@ struct FontFaceInfo {
     Font::Design design = Font::Design::standard;
     Font::Weight weight = Font::Weight::regular;
     std::string path{};                           // the file actually loaded
+    std::string fileName{};                       // its name, without the folder
     bool tabularDigits = false;                   // whether "tnum" gives every digit exactly the same advance
     double digitCellEm = 0;                       // the widest digit advance with "tnum", in em
     std::array<std::uint32_t, 10> digitGlyphs{};  // "0" to "9" with "tnum"
@@ -54,6 +56,8 @@ class FontLibrary {
         std::vector<FontFaceSpec> faces;
         std::vector<std::string> fallbackDirs{};
         std::vector<FallbackFaceSpec> fallbacks{};  // in the order they are tried
+        // The phone's metrics the faces are laid out with; empty: the faces' own (they are the phone's).
+        std::string profilePath{};
     };
 
     struct LoadResult {
@@ -94,6 +98,9 @@ class FontLibrary {
     // Whether the fallback faces have been read.
     bool fallbacksLoaded() const;
 
+    // The phone's metrics the faces stand in for, or none when they are the phone's own faces.
+    const MetricsProfile* profile() const { return profile_.get(); }
+
     // Distinguishes libraries in per-thread caches.
     std::uint64_t id() const { return id_; }
     // The pango backend's fontconfig set of these faces, made on first use.
@@ -108,6 +115,7 @@ class FontLibrary {
     const FontLibrary& withFallbacks() const;
 
     std::vector<FontFaceInfo> faces_{};
+    std::shared_ptr<const MetricsProfile> profile_{};
     std::uint64_t id_ = 0;
     std::string families_[2];                   // standard, rounded
     CharacterSet coverage_[2];                  // what every face of a design draws

@@ -58,6 +58,69 @@ bool startsLeftToRight(std::string_view text) {
 
 constexpr std::size_t kWrapPiece = TextEngine::kDefaultWrapPiece;
 
+// Gives every line of a laid-out text the phone's line box at `size`, whatever faces drew it, and moves
+// each glyph with the baseline of its line.
+void fitLineBox(TextLayout& layout, MetricsProfile::LineBox box, double size) {
+    if (layout.lines.empty()) return;
+    const auto units = [](double pts) { return static_cast<int>(std::floor(pts * kPangoScale + 0.5)); };
+    const double ascent = points(units(box.ascender * size));
+    const double height = ascent + points(units(box.descender * size));
+    std::vector<double> from;  // each line's baseline as laid out
+    for (const TextLine& line : layout.lines) from.push_back(line.baseline);
+    for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+        TextLine& line = layout.lines[i];
+        line.top = static_cast<double>(i) * height;
+        line.height = height;
+        line.baseline = line.top + ascent;
+    }
+    for (GlyphRun& run : layout.runs) {
+        for (Glyph& glyph : run.glyphs) {
+            // A glyph sits on the baseline of its line, marks a little off it: the nearest one is its line's.
+            std::size_t line = 0;
+            for (std::size_t i = 1; i < from.size(); ++i) {
+                if (std::fabs(glyph.y - from[i]) < std::fabs(glyph.y - from[line])) line = i;
+            }
+            glyph.y += layout.lines[line].baseline - from[line];
+        }
+    }
+    const TextLine& first = layout.lines.front();
+    const TextLine& last = layout.lines.back();
+    layout.size.height = last.top + last.height;
+    layout.firstBaseline = first.baseline;
+    layout.lastBaseline = last.baseline;
+    layout.ascent = ascent;
+    layout.descent = height - ascent;
+    layout.lineHeight = height;
+}
+
+// What the profile says a text's width may be off by: the digits' figure when digits are most of it.
+double widthError(const MetricsProfile& profile, Font::Design design, std::string_view text) {
+    std::size_t digits = 0, others = 0;
+    for (char c : text) {
+        if (isAsciiDigit(c)) {
+            ++digits;
+        } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && c != ' ') {
+            ++others;
+        }
+    }
+    const MetricsProfile::WidthError error = profile.widthError(design);
+    return digits > others ? error.digits : error.letters;
+}
+
+// The characters of a UTF-8 text.
+std::int64_t characterCount(std::string_view text) {
+    std::int64_t count = 0;
+    for (char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return count;
+}
+
+// Where the item after `item` starts, or `end`.
+template <class Items>
+std::size_t nextStart(const Items& items, const typename Items::value_type& item, std::size_t end) {
+    const auto next = &item - items.data() + 1;
+    return static_cast<std::size_t>(next) < items.size() ? items[static_cast<std::size_t>(next)].start : end;
+}
+
 }  // namespace
 
 namespace detail {
@@ -203,9 +266,14 @@ std::optional<TextLayout> TextEngine::characterLines(std::string_view text, cons
                 // Nothing fits, so pango takes the narrowest break: one letter and a hyphen, or the rest of
                 // the word. Where the rest is narrower, or nearly so, which one pango takes follows rules of
                 // its own (how far the rest runs, the spaces after it): leave those to pango.
+                // A letter and its hyphen are one character to letter-spacing; the rest of the word is
+                // spaced.
                 auto one = direct_->shapeItem(index, text, i, 1, units, tabular, true);
                 auto rest = direct_->shapeItem(index, text, i, wordEnd - i, units, tabular);
-                if (rest->width < one->width + kPangoScale / 16) return std::nullopt;
+                const std::int64_t restWidth =
+                    rest->width + static_cast<std::int64_t>(direct_->tracking(index, units)) *
+                                      (characterCount(text.substr(i, wordEnd - i)) - 1);
+                if (restWidth < one->width + kPangoScale / 16) return std::nullopt;
                 piece.line = std::move(one);
             }
             width = static_cast<int>(piece.line->width);
@@ -260,7 +328,7 @@ std::optional<TextLayout> TextEngine::runDirect(std::string_view text, const Tex
     if (face.design != style.font.design || face.weight != style.font.weight) return {};
     const bool tabular = style.font.monospacedDigits;
     // Each digit in a cell of its own, as pango's shape attributes put it (see Shaper::addDigitCells).
-    const bool cells = tabular && !face.tabularDigits;
+    const bool cells = tabular && !face.tabularDigits && !library_->profile();
     const std::size_t index = direct_->faceIndex(face);
     if (!direct_->handles(index, text) || !direct_->handles(index, kEllipsis)) return {};
 
@@ -274,6 +342,7 @@ std::optional<TextLayout> TextEngine::runDirect(std::string_view text, const Tex
         std::shared_ptr<const DirectShaper::Line> shaped;  // null for a cell
         int digit = 0;
         std::int64_t width = 0;
+        std::size_t start = 0;  // its first byte in the line
     };
     auto itemsOf = [&](std::string_view t, double scale) {
         std::vector<Item> items;
@@ -281,7 +350,7 @@ std::optional<TextLayout> TextEngine::runDirect(std::string_view text, const Tex
         if (!cells) {
             auto line = direct_->shape(index, t, units, tabular);
             const std::int64_t width = line->width;
-            items.push_back(Item{std::move(line), 0, width});
+            items.push_back(Item{std::move(line), 0, width, 0});
             return items;
         }
         const int cellWidth =
@@ -292,23 +361,32 @@ std::optional<TextLayout> TextEngine::runDirect(std::string_view text, const Tex
             if (i > start) {
                 auto line = direct_->shapeItem(index, t, start, i - start, units, tabular);
                 const std::int64_t width = line->width;
-                items.push_back(Item{std::move(line), 0, width});
+                items.push_back(Item{std::move(line), 0, width, start});
             }
-            if (i < t.size()) items.push_back(Item{nullptr, t[i] - '0', cellWidth});
+            if (i < t.size()) items.push_back(Item{nullptr, t[i] - '0', cellWidth, i});
             start = i + 1;
         }
         return items;
     };
+    // Tracking goes between every two characters of the line, none before the first or after the last,
+    // as pango spaces letters.
     auto widthOf = [&](std::string_view t, double scale) {
         std::int64_t width = 0;
         for (const Item& item : itemsOf(t, scale)) width += item.width;
+        if (const int tracking = direct_->tracking(index, unitsAt(scale)); tracking != 0)
+            width += static_cast<std::int64_t>(tracking) * (characterCount(t) - 1);
         return width;
     };
     const std::optional<std::int64_t> limit =
         style.maxWidth
             ? std::optional<std::int64_t>(static_cast<int>(std::floor(*style.maxWidth * kPangoScale + 1e-6)))
             : std::nullopt;
-    auto fits = [&](std::string_view t, double scale) { return !limit || widthOf(t, scale) <= *limit; };
+    // Pango breaks a line with the spacing after its last character counted, as the phone measures a
+    // tracked line, and then finds it as wide as its characters: it fits when both do.
+    auto fitWidth = [&](std::string_view t, double scale) {
+        return widthOf(t, scale) + std::max(0, direct_->tracking(index, unitsAt(scale)));
+    };
+    auto fits = [&](std::string_view t, double scale) { return !limit || fitWidth(t, scale) <= *limit; };
 
     // Offered no width, a text takes a line for each character, with pango's hyphen after a letter inside a
     // word, save where the head of the word is narrower than that, and a line for each space, which takes no
@@ -324,7 +402,7 @@ std::optional<TextLayout> TextEngine::runDirect(std::string_view text, const Tex
     double scale = 1;
     std::string shown(text);
     bool truncated = false;
-    if (limit && natural > *limit) {
+    if (limit && natural + std::max(0, direct_->tracking(index, unitsAt(1))) > *limit) {
         // Wider than offered: without a line limit, or with more than one line, it wraps.
         if (!style.lineLimit || std::max(1, *style.lineLimit) > 1) return {};
         const double minScale = std::clamp(style.minimumScaleFactor, 0.01, 1.0);
@@ -339,6 +417,11 @@ std::optional<TextLayout> TextEngine::runDirect(std::string_view text, const Tex
                 if (fits(text, guess)) {
                     lo = guess;
                     hi = std::min(1.0, guess + 1.0 / 512);
+                    // Tracking changes with the size, so widths are not quite proportional to it.
+                    if (hi < 1 && fits(text, hi)) {
+                        lo = hi;
+                        hi = 1;
+                    }
                 } else {
                     hi = guess;
                 }
@@ -377,8 +460,8 @@ std::optional<TextLayout> TextEngine::runDirect(std::string_view text, const Tex
 
     const int units = unitsAt(scale);
     const std::vector<Item> items = itemsOf(shown, scale);
-    std::int64_t lineWidth = 0;
-    for (const Item& item : items) lineWidth += item.width;
+    const int tracking = direct_->tracking(index, units);
+    const std::int64_t lineWidth = widthOf(shown, scale);
     const DirectShaper::LineMetrics metrics = direct_->metrics(index, units);
     TextLayout result;
     result.scale = scale;
@@ -395,18 +478,27 @@ std::optional<TextLayout> TextEngine::runDirect(std::string_view text, const Tex
         const double size = style.font.size * scale;
         const TextLine& placed = result.lines.front();
         double origin = placed.x;
+        // Characters before the item, each moving what follows by the tracking.
+        std::int64_t before = 0;
         for (const Item& item : items) {
             if (item.shaped) {
                 int x = 0;
+                const std::string_view text = std::string_view(shown).substr(item.start);
                 for (const DirectShaper::ShapedGlyph& g : item.shaped->glyphs) {
-                    appendGlyph(
-                        result.runs, face.path, size,
-                        Glyph{g.id, origin + points(x + g.xOffset), placed.baseline + points(g.yOffset)});
+                    const std::int64_t spaced =
+                        tracking == 0 ? 0 : tracking * (before + characterCount(text.substr(0, g.cluster)));
+                    appendGlyph(result.runs, face.path, size,
+                                Glyph{g.id, origin + points(static_cast<int>(x + g.xOffset + spaced)),
+                                      placed.baseline + points(g.yOffset)});
                     x += g.advance;
                 }
+                before += characterCount(
+                    shown.substr(item.start, nextStart(items, item, shown.size()) - item.start));
             } else {
-                appendCellDigit(result.runs, face, size, item.digit, origin, static_cast<int>(item.width),
-                                placed.baseline);
+                appendCellDigit(result.runs, face, size, item.digit,
+                                origin + points(static_cast<int>(tracking * before)),
+                                static_cast<int>(item.width), placed.baseline);
+                ++before;
             }
             origin += points(static_cast<int>(item.width));
         }
@@ -451,9 +543,20 @@ TextLayout TextEngine::run(std::string_view text, const TextStyle& style, bool g
 }
 TextLayout TextEngine::runDrawable(std::string_view text, const TextStyle& style, bool glyphs) const {
     if (text.empty()) return {};
-    if (std::optional<TextLayout> direct = runDirect(text, style, glyphs)) return std::move(*direct);
-    ++pangoLayouts;
-    return detail::pangoText().layout(*library_, text, style, glyphs, wrapPiece_);
+    TextLayout result;
+    if (std::optional<TextLayout> direct = runDirect(text, style, glyphs)) {
+        result = std::move(*direct);
+    } else {
+        ++pangoLayouts;
+        result = detail::pangoText().layout(*library_, text, style, glyphs, wrapPiece_);
+    }
+    const FontFaceInfo& face = library_->face(style.font.design, style.font.weight);
+    result.face = face.fileName;
+    if (const MetricsProfile* profile = library_->profile()) {
+        fitLineBox(result, profile->lineBox(style.font.design), style.font.size * result.scale);
+        result.widthError = widthError(*profile, style.font.design, text);
+    }
+    return result;
 }
 
 }  // namespace ui

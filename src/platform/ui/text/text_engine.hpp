@@ -51,6 +51,9 @@ struct TextLayout {
     bool droppedControls = false;  // the text held control characters, which are not drawn
     std::vector<TextLine> lines{};
     std::vector<GlyphRun> runs{};  // filled by TextEngine::layout only; positions from the top-left
+    std::string_view face{};       // the file name of the design's face it was laid out in (the library's)
+    // How far its width may be from the phone's, as a fraction (0: laid out in the phone's own faces).
+    double widthError = 0;
 
     bool shrank() const { return scale < 1; }
 };

@@ -178,9 +178,10 @@ TEST(Layout, LabelSpacerValueThatDoesNotFit) {
     const double l = labelFirst ? a : b;
     const double v = labelFirst ? b : a;
     EXPECT_NEAR(at(r.root, {0}).frame.size.width, l, 0.005);
-    // The spacer: its 1, and the crumbs a shrunk text leaves below what it was offered.
+    // The spacer: its 1, and the crumbs each shrunk text leaves below what it was offered: up to a step
+    // of the scale, 1/1024 of its width (tracking that changes with the size keeps the steps uneven).
     const double spacer = width - l - v - 8;
-    EXPECT_NEAR(spacer, 1, 0.05);
+    EXPECT_NEAR(spacer, 1, 0.1);
     EXPECT_NEAR(at(r.root, {1}).frame.size.width, spacer, 0.005);
     EXPECT_NEAR(at(r.root, {1}).frame.minX(), l + 4, 0.005);
     EXPECT_NEAR(at(r.root, {2}).frame.minX(), l + 4 + spacer + 4, 0.005);
@@ -487,12 +488,17 @@ TEST(LayoutGolden, ShrinkThenTruncate) {
     auto titled = [&](double width) {
         return View(Text::verbatim(text).lineLimit(1).minimumScaleFactor(0.5).frame({.width = width}));
     };
-    // 80 % of the natural width: shrinks to about 0.8, no cut.
+    // 80 % of the natural width: shrinks, no cut, to the largest scale at which it fits (below 0.8: the
+    // tracking of smaller sizes spaces letters wider).
     const LayoutResult shrunk = lay(titled(natural * 0.8), 400, 100);
     ASSERT_EQ(shrunk.records.shrinks.size(), 1u);
     EXPECT_TRUE(shrunk.records.cuts.empty());
-    EXPECT_GT(shrunk.records.shrinks[0].scale, 0.79);
-    EXPECT_LE(shrunk.records.shrinks[0].scale, 0.8);
+    const double scale = shrunk.records.shrinks[0].scale;
+    EXPECT_GT(scale, 0.7);
+    EXPECT_LE(scale, 0.8);
+    TextStyle larger;
+    larger.font = Font::system(style.font.size * (scale + 2.0 / 1024));
+    EXPECT_GT(engine.measure(text, larger).size.width, natural * 0.8);
     EXPECT_EQ(shrunk.records.shrinks[0].shown, text);
     EXPECT_LE(at(shrunk.root, {0}).frame.size.width, natural * 0.8);
 

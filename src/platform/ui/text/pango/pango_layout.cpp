@@ -64,13 +64,16 @@ std::size_t wrapWork(PangoLayout* layout, std::size_t length) {
 class Shaper {
   public:
     Shaper(PangoContext* context, const TextStyle& style, const FontFaceInfo& face,
-           const std::string& families)
-        : context_(context), style_(style), face_(face), families_(families) {
+           const std::string& families, const MetricsProfile* profile)
+        : context_(context), style_(style), face_(face), families_(families), profile_(profile) {
         const bool rtl = style.direction == LayoutDirection::rightToLeft;
         pango_context_set_base_dir(context, rtl ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
     }
 
-    bool cellDigits() const { return style_.font.monospacedDigits && !face_.tabularDigits; }
+    // A face whose tabular digits differ by a hair gets each digit in a cell of its own, but not when the
+    // text is letter-spaced: pango leaves the spacing out of a cell's width though not out of its glyph's
+    // place. The hair is far inside what the profile may be off by.
+    bool cellDigits() const { return style_.font.monospacedDigits && !face_.tabularDigits && !profile_; }
 
     Layout make(std::string_view text, double scale) const { return make(context_, true, text, scale); }
 
@@ -87,10 +90,14 @@ class Shaper {
                                    static_cast<int>(std::floor(*style_.maxWidth * PANGO_SCALE + 1e-6)));
             pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
         }
-        if (style_.font.monospacedDigits) {
+        const int tracking = trackingAt(size);
+        if (style_.font.monospacedDigits || tracking != 0) {
             PangoAttrList* attrs = pango_attr_list_new();
-            pango_attr_list_insert(attrs, pango_attr_font_features_new("tnum 1"));
-            if (cellDigits()) addDigitCells(attrs, text, desc, size);
+            if (style_.font.monospacedDigits) {
+                pango_attr_list_insert(attrs, pango_attr_font_features_new("tnum 1"));
+                if (cellDigits()) addDigitCells(attrs, text, desc, size);
+            }
+            if (tracking != 0) pango_attr_list_insert(attrs, pango_attr_letter_spacing_new(tracking));
             pango_layout_set_attributes(layout, attrs);
             pango_attr_list_unref(attrs);
         }
@@ -121,6 +128,14 @@ class Shaper {
         return points(width);
     }
 
+    // The profile's space between two characters at a size, in pango units, as the direct shaper has it.
+    int trackingAt(double size) const {
+        const MetricsProfile* profile = profile_;
+        return profile ? profile->trackingUnits(style_.font.design, style_.font.weight,
+                                                static_cast<int>(size * PANGO_SCALE))
+                       : 0;
+    }
+
   private:
     // Each digit becomes a box as wide as the widest digit; the glyph is put back centred when drawn.
     void addDigitCells(PangoAttrList* attrs, std::string_view text, PangoFontDescription* desc,
@@ -144,6 +159,7 @@ class Shaper {
     const TextStyle& style_;
     const FontFaceInfo& face_;
     const std::string& families_;
+    const MetricsProfile* profile_;
 };
 
 std::string fontFileOf(PangoFont* font) {
@@ -176,8 +192,10 @@ void collectRun(const PangoGlyphItem* run, const char* text, double lineOrigin, 
             if (isAsciiDigit(c) && face.path == file) {
                 const int d = c - '0';
                 const double advance = face.digitAdvanceEm[d] * size;
+                // In the cell's own width: letter spacing widens the glyph's box but not the cell.
+                const int cell = static_cast<int>(std::lround(face.digitCellEm * size * PANGO_SCALE));
                 appendGlyph(runs, file, size,
-                            Glyph{face.digitGlyphs[d], gx + (points(info.geometry.width) - advance) / 2, gy});
+                            Glyph{face.digitGlyphs[d], gx + (points(cell) - advance) / 2, gy});
             }
         } else if (info.glyph != PANGO_GLYPH_EMPTY && (info.glyph & PANGO_GLYPH_UNKNOWN_FLAG) == 0) {
             appendGlyph(runs, file, size, Glyph{info.glyph, gx, gy});
@@ -419,7 +437,7 @@ TextLayout fit(std::string_view text, const TextStyle& style, bool glyphs, const
     TextLayout result;
     const FontFaceInfo& face = fonts.face(style.font.design, style.font.weight);
     const std::string& families = fonts.familyList(style.font.design);
-    Shaper shaper(context, style, face, families);
+    Shaper shaper(context, style, face, families, fonts.profile());
     if (!style.lineLimit && style.maxWidth && text.size() > wrapPiece)
         return wrapInPieces(text, style, glyphs, shaper, context, face);
 
@@ -445,6 +463,15 @@ TextLayout fit(std::string_view text, const TextStyle& style, bool glyphs, const
                         lo = guess;
                         loLayout = std::move(candidate);
                         hi = std::min(1.0, guess + 1.0 / 512);
+                        // Tracking changes with the size, so widths are not quite proportional to it.
+                        if (hi < 1) {
+                            Layout above = shaper.make(text, hi);
+                            if (shaper.fits(above)) {
+                                lo = hi;
+                                loLayout = std::move(above);
+                                hi = 1;
+                            }
+                        }
                     } else {
                         hi = guess;
                     }
@@ -478,7 +505,7 @@ TextLayout fit(std::string_view text, const TextStyle& style, bool glyphs, const
             const std::string_view rest = text.substr(headEnd);
             TextStyle oneLine = style;
             oneLine.lineLimit = 1;
-            Shaper single(context, oneLine, face, families);
+            Shaper single(context, oneLine, face, families, fonts.profile());
             // The longest head of the line that fits with "…" after it.
             const std::vector<std::size_t> offsets = cursorOffsets(rest, single.make(rest, scale));
             std::size_t lo = 0;
@@ -517,8 +544,8 @@ TextLayout PangoBackend::layout(const FontLibrary& library, std::string_view tex
     PangoContext* const context = lease.context();
     if (style.lineLimit) {
         const FontFaceInfo& face = fonts.face(style.font.design, style.font.weight);
-        const Head head =
-            drawableHead(Shaper(context, style, face, fonts.familyList(style.font.design)), text, style);
+        const Head head = drawableHead(
+            Shaper(context, style, face, fonts.familyList(style.font.design), fonts.profile()), text, style);
         if (head.text.size() < text.size()) {
             TextLayout result = fit(head.text, style, glyphs, fonts, context, wrapPiece);
             result.missingCharacters = missing;
