@@ -20,17 +20,22 @@ namespace velmoria::app {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: velmoria-live check ACTIVITY_DIR [--now TIME] [--json | --format F]\n"
+    "usage: velmoria-live check ACTIVITY_DIR... [--now TIME] [--json | --github] [--strict] [--junit FILE]\n"
     "       velmoria-live check --example [--now TIME] [--json]   (the activity shipped with the program)\n"
     "       velmoria-live check --attributes FILE (--state FILE | --push FILE) [--id ID] [--now TIME] "
     "[--json]\n"
     "       velmoria-live check --push FILE [--now TIME] [--json]   (a start push carries its attributes)\n"
     "       velmoria-live check --companions FILE [--json]\n"
     "\n"
-    "Decodes an activity's attributes and content state as the phone would, names the file and the\n"
-    "point of any failure, and prints the resolved and selected items with both deep links.\n"
+    "Decodes each activity's attributes and content state as the phone would and gives the phone's\n"
+    "verdict: where a file fails to decode (its line and column), and what the phone or APNs would\n"
+    "refuse of a payload that decodes (a content state or push over 4096 bytes, no timestamp, an event\n"
+    "other than start, update and end, a start push that starts nothing). Under the verdict come the\n"
+    "warnings (what the phone may not read as meant) and the lints (what it passes over: unknown\n"
+    "members, times in milliseconds, items never shown and why), then the resolved and selected items\n"
+    "with both deep links.\n"
     "\n"
-    "  ACTIVITY_DIR       a folder with attributes.json, state.json or push.json, and optionally\n"
+    "  ACTIVITY_DIR...    folders with attributes.json, state.json or push.json, and optionally\n"
     "                     activity.json ({\"id\": ..., \"now\": ...}) and app-groups/; a push.json whose\n"
     "                     aps.event is \"start\" needs no attributes.json: its aps.attributes are read\n"
     "  --now TIME         ISO 8601 with a zone (2026-12-18T09:00:00Z) or seconds since 1970;\n"
@@ -41,13 +46,15 @@ constexpr const char* kUsage =
     "  --bundle-info FILE the extension's bundle information (default: $VELMORIA_BUNDLE_INFO, else\n"
     "                     the one shipped with the program)\n"
     "  --companions FILE  check a companion file on its own\n"
-    "  --json             machine-readable output\n"
-    "  --junit FILE.xml   also write the verdict as JUnit XML (one test case, its failures), replacing\n"
+    "  --strict           warnings and lints fail too\n"
+    "  --json             one JSON line per activity\n"
+    "  --junit FILE.xml   also write the verdicts as JUnit XML (a test case per activity), replacing\n"
     "                     only a file that velmoria-live wrote\n"
-    "  --format F         text (default), or github: each failure as a GitHub Actions annotation\n"
-    "                     (::error file=...,line=...,col=...::message), shown on the pull request\n"
+    "  --github           each failure, warning and lint as a GitHub Actions annotation\n"
+    "                     (::error file=...,line=...,col=...::message), shown on the pull request;\n"
+    "                     --format github is the same\n"
     "\n"
-    "Exit status: 0 when everything decodes, 1 when an input fails, 2 for usage errors.\n";
+    "Exit status: 0 when every activity passes, 1 when one fails (or, with --strict, warns), 2 usage.\n";
 
 void writeKeys(json::Writer& w, const char* name, const std::vector<CheckedItem>& items) {
     w.key(name).beginArray();
@@ -57,19 +64,23 @@ void writeKeys(json::Writer& w, const char* name, const std::vector<CheckedItem>
 
 enum class Format { text, json, github };
 
-void printErrors(const std::vector<InputError>& errors, Format format) {
-    for (const auto& e : errors)
-        std::cout << (format == Format::github ? githubAnnotation(e) : e.describe()) << "\n";
+void printErrors(const std::vector<InputError>& errors, Format format, const char* level = "error",
+                 const char* lead = "") {
+    for (const auto& e : errors) {
+        if (format == Format::github)
+            std::cout << githubAnnotation(e, level) << "\n";
+        else
+            std::cout << lead << printable(e.describe()) << "\n";
+    }
 }
 
-// What a run checked, for --junit.
+// One activity's verdict for --junit.
 struct CheckReport {
-    std::optional<std::string> junit;
     std::string name;
-    std::vector<InputError> errors;
+    std::vector<InputError> failures;
 };
 
-int checkCompanions(const std::filesystem::path& file, Format format, CheckReport& report) {
+int checkCompanions(const std::filesystem::path& file, Format format, std::vector<CheckReport>& reports) {
     bool asJson = format == Format::json;
     std::vector<InputError> errors;
     std::optional<VelmoriaActivityCompanions::Record> record;
@@ -81,7 +92,7 @@ int checkCompanions(const std::filesystem::path& file, Format format, CheckRepor
         if (decoded.ok())
             record = std::move(decoded).value();
         else
-            errors.push_back(decodingError(file, decoded.error()));
+            errors.push_back(decodingError(file, decoded.error(), bytes.value(), InputDocument::companions));
     }
     if (asJson) {
         json::Writer w;
@@ -100,63 +111,29 @@ int checkCompanions(const std::filesystem::path& file, Format format, CheckRepor
     } else {
         printErrors(errors, format);
     }
-    report.name = file.string();
-    report.errors = errors;
+    reports.push_back({file.string(), errors});
     return errors.empty() ? 0 : 1;
 }
 
-int checkWith(const std::vector<std::string>& args, CheckReport& report) {
-    auto options = kActivityOptions;
-    options.insert({"--companions", "--format", "--junit"});
-    Arguments arguments(options, {kExampleFlag, "--json", "--help"});
-    if (auto status = readArguments(arguments, args, "check", kUsage)) return *status;
-    Format format = arguments.has("--json") ? Format::json : Format::text;
-    if (auto name = arguments.value("--format")) {
-        if (arguments.has("--json") || (*name != "text" && *name != "github")) {
-            std::cerr << "velmoria-live check: --format: give text or github (not with --json)\n";
-            return 2;
-        }
-        if (*name == "github") format = Format::github;
+void printCheck(const ActivityCheck& check, Format format, bool strict) {
+    printErrors(check.errors, format);
+    // The phone stops at the first failure of a file; these come after it.
+    for (const auto& n : check.notes) {
+        InputError also = n;
+        also.message += " [also found; the phone reports only the first failure]";
+        printErrors({also}, format, "notice", "  also: ");
     }
-    bool asJson = format == Format::json;
-    report.junit = arguments.value("--junit");
-    std::string problem;
-    auto now = nowOption(arguments, problem);
-    if (!problem.empty()) {
-        std::cerr << "velmoria-live check: " << problem << "\n";
-        return 2;
+    if (!check.errors.empty()) return;
+    printErrors(check.refusals, format, "error", "refused: ");
+    if (check.passes(strict)) {
+        std::cout << printable(check.name) << ": ok (id " << printable(check.id) << ", now "
+                  << formatTime(check.at) << ")\n";
+    } else {
+        std::cout << printable(check.name) << ": fails (id " << printable(check.id) << ", now "
+                  << formatTime(check.at) << ")\n";
     }
-    if (auto companions = arguments.value("--companions")) {
-        if (!arguments.positional().empty() || arguments.value("--attributes") ||
-            arguments.value("--state")) {
-            std::cerr << "velmoria-live check: --companions checks a companion file on its own\n";
-            return 2;
-        }
-        return checkCompanions(*companions, format, report);
-    }
-    auto sources = activitySources(arguments, false, problem);
-    if (!sources) {
-        std::cerr << "velmoria-live check: " << problem << "\n\n" << kUsage;
-        return 2;
-    }
-    const ActivitySource& source = sources->front();
-
-    ActivityCheck check = checkActivity(loadActivity(source), now);
-    report.name = source.name;
-    report.errors = check.errors;
-    if (asJson) {
-        json::Writer w;
-        writeCheck(w, check);
-        std::cout << w.str() << "\n";
-        return check.ok() ? 0 : 1;
-    }
-
-    if (!check.ok()) {
-        printErrors(check.errors, format);
-        return 1;
-    }
-    std::cout << printable(source.name) << ": ok (id " << printable(check.id) << ", now "
-              << formatTime(check.at) << ")\n";
+    printErrors(check.warnings, format, strict ? "error" : "warning", "  warning: ");
+    printErrors(check.lints, format, strict ? "error" : "notice", "  lint: ");
     auto print = [](const char* title, const std::vector<CheckedItem>& items) {
         std::cout << title << (items.empty() ? " none\n" : "\n");
         for (const auto& l : items) {
@@ -171,22 +148,93 @@ int checkWith(const std::vector<std::string>& args, CheckReport& report) {
     std::cout << "main:           " << check.mainKey.value_or("none") << "\n"
               << "lock screen:    " << check.lockScreenURL.value_or("none") << "\n"
               << "dynamic island: " << check.dynamicIslandURL.value_or("none") << "\n";
-    return 0;
+}
+
+int checkWith(const std::vector<std::string>& args, std::optional<std::string>& junit,
+              std::vector<CheckReport>& reports) {
+    auto options = kActivityOptions;
+    options.insert({"--companions", "--format", "--junit"});
+    Arguments arguments(options, {kExampleFlag, "--json", "--github", "--strict", "--help"});
+    if (auto status = readArguments(arguments, args, "check", kUsage)) return *status;
+    Format format = arguments.has("--json") ? Format::json : Format::text;
+    if (arguments.has("--github")) format = Format::github;
+    if (auto name = arguments.value("--format")) {
+        if (*name != "text" && *name != "github") {
+            std::cerr << "velmoria-live check: --format: give text or github\n";
+            return 2;
+        }
+        if (*name == "github") format = Format::github;
+    }
+    if (arguments.has("--json") && format != Format::json) {
+        std::cerr << "velmoria-live check: --json and GitHub annotations exclude each other: give one\n";
+        return 2;
+    }
+    const bool strict = arguments.has("--strict");
+    junit = arguments.value("--junit");
+    std::string problem;
+    auto now = nowOption(arguments, problem);
+    if (!problem.empty()) {
+        std::cerr << "velmoria-live check: " << problem << "\n";
+        return 2;
+    }
+    if (auto companions = arguments.value("--companions")) {
+        if (!arguments.positional().empty() || arguments.value("--attributes") ||
+            arguments.value("--state")) {
+            std::cerr << "velmoria-live check: --companions checks a companion file on its own\n";
+            return 2;
+        }
+        return checkCompanions(*companions, format, reports);
+    }
+    auto sources = activitySources(arguments, true, problem);
+    if (!sources) {
+        std::cerr << "velmoria-live check: " << problem << "\n\n" << kUsage;
+        return 2;
+    }
+
+    std::size_t failed = 0;
+    for (const ActivitySource& source : *sources) {
+        ActivityCheck check = checkActivity(source, now);
+        const bool passes = check.passes(strict);
+        if (!passes) ++failed;
+        CheckReport& report = reports.emplace_back();
+        report.name = source.name;
+        report.failures = check.errors;
+        report.failures.insert(report.failures.end(), check.refusals.begin(), check.refusals.end());
+        if (strict) {
+            report.failures.insert(report.failures.end(), check.warnings.begin(), check.warnings.end());
+            report.failures.insert(report.failures.end(), check.lints.begin(), check.lints.end());
+        }
+        if (format == Format::json) {
+            json::Writer w;
+            writeCheck(w, check);
+            std::cout << w.str() << "\n";
+        } else {
+            if (sources->size() > 1 && &source != &sources->front()) std::cout << "\n";
+            printCheck(check, format, strict);
+        }
+    }
+    if (sources->size() > 1 && format != Format::json)
+        std::cout << "\nchecked " << sources->size() << ": " << sources->size() - failed << " ok, " << failed
+                  << " failed\n";
+    return failed == 0 ? 0 : 1;
 }
 
 }  // namespace
 
 int runCheck(const std::vector<std::string>& args) {
-    CheckReport report;
-    int status = checkWith(args, report);
-    if (!report.junit || status == 2) return status;
-    std::vector<JUnitCase> cases{{"check", report.name, std::nullopt, ""}};
-    if (!report.errors.empty()) {
-        cases[0].failure = report.errors.front().describe();
-        for (const auto& e : report.errors) cases[0].details += e.describe() + "\n";
+    std::optional<std::string> junit;
+    std::vector<CheckReport> reports;
+    int status = checkWith(args, junit, reports);
+    if (!junit || status == 2) return status;
+    std::vector<JUnitCase> cases;
+    for (const auto& report : reports) {
+        JUnitCase& c = cases.emplace_back(JUnitCase{"check", report.name, std::nullopt, ""});
+        if (report.failures.empty()) continue;
+        c.failure = report.failures.front().describe();
+        for (const auto& e : report.failures) c.details += e.describe() + "\n";
     }
-    auto error = reportTargetProblem(*report.junit, kJUnitMarker);
-    if (!error) error = writeReportFile(*report.junit, junitXml("velmoria-live check", cases));
+    auto error = reportTargetProblem(*junit, kJUnitMarker);
+    if (!error) error = writeReportFile(*junit, junitXml("velmoria-live check", cases));
     if (error) {
         std::cerr << "velmoria-live check: " << printable(*error) << "\n";
         return 1;

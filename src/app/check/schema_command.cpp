@@ -57,7 +57,9 @@ std::optional<std::string> payloadSchema(const std::string& document) {
         return pushPayloadSchema(
             std::string(kBase) + "push.json",
             describe(
-                "An APNs payload for a Velmoria Live Activity; aps.content-state is the content state."));
+                "An APNs payload for a Velmoria Live Activity; aps.content-state is the content state.",
+                " (3) The phone refuses a content state of more than 4096 bytes as it encodes it (slashes "
+                "escaped), and APNs a payload of more than 4096 bytes."));
     if (document == "companions")
         return SchemaBuilder::document<VelmoriaActivityCompanions::Record>(
             std::string(kBase) + "companions.json",

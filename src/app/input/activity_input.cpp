@@ -4,9 +4,11 @@
 #include <system_error>
 
 #include "app/cli/iso_time.hpp"
+#include "app/input/payload_members.hpp"
 #include "app/input/push_payload.hpp"
 #include "platform/foundation/file_contents.hpp"
 #include "platform/foundation/resource_location.hpp"
+#include "platform/json/source_location.hpp"
 #include "resolution/activity_companions.hpp"
 
 namespace velmoria::app {
@@ -106,21 +108,34 @@ std::string folderName(const std::filesystem::path& absolute) {
 }  // namespace
 
 std::string InputError::describe() const {
-    if (kind == "syntaxError") {
-        return file + ":" + std::to_string(line) + ":" + std::to_string(column) +
-               ": syntax error: " + message;
-    }
-    if (path.empty()) return file + ": " + message;
-    return file + ": " + path + ": " + message;
+    std::string out = file;
+    if (line > 0) out += ":" + std::to_string(line) + ":" + std::to_string(column);
+    if (kind == "syntaxError") return out + ": syntax error: " + message;
+    if (!path.empty()) out += ": " + path;
+    out += ": " + message;
+    if (!note.empty()) out += " (" + note + ")";
+    return out;
 }
 
 InputError fileError(const std::filesystem::path& file, std::string message) {
-    return InputError{file.string(), "fileError", "", std::move(message), 0, 0};
+    return InputError{file.string(), "fileError", "", std::move(message), 0, 0, ""};
 }
 
 InputError decodingError(const std::filesystem::path& file, const json::DecodingError& error) {
-    return InputError{file.string(), json::toString(error.kind), error.path, error.message, error.line,
-                      error.column};
+    return InputError{
+        file.string(), json::toString(error.kind), error.path, error.message, error.line, error.column, ""};
+}
+
+InputError decodingError(const std::filesystem::path& file, const json::DecodingError& error,
+                         std::string_view text, InputDocument document) {
+    InputError out = decodingError(file, error);
+    if (error.kind == json::DecodingErrorKind::syntaxError) return out;
+    const json::SourceLocation at = json::locate(text, error.path);
+    out.line = at.line;
+    out.column = at.column;
+    if (error.kind == json::DecodingErrorKind::keyNotFound && !at.exact)
+        out.note = nearMissNote(text, document, error.path);
+    return out;
 }
 
 std::filesystem::path resourceDirectory() {
@@ -186,7 +201,7 @@ void provideCompanions(const std::string& text, foundation::Platform& platform,
     const char* const file = "companions";
     auto record = json::decode<VelmoriaActivityCompanions::Record>(text);
     if (!record.ok()) {
-        errors.push_back(decodingError(file, record.error()));
+        errors.push_back(decodingError(file, record.error(), text, InputDocument::companions));
         return;
     }
     auto group = platform.bundle.objectForInfoDictionaryKey(VelmoriaActivityCompanions::groupKey);
@@ -216,28 +231,36 @@ LoadOutcome decodeInputs(const ActivitySource& source, const InputText& attribut
     if (const auto& bytes = attributesText.text) {
         auto attributes = json::decode<VelmoriaActivityAttributes>(*bytes);
         activity.attributesJson = *bytes;
+        activity.attributesText = *bytes;
+        activity.attributesFile = displayName(source, source.attributesFile);
         if (attributes.ok())
             activity.attributes = std::move(attributes).value();
         else
-            outcome.errors.push_back(
-                decodingError(displayName(source, source.attributesFile), attributes.error()));
+            outcome.errors.push_back(decodingError(activity.attributesFile, attributes.error(), *bytes,
+                                                   InputDocument::attributes));
     }
     if (stateText.readError) outcome.errors.push_back(*stateText.readError);
     if (!stateText.text) {
         // No state (or only the environment was asked for).
     } else if (!source.stateIsPush) {
+        activity.stateText = *stateText.text;
+        activity.stateFile = displayName(source, source.stateFile);
         auto state = json::decode<VelmoriaActivitySnapshot>(*stateText.text);
         if (state.ok()) {
             activity.state = std::move(state).value();
             activity.stateJson = *stateText.text;
         } else {
-            outcome.errors.push_back(decodingError(displayName(source, source.stateFile), state.error()));
+            outcome.errors.push_back(
+                decodingError(activity.stateFile, state.error(), *stateText.text, InputDocument::state));
         }
     } else {
         const std::string file = displayName(source, source.stateFile);
-        auto push = readPushPayload(*stateText.text);
+        const std::string& text = *stateText.text;
+        activity.stateText = text;
+        activity.stateFile = file;
+        auto push = readPushPayload(text);
         if (!push.ok()) {
-            outcome.errors.push_back(decodingError(file, push.error()));
+            outcome.errors.push_back(decodingError(file, push.error(), text, InputDocument::push));
         } else {
             PushPayload& payload = push.value();
             if (attributesFromPush) {
@@ -246,13 +269,13 @@ LoadOutcome decodeInputs(const ActivitySource& source, const InputText& attribut
                         InputError{file, "keyNotFound", "aps.attributes",
                                    "only a start push carries the activity's attributes; "
                                    "give --attributes FILE",
-                                   0, 0});
+                                   0, 0, ""});
                 } else if (payload.event != PushEvent::start) {
                     outcome.errors.push_back(fileError(source.attributesFile,
                                                        "missing: only a start push (aps.event \"start\") "
                                                        "carries the activity's attributes"));
                 } else if (auto error = payload.startError()) {
-                    outcome.errors.push_back(decodingError(file, *error));
+                    outcome.errors.push_back(decodingError(file, *error, text, InputDocument::push));
                 } else {
                     activity.attributes = std::move(*payload.attributes);
                     // The attributes decoded, so their encoding decodes to the same attributes.
@@ -260,13 +283,20 @@ LoadOutcome decodeInputs(const ActivitySource& source, const InputText& attribut
                 }
             }
             if (payload.stateError) {
-                outcome.errors.push_back(decodingError(file, *payload.stateError));
+                outcome.errors.push_back(decodingError(file, *payload.stateError, text, InputDocument::push));
             } else {
+                // The phone's own measure of the state comes with the content state's checks.
+                auto refusals = push_rules::payloadRefusals(payload, 0);
                 activity.state = std::move(*payload.state);
                 // The state decoded, so its encoding decodes to the same state.
                 activity.stateJson = json::encode(activity.state);
-                activity.push = PushEnvelope{payload.eventName, payload.timestamp, payload.staleDate,
-                                             payload.dismissalDate, std::move(payload.warnings)};
+                activity.push = PushEnvelope{payload.eventName,
+                                             payload.timestamp,
+                                             payload.staleDate,
+                                             payload.dismissalDate,
+                                             std::move(payload.warnings),
+                                             std::move(refusals),
+                                             text};
             }
         }
     }
@@ -283,7 +313,8 @@ LoadOutcome decodeInputs(const ActivitySource& source, const InputText& attribut
                     source.activityFile
                         ? *source.activityFile
                         : (source.folder ? *source.folder / "activity.json" : "activity.json");
-                outcome.errors.push_back(decodingError(displayName(source, name), file.error()));
+                outcome.errors.push_back(
+                    decodingError(displayName(source, name), file.error(), *bytes, InputDocument::other));
             }
         }
     }

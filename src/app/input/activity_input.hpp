@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/input/push_payload.hpp"
+#include "app/input/push_rules.hpp"
 #include "model/activity_attributes.hpp"
 #include "platform/foundation/platform.hpp"
 
@@ -17,12 +18,17 @@ struct InputError {
     std::string kind;  // a decoding error kind, or "fileError"
     std::string path;
     std::string message;
-    std::size_t line = 0;
+    std::size_t line = 0;  // 0: not known
     std::size_t column = 0;
+    // What else helps to find it: a near miss of a missing member's name.
+    std::string note;
 
-    // "state.json: items[2].roundId: No value ..." or "state.json:3:8: syntax error ...".
+    // "state.json:5:7: items[2].roundId: No value ..." or "state.json:3:8: syntax error ...".
     std::string describe() const;
 };
+
+// The documents the program reads, for finding their members.
+enum class InputDocument { attributes, state, push, companions, other };
 
 // Where an activity's inputs come from: a folder, or single files.
 struct ActivitySource {
@@ -51,6 +57,9 @@ struct PushEnvelope {
     std::optional<std::int64_t> staleDate;
     std::optional<std::int64_t> dismissalDate;
     std::vector<PushWarning> shapeWarnings;  // optional members of the wrong shape
+    // What the phone or APNs refuses in the push by itself, its content state's size aside.
+    std::vector<push_rules::Refusal> refusals;
+    std::string text;  // the push as given
 };
 
 struct LoadedActivity {
@@ -64,6 +73,9 @@ struct LoadedActivity {
     // content state on its own.
     std::string attributesJson;
     std::string stateJson;
+    // The files as given, for finding members in them, with the names to show.
+    std::string attributesText, stateText;
+    std::string attributesFile, stateFile;
 };
 
 struct LoadOutcome {
@@ -93,5 +105,9 @@ std::filesystem::path resourceDirectory();
 
 InputError fileError(const std::filesystem::path& file, std::string message);
 InputError decodingError(const std::filesystem::path& file, const json::DecodingError& error);
+// The same with the line and column of the member (or of the object that lacks it) in `text`, and for a
+// missing member a near miss of its name among the object's unknown members.
+InputError decodingError(const std::filesystem::path& file, const json::DecodingError& error,
+                         std::string_view text, InputDocument document);
 
 }  // namespace velmoria::app

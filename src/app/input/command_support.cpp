@@ -92,18 +92,19 @@ foundation::Clock clockFor(const std::optional<foundation::Date>& nowOverride,
     return foundation::Clock::system();
 }
 
-void writeErrors(json::Writer& w, const std::vector<InputError>& errors) {
-    w.key("errors").beginArray();
+void writeErrors(json::Writer& w, const std::vector<InputError>& errors, const char* name) {
+    w.key(name).beginArray();
     for (const auto& e : errors) {
         w.beginObject()
             .member("file", e.file)
             .member("path", e.path)
             .member("kind", e.kind)
             .member("message", e.message);
-        if (e.kind == "syntaxError") {
+        if (e.line > 0) {
             w.member("line", static_cast<std::int64_t>(e.line))
                 .member("column", static_cast<std::int64_t>(e.column));
         }
+        if (!e.note.empty()) w.member("note", e.note);
         w.endObject();
     }
     w.endArray();

@@ -35,7 +35,8 @@ std::optional<foundation::Date> nowOption(const Arguments& arguments, std::strin
 foundation::Clock clockFor(const std::optional<foundation::Date>& nowOverride,
                            const LoadedActivity& activity);
 
-void writeErrors(json::Writer& w, const std::vector<InputError>& errors);
+// The errors under `name`, each with its file, path, kind, message, and line, column and note when known.
+void writeErrors(json::Writer& w, const std::vector<InputError>& errors, const char* name = "errors");
 void writeNullableString(json::Writer& w, const char* name, const std::optional<std::string>& value);
 
 }  // namespace velmoria::app

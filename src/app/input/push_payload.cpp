@@ -1,5 +1,7 @@
 #include "app/input/push_payload.hpp"
 
+#include <cstdlib>
+
 #include "platform/json/decoder.hpp"
 #include "platform/json/document.hpp"
 #include "platform/json/integer_literal.hpp"
@@ -85,6 +87,67 @@ struct AttributesRoot {
     static bool decode(json::Input& input, AttributesRoot& out) { return json::decodeMembers(input, out); }
 };
 
+// Any value: a member whose own shape the push's checks judge, or APNs' and not the extension's.
+struct AnyValue {};
+
+// Every member of "aps" that the phone or APNs reads, for telling the ones it passes over.
+struct ApsMembers {
+    std::optional<std::string> event, attributesType;
+    std::optional<std::int64_t> timestamp;
+    std::optional<VelmoriaActivitySnapshot> state;
+    std::optional<VelmoriaActivityAttributes> attributes;
+    std::optional<AnyValue> alert, relevanceScore, staleDate, dismissalDate, sound, badge, contentAvailable,
+        mutableContent, threadId, category, interruptionLevel, targetContentId, filterCriteria,
+        inputPushToken, inputPushChannel;
+
+    static constexpr const char* schemaName = "ApsMembers";
+    template <class Members>
+    static void members(Members& m, ApsMembers& out) {
+        m.optional("event", out.event, "");
+        m.optional("timestamp", out.timestamp, "");
+        m.optional("content-state", out.state, "");
+        m.optional("attributes-type", out.attributesType, "");
+        m.optional("attributes", out.attributes, "");
+        m.optional("stale-date", out.staleDate, "");
+        m.optional("dismissal-date", out.dismissalDate, "");
+        m.optional("alert", out.alert, "");
+        m.optional("relevance-score", out.relevanceScore, "");
+        m.optional("sound", out.sound, "");
+        m.optional("badge", out.badge, "");
+        m.optional("content-available", out.contentAvailable, "");
+        m.optional("mutable-content", out.mutableContent, "");
+        m.optional("thread-id", out.threadId, "");
+        m.optional("category", out.category, "");
+        m.optional("interruption-level", out.interruptionLevel, "");
+        m.optional("target-content-id", out.targetContentId, "");
+        m.optional("filter-criteria", out.filterCriteria, "");
+        m.optional("input-push-token", out.inputPushToken, "");
+        m.optional("input-push-channel", out.inputPushChannel, "");
+    }
+};
+
+// Bytes of the text without the white space between its tokens: the least a sender can send.
+std::size_t compactSize(std::string_view text) {
+    std::size_t size = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            ++size;
+            if (c == '\\' && i + 1 < text.size()) {
+                ++size;
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+            ++size;
+            inString = c == '"';
+        }
+    }
+    return size;
+}
+
 std::optional<PushEvent> eventNamed(const std::string& name) {
     if (name == "start") return PushEvent::start;
     if (name == "update") return PushEvent::update;
@@ -117,7 +180,7 @@ bool isAlertText(const json::Value& value) {
 void checkAlert(const json::Value& alert, std::vector<PushWarning>& warnings) {
     auto warn = [&](std::string detail) { warnings.push_back({"malformedAlert", std::move(detail)}); };
     if (alert.type() != json::ValueType::object) {
-        warn("aps.alert is a " + std::string(json::toString(alert.type())) +
+        warn("aps.alert is " + std::string(json::toString(alert.type())) +
              "; a Live Activity alert is an object with title, body and sound");
         return;
     }
@@ -137,8 +200,15 @@ void checkAlert(const json::Value& alert, std::vector<PushWarning>& warnings) {
 void checkShapes(const json::Value& aps, PushPayload& out) {
     if (auto alert = aps.member("alert")) checkAlert(*alert, out.warnings);
     if (auto score = aps.member("relevance-score")) {
-        if (score->type() != json::ValueType::number)
+        if (score->type() != json::ValueType::number) {
             out.warnings.push_back({"malformedRelevanceScore", "aps.relevance-score is not a number"});
+        } else {
+            const double value = std::strtod(std::string(score->numberToken()).c_str(), nullptr);
+            if (!(value >= 0 && value <= kRelevanceScoreMax))
+                out.warnings.push_back(
+                    {"relevanceScoreOutOfRange",
+                     "aps.relevance-score " + std::string(score->numberToken()) + " lies outside 0 to 100"});
+        }
     }
     struct Date {
         const char* name;
@@ -188,6 +258,7 @@ std::optional<json::DecodingError> PushPayload::startError() const {
 json::Result<PushPayload> readPushPayload(std::string_view bytes) {
     JSON_TRY(envelope, json::decode<EnvelopeRoot>(bytes));
     PushPayload out;
+    out.bytes = compactSize(bytes);
     out.eventName = envelope.aps.event;
     if (out.eventName) out.event = eventNamed(*out.eventName);
     out.timestamp = envelope.aps.timestamp;
@@ -214,6 +285,13 @@ json::Result<PushPayload> readPushPayload(std::string_view bytes) {
     return out;
 }
 
+std::vector<json::UnknownMember> unknownPushMembers(const json::Value& root) {
+    if (root.type() != json::ValueType::object) return {};
+    auto aps = root.member("aps");
+    if (!aps) return {};
+    return json::unknownMembers<ApsMembers>(*aps, "aps");
+}
+
 std::string pushPayloadSchema(std::string_view id, std::string_view description) {
     // The three readings of readPushPayload; a start push must also name its attributes type.
     auto root = [](json::SchemaBuilder& schema) {
@@ -221,6 +299,13 @@ std::string pushPayloadSchema(std::string_view id, std::string_view description)
         w.beginObject().key("allOf").beginArray();
         schema.schemaOf<EnvelopeRoot>();
         schema.schemaOf<StateRoot>();
+        // The phone drops a push without a timestamp or with another event, although it reads the rest.
+        w.beginObject().key("properties").beginObject().key("aps");
+        w.beginObject().key("required").beginArray().string("event").string("timestamp").endArray();
+        w.key("properties").beginObject().key("event").beginObject().key("enum").beginArray();
+        for (auto event : {PushEvent::start, PushEvent::update, PushEvent::end}) w.string(toString(event));
+        w.endArray().endObject().endObject().endObject();
+        w.endObject().endObject();
         w.beginObject().key("if");
         w.beginObject().key("properties").beginObject().key("aps");
         w.beginObject().key("properties").beginObject().key("event");

@@ -14,11 +14,77 @@ std::string at(std::int64_t seconds) {
 
 }  // namespace
 
+namespace {
+
+std::optional<Refusal> eventRefusal(const PushPayload& push) {
+    if (!push.eventName)
+        return Refusal{"missingEvent", "aps.event",
+                       "aps.event is missing; a Live Activity push says start, update or end, and the phone "
+                       "drops any other (docs/replay.md rule 10, ActivityKit push notifications)"};
+    if (!push.event)
+        return Refusal{
+            "unknownEvent", "aps.event",
+            "aps.event \"" + *push.eventName +
+                "\" is none of start, update, end; the phone drops the push (docs/replay.md rule 10, "
+                "ActivityKit push notifications)"};
+    return std::nullopt;
+}
+
+std::optional<Refusal> timestampRefusal(const PushPayload& push) {
+    if (push.timestamp) return std::nullopt;
+    return Refusal{"missingTimestamp", "aps.timestamp",
+                   "aps.timestamp is missing; the phone drops a push without one, as it orders pushes by it "
+                   "(docs/replay.md rules 1 and 10, ActivityKit Activity.update)"};
+}
+
+}  // namespace
+
+std::optional<Refusal> envelopeRefusal(const PushPayload& push) {
+    if (auto event = eventRefusal(push)) return event;
+    return timestampRefusal(push);
+}
+
+std::optional<Refusal> startRefusal(const PushPayload& push) {
+    if (push.event != PushEvent::start) return std::nullopt;
+    auto error = push.startError();
+    if (!error) return std::nullopt;
+    return Refusal{
+        "startsNothing", error->path,
+        "starts nothing: " + error->describe() + " (docs/replay.md rule 9, ActivityKit push notifications)"};
+}
+
+std::optional<Refusal> contentStateRefusal(std::size_t encodedBytes, bool starting) {
+    if (encodedBytes <= kContentStateLimit) return std::nullopt;
+    return Refusal{"contentStateTooLarge", starting ? "" : "aps.content-state",
+                   "the content state is " + std::to_string(encodedBytes) + " bytes encoded; the phone " +
+                       (starting ? "starts no activity with" : "refuses") + " more than " +
+                       std::to_string(kContentStateLimit) +
+                       " (docs/replay.md rule 5, ActivityKit Activity.update and Activity.end)"};
+}
+
+std::optional<Refusal> payloadSizeRefusal(std::size_t bytes) {
+    if (bytes <= kPayloadLimit) return std::nullopt;
+    return Refusal{"payloadTooLarge", "",
+                   "the push is " + std::to_string(bytes) +
+                       " bytes without white space; APNs refuses a "
+                       "payload of more than " +
+                       std::to_string(kPayloadLimit) +
+                       " with 413 PayloadTooLarge (docs/replay.md rule 12, APNs Generating a remote "
+                       "notification)"};
+}
+
+std::vector<Refusal> payloadRefusals(const PushPayload& push, std::size_t encodedStateBytes) {
+    std::vector<Refusal> out;
+    for (auto refusal : {eventRefusal(push), timestampRefusal(push), startRefusal(push),
+                         contentStateRefusal(encodedStateBytes), payloadSizeRefusal(push.bytes)}) {
+        if (refusal) out.push_back(std::move(*refusal));
+    }
+    return out;
+}
+
 std::optional<std::string> refusal(const PushPayload& push, const ActivityState& activity,
                                    std::size_t encodedStateBytes) {
-    if (!push.eventName) return "aps.event is missing: a Live Activity push says start, update or end";
-    if (!push.event) return "aps.event \"" + *push.eventName + "\" is none of start, update, end";
-    if (!push.timestamp) return "aps.timestamp is missing: the phone drops a push without one";
+    if (auto envelope = envelopeRefusal(push)) return envelope->reason;
 
     const PushEvent event = *push.event;
     switch (activity.phase) {
@@ -37,7 +103,7 @@ std::optional<std::string> refusal(const PushPayload& push, const ActivityState&
     }
 
     if (event == PushEvent::start) {
-        if (auto error = push.startError()) return "starts nothing: " + error->describe();
+        if (auto start = startRefusal(push)) return start->reason;
     } else if (activity.lastPushTimestamp && *push.timestamp <= *activity.lastPushTimestamp) {
         return "timestamp " + at(*push.timestamp) + " is not newer than the last applied push's " +
                at(*activity.lastPushTimestamp);
@@ -49,10 +115,8 @@ std::optional<std::string> refusal(const PushPayload& push, const ActivityState&
     }
 
     if (push.stateError) return "the content state does not decode: " + push.stateError->describe();
-    if (encodedStateBytes > kContentStateLimit) {
-        return "the content state is " + std::to_string(encodedStateBytes) +
-               " bytes encoded; the phone refuses more than " + std::to_string(kContentStateLimit);
-    }
+    if (auto size = contentStateRefusal(encodedStateBytes)) return size->reason;
+    if (auto size = payloadSizeRefusal(push.bytes)) return size->reason;
     return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/input/push_payload.hpp"
 #include "platform/foundation/date.hpp"
@@ -19,6 +20,27 @@ inline constexpr double kLifetimeSeconds = 8 * 3600;
 inline constexpr double kDismissalWindowSeconds = 4 * 3600;
 // The phone refuses a content state whose encoded form is larger than this.
 inline constexpr std::size_t kContentStateLimit = 4096;
+// APNs refuses a notification payload larger than this.
+inline constexpr std::size_t kPayloadLimit = 4096;
+
+// A rule of the phone's or APNs' that a payload breaks whatever the activity is doing, with its source.
+struct Refusal {
+    std::string kind;    // "missingEvent", "unknownEvent", "missingTimestamp", "startsNothing", ...
+    std::string path;    // the member it concerns, "aps.timestamp"; empty for the whole payload
+    std::string reason;  // what is wrong, the rule and its source
+};
+
+// No event, an event other than start, update and end, or no timestamp.
+std::optional<Refusal> envelopeRefusal(const PushPayload& push);
+// A start push whose attributes type or attributes start nothing.
+std::optional<Refusal> startRefusal(const PushPayload& push);
+// A content state of `encodedBytes` as the phone encodes it; `starting`: the state an activity starts with.
+std::optional<Refusal> contentStateRefusal(std::size_t encodedBytes, bool starting = false);
+// A payload of `bytes` as sent.
+std::optional<Refusal> payloadSizeRefusal(std::size_t bytes);
+// Every rule above that the push breaks, in the order the phone meets them; `encodedStateBytes`
+// is its content state's size as the phone encodes it.
+std::vector<Refusal> payloadRefusals(const PushPayload& push, std::size_t encodedStateBytes);
 
 enum class Phase { notStarted, active, ended, dismissed };
 

@@ -18,7 +18,9 @@
 #include "app/output/staged_folder.hpp"
 #include "app/rendering/batch_runner.hpp"
 #include "app/reports/compare_report.hpp"
+#include "app/reports/github_annotation.hpp"
 #include "app/reports/image_comparison.hpp"
+#include "app/reports/junit_report.hpp"
 
 namespace velmoria::app {
 
@@ -60,15 +62,21 @@ constexpr const char* kUsage =
     "  --report FILE.html      with --compare: one self-contained HTML page (images inline), the differing\n"
     "                          first: for each presentation that differs the earlier image, the new one\n"
     "                          and the diff side by side, with the differing pixel count and the warnings\n"
-    "  --junit FILE.xml        with --compare: JUnit XML, one test case per activity and presentation;\n"
-    "                          both replace only a file that velmoria-live wrote, and must be two files\n"
+    "  --junit FILE.xml        JUnit XML: a test case per activity (with --compare, per activity and\n"
+    "                          presentation, and the payload's verdict); --report and --junit replace\n"
+    "                          only a file that velmoria-live wrote, and must be two files\n"
+    "  --strict                an activity with any warning or lint fails\n"
+    "  --github                also print each refusal, warning and lint of a payload as a GitHub Actions\n"
+    "                          annotation (::error file=...,line=...,col=...::message)\n"
     "  --id, --app-groups, --bundle-info   as for check\n"
     "  --json                  one JSON line per activity instead of text\n"
     "\n"
     "Several folders render in parallel on all cores. On SIGINT or SIGTERM no further activity starts;\n"
     "those drawing finish, and a summary says how many were not started.\n"
-    "Exit status: 0 ok, 1 an input fails, a folder is refused, a write fails or an image differs, 2 usage,\n"
-    "130 or 143 stopped by SIGINT or SIGTERM.\n";
+    "A payload the phone or APNs would refuse (as check says) is drawn all the same, and fails.\n"
+    "Exit status: 0 ok, 1 an input fails or would be refused, a folder is refused, a write fails or an\n"
+    "image differs (or, with --strict, an activity warns), 2 usage, 130 or 143 stopped by SIGINT or "
+    "SIGTERM.\n";
 
 struct Outcome {
     PresentationSet render;
@@ -84,7 +92,7 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
     auto options = kActivityOptions;
     options.insert(kRenderOptions.begin(), kRenderOptions.end());
     options.insert({"--out", "--compare", "--tolerance", "--report", "--junit"});
-    Arguments arguments(options, {kExampleFlag, "--json", "--help", "--update"});
+    Arguments arguments(options, {kExampleFlag, "--json", "--help", "--update", "--strict", "--github"});
     auto usage = [](const std::string& problem) {
         std::cerr << "velmoria-live render: " << problem << "\n";
         return 2;
@@ -110,8 +118,11 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
     }
     auto reportFile = arguments.value("--report");
     auto junitFile = arguments.value("--junit");
-    if ((reportFile || junitFile) && (!compare || update))
-        return usage("--report and --junit go with --compare (not --update)");
+    if ((reportFile && !compare) || ((reportFile || junitFile) && update))
+        return usage("--report goes with --compare, and neither --report nor --junit with --update");
+    const bool strict = arguments.has("--strict");
+    const bool github = arguments.has("--github");
+    if (github && asJson) return usage("--json and --github exclude each other: give one");
     for (const char* option : {"--report", "--junit"}) {
         if (auto value = arguments.value(option); value && value->empty())
             return usage(std::string(option) + ": give a file");
@@ -176,6 +187,9 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
     ProgressBar progress(sources->size(), !asJson && many);
     std::size_t failed = 0, warnings = 0;
     int status = 0;
+    // The payloads' verdicts, a test case per activity.
+    std::vector<JUnitCase> verdictCases(sources->size());
+    std::vector<bool> payloadFails(sources->size(), false);
 
     // Many activities leave the earlier folders their results replace to one thread to remove, so that
     // the workers go on drawing; all are gone before the command returns.
@@ -273,7 +287,29 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
         ++finished;
         progress.advance();
         const Outcome& o = outcomes[i];
-        bool bad = !o.render.ok() || !o.writeError.empty() || !o.differences.empty();
+        const PayloadReport& payload = o.render.payload;
+        std::vector<InputError> verdict;
+        for (const auto& f : payload.refusals) verdict.push_back(asInputError(f));
+        const std::size_t refusals = verdict.size();
+        if (strict) {
+            for (const auto& f : payload.warnings) verdict.push_back(asInputError(f));
+            for (const auto& f : payload.lints) verdict.push_back(asInputError(f));
+        }
+        const bool strictFails = strict && o.render.ok() && (o.render.warnings > 0 || !payload.lints.empty());
+        JUnitCase& verdictCase = verdictCases[i];
+        verdictCase = JUnitCase{"render", o.render.name, std::nullopt, ""};
+        for (const auto& e : o.render.errors) verdict.insert(verdict.begin(), e);
+        if (!verdict.empty())
+            verdictCase.failure = verdict.front().describe();
+        else if (strictFails)
+            verdictCase.failure = std::to_string(o.render.warnings) + " warnings (strict)";
+        else if (!o.render.failure.empty())
+            verdictCase.failure = o.render.failure;
+        else if (!o.writeError.empty())
+            verdictCase.failure = o.writeError;
+        for (const auto& e : verdict) verdictCase.details += e.describe() + "\n";
+        payloadFails[i] = o.render.ok() && (refusals > 0 || strictFails);
+        bool bad = !o.render.ok() || !o.writeError.empty() || !o.differences.empty() || payloadFails[i];
         if (bad) {
             ++failed;
             status = 1;
@@ -294,8 +330,13 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
                                     : std::optional(o.render.failure));
             writeNullableString(
                 w, "out", o.render.ok() && o.writeError.empty() ? std::optional(o.outDir) : std::nullopt);
+            std::vector<InputError> refused(
+                verdict.begin() + static_cast<std::ptrdiff_t>(o.render.errors.size()),
+                verdict.begin() + static_cast<std::ptrdiff_t>(o.render.errors.size() + refusals));
+            writeErrors(w, refused, "refusals");
             w.member("warnings", static_cast<std::int64_t>(o.render.warnings))
                 .member("nearLimit", static_cast<std::int64_t>(o.render.notes))
+                .member("lints", static_cast<std::int64_t>(payload.lints.size()))
                 .member("differences", o.differences);
             w.endObject();
             std::cout << w.str() << "\n";
@@ -305,7 +346,8 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
         std::string label = printable(o.render.name);
         if (o.render.name != source.name) label += " (" + printable(input) + ")";
         if (!o.render.errors.empty()) {
-            for (const auto& e : o.render.errors) std::cout << e.describe() << "\n";
+            for (const auto& e : o.render.errors)
+                std::cout << (github ? githubAnnotation(e) : printable(e.describe())) << "\n";
         } else if (!o.render.failure.empty()) {
             std::cout << label << ": " << o.render.failure << "\n";
         } else if (!o.writeError.empty()) {
@@ -315,7 +357,19 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
             if (o.render.warnings)
                 std::cout << ", " << o.render.warnings << (o.render.warnings == 1 ? " warning" : " warnings");
             if (o.render.notes) std::cout << ", " << o.render.notes << " near limit";
+            if (!payload.lints.empty())
+                std::cout << ", " << payload.lints.size() << (payload.lints.size() == 1 ? " lint" : " lints");
             std::cout << ")\n";
+            for (const auto& f : payload.refusals) {
+                InputError e = asInputError(f);
+                std::cout << (github ? githubAnnotation(e) : "  refused: " + printable(e.describe())) << "\n";
+            }
+            if (github) {
+                for (const auto& f : payload.warnings)
+                    std::cout << githubAnnotation(asInputError(f), strict ? "error" : "warning") << "\n";
+                for (const auto& f : payload.lints)
+                    std::cout << githubAnnotation(asInputError(f), strict ? "error" : "notice") << "\n";
+            }
         }
         for (const auto& d : o.differences) std::cout << "  " << d << "\n";
     };
@@ -356,7 +410,22 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
     };
     writeReport(reportFile,
                 reportFile ? htmlReport(compared, *compare, settings.format == ImageFormat::svg) : "");
-    writeReport(junitFile, junitFile ? junitXml("velmoria-live render --compare", junitCases(compared)) : "");
+    if (junitFile) {
+        std::vector<JUnitCase> cases = verdictCases;
+        if (compare) {
+            // The images' comparisons, and each activity's payload verdict where it fails.
+            cases = junitCases(compared);
+            for (std::size_t i = 0; i < verdictCases.size(); ++i) {
+                if (!payloadFails[i]) continue;
+                JUnitCase c = verdictCases[i];
+                c.suite = c.name;
+                c.name = "payload";
+                cases.push_back(c);
+            }
+        }
+        writeReport(junitFile,
+                    junitXml(compare ? "velmoria-live render --compare" : "velmoria-live render", cases));
+    }
     return status;
 }
 

@@ -288,6 +288,20 @@ void beginEntry(json::Writer& w, const PresentationSet& set, const PresentationE
     }
 }
 
+void writeFindings(json::Writer& w, const char* name, const std::vector<PayloadFinding>& findings) {
+    w.key(name).beginArray();
+    for (const auto& f : findings) {
+        w.beginObject().member("kind", f.kind).member("detail", f.detail);
+        if (!f.file.empty()) w.member("file", f.file);
+        if (!f.path.empty()) w.member("path", f.path);
+        if (f.line > 0)
+            w.member("line", static_cast<std::int64_t>(f.line))
+                .member("column", static_cast<std::int64_t>(f.column));
+        w.endObject();
+    }
+    w.endArray();
+}
+
 // The warnings or the notes of every section.
 std::size_t countInSections(const PresentationSet& set, std::vector<RenderWarning> SectionReport::*list) {
     std::size_t n = 0;
@@ -348,9 +362,9 @@ std::string presentationsJson(const PresentationSet& set, const PresentationsJso
 
     w.key("payload").beginObject().member("contentStateBytes",
                                           static_cast<std::int64_t>(set.payload.contentStateBytes));
-    std::vector<RenderWarning> payloadWarnings;
-    for (const auto& p : set.payload.warnings) payloadWarnings.push_back({p.kind, "", p.detail});
-    writeWarnings(w, payloadWarnings);
+    writeFindings(w, "refusals", set.payload.refusals);
+    writeFindings(w, "warnings", set.payload.warnings);
+    writeFindings(w, "lints", set.payload.lints);
     w.endObject();
     if (options.trailing) options.trailing(w);
     w.endObject();
@@ -421,11 +435,13 @@ foundation::Date resolveAndSelect(LoadedActivity& activity, const RenderSettings
                                   PresentationSet& out) {
     const foundation::Date now = clockFor(settings.now, activity).now();
     activity.platform.clock = foundation::Clock::fixed(now);
+    VelmoriaActivitySnapshot resolved;
     {
         foundation::PlatformScope scope(activity.platform);
-        out.selection = summarize(resolveSnapshot(activity.state, activity.id, activity.attributes), now);
+        resolved = resolveSnapshot(activity.state, activity.id, activity.attributes);
     }
-    out.payload = checkPayload(activity, now);
+    out.payload = checkPayload(activity, now, resolved);
+    out.selection = summarize(std::move(resolved), now);
     out.id = activity.id;
     out.now = now;
     return now;

@@ -25,21 +25,23 @@ std::optional<foundation::Date> timeValue(const json::Value& value) {
     return std::nullopt;
 }
 
-ReplayPush readPush(std::string source, std::string_view bytes) {
+// A line of a sequence names its place by the line; a file, by line and column in it.
+ReplayPush readPush(std::string source, std::string_view bytes, bool wholeFile) {
     ReplayPush push;
     push.source = std::move(source);
     auto payload = readPushPayload(bytes);
     if (payload.ok())
         push.payload = std::move(payload).value();
     else
-        push.error = decodingError(push.source, payload.error());
+        push.error = wholeFile ? decodingError(push.source, payload.error(), bytes, InputDocument::push)
+                               : decodingError(push.source, payload.error());
     return push;
 }
 
 // A push file as read, or the error of reading it: the replay goes on either way.
 ReplayPush readPushFile(const std::filesystem::path& path) {
     auto contents = foundation::readFileContents(path, kPushLimit);
-    if (contents.ok()) return readPush(path.string(), contents.value());
+    if (contents.ok()) return readPush(path.string(), contents.value(), true);
     ReplayPush push;
     push.source = path.string();
     push.error = fileError(path, contents.error());
@@ -55,7 +57,7 @@ bool placeByTimestamp(ReplayPush& push) {
 
 InputError unplaced(const ReplayPush& push, const std::string& how) {
     if (push.error) return *push.error;
-    return InputError{push.source, "dataCorrupted", "", "no arrival time: " + how, 0, 0};
+    return InputError{push.source, "dataCorrupted", "", "no arrival time: " + how, 0, 0, ""};
 }
 
 // Only plain names inside the folder: a schedule never reaches out of it.
@@ -166,7 +168,7 @@ std::optional<PushSequence> readPushLines(const std::filesystem::path& file, std
         if (line.find_first_not_of(" \t\r") == std::string_view::npos) continue;
 
         std::string source = file.string() + ":" + std::to_string(lineNumber);
-        ReplayPush push = readPush(source, line);
+        ReplayPush push = readPush(source, line, false);
         // A syntax error is placed on the file's line; its column stays the line's own.
         if (push.error && push.error->kind == "syntaxError") {
             push.error->file = file.string();
@@ -184,9 +186,9 @@ std::optional<PushSequence> readPushLines(const std::filesystem::path& file, std
             }
         }
         if (badArrives) {
-            out.unplaced.push_back(
-                InputError{source, "dataCorrupted", "arrives",
-                           "expected a time such as \"2026-12-18T09:00:00Z\" or seconds since 1970", 0, 0});
+            out.unplaced.push_back(InputError{
+                source, "dataCorrupted", "arrives",
+                "expected a time such as \"2026-12-18T09:00:00Z\" or seconds since 1970", 0, 0, ""});
             continue;
         }
         if (arrives)

@@ -114,12 +114,9 @@ class Replayer {
 
     void startInApp(Date at) {
         // The app cannot start an activity whose content state is over the limit either.
-        std::size_t bytes = json::encode(*in_.initialState, true).size();
-        if (bytes > push_rules::kContentStateLimit) {
-            note(at, ReplayEventKind::dropped, in_.initialSource,
-                 "the content state is " + std::to_string(bytes) +
-                     " bytes encoded; the phone starts no activity with more than " +
-                     std::to_string(push_rules::kContentStateLimit));
+        if (auto refusal =
+                push_rules::contentStateRefusal(json::encode(*in_.initialState, true).size(), true)) {
+            note(at, ReplayEventKind::dropped, in_.initialSource, refusal->reason);
             return;
         }
         begin(at);

@@ -14,6 +14,9 @@
 #include "app/replay/filmstrip.hpp"
 #include "app/replay/replay.hpp"
 #include "app/replay/replay_session.hpp"
+#include "app/reports/compare_report.hpp"
+#include "app/reports/github_annotation.hpp"
+#include "app/reports/junit_report.hpp"
 #include "platform/json/writer.hpp"
 
 namespace velmoria::app {
@@ -49,10 +52,16 @@ constexpr const char* kUsage =
     "  --id, --app-groups, --bundle-info   as for check\n"
     "  --json             machine-readable output: the events, and the frames with their selection,\n"
     "                     main item, deep links and warnings\n"
+    "  --strict           a push that is dropped, cannot be read or has no time to arrive at fails\n"
+    "  --junit FILE.xml   also write JUnit XML, a test case per push (failing as --strict fails),\n"
+    "                     replacing only a file that velmoria-live wrote\n"
+    "  --github           also print each dropped push as a GitHub Actions annotation (an error with\n"
+    "                     --strict, else a warning)\n"
     "\n"
     "A push that cannot be read is reported with its file and line, and the replay goes on.\n"
     "TIME is ISO 8601 with a zone (2026-12-18T09:00:00Z) or seconds since 1970.\n"
-    "Exit status: 0 the replay ran, 1 an input fails (attributes, state, schedule) or DIR is refused,\n"
+    "Exit status: 0 the replay ran, 1 an input fails (attributes, state, schedule), DIR is refused or,\n"
+    "with --strict, a push is dropped,\n"
     "2 usage, 130 or 143 stopped by SIGINT or SIGTERM while drawing (nothing written).\n";
 
 std::string frameSummary(const ReplayFrame& f, std::size_t index) {
@@ -88,15 +97,49 @@ void printText(const std::string& name, const std::string& id, const ReplayResul
     if (out) std::cout << "filmstrip: " << printable((*out / "replay.html").string()) << "\n";
 }
 
+// One push of the replay and what became of it: why it was dropped or could not be replayed.
+struct PushVerdict {
+    std::string source, file;
+    std::size_t line = 0;  // of a line in a sequence file
+    std::vector<std::string> problems;
+};
+
+std::vector<PushVerdict> pushVerdicts(const ReplaySession& session) {
+    std::vector<PushVerdict> out;
+    auto verdictOf = [&](const std::string& source) -> PushVerdict& {
+        for (auto& v : out)
+            if (v.source == source) return v;
+        PushVerdict& v = out.emplace_back();
+        v.source = v.file = source;
+        // "pushes.jsonl:3" names a line.
+        auto colon = source.find_last_of(':');
+        if (colon != std::string::npos && colon + 1 < source.size() &&
+            source.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
+            v.file = source.substr(0, colon);
+            v.line = std::stoul(source.substr(colon + 1));
+        }
+        return v;
+    };
+    for (const auto& e : session.unplaced)
+        verdictOf(e.file).problems.push_back("not replayed: " + e.describe());
+    for (const auto& e : session.result.events) {
+        if (e.kind == ReplayEventKind::arrived) verdictOf(e.source);
+        if (e.kind == ReplayEventKind::dropped && !e.source.empty())
+            verdictOf(e.source).problems.push_back("dropped: " + e.detail);
+    }
+    return out;
+}
+
 }  // namespace
 
 int runReplay(const widget::ActivityHost& host, const std::vector<std::string>& args) {
-    std::set<std::string> options = {"--pushes",     "--from",  "--to",         "--now",         "--id",
-                                     "--attributes", "--state", "--app-groups", "--bundle-info", "--out"};
+    std::set<std::string> options = {"--pushes",      "--from",       "--to",    "--now",
+                                     "--id",          "--attributes", "--state", "--app-groups",
+                                     "--bundle-info", "--out",        "--junit"};
     for (const auto& o : kRenderOptions) {
         if (o != "--format") options.insert(o);
     }
-    Arguments arguments(options, {"--json", "--help"});
+    Arguments arguments(options, {"--json", "--help", "--strict", "--github"});
     auto usage = [](const std::string& problem) {
         std::cerr << "velmoria-live replay: " << problem << "\n";
         return 2;
@@ -185,7 +228,36 @@ int runReplay(const widget::ActivityHost& host, const std::vector<std::string>& 
         std::cout << replayJson(session, folders);
     else
         printText(session.activity.name, session.id, result, session.from, session.unplaced, out);
-    return 0;
+
+    const bool strict = arguments.has("--strict");
+    std::vector<PushVerdict> verdicts = pushVerdicts(session);
+    std::size_t failed = 0;
+    for (const auto& v : verdicts) {
+        if (v.problems.empty()) continue;
+        if (strict) ++failed;
+        if (!arguments.has("--github")) continue;
+        for (const auto& problem : v.problems) {
+            std::cout << githubAnnotation(InputError{v.file, "dropped", "", problem, v.line, 0, ""},
+                                          strict ? "error" : "warning")
+                      << "\n";
+        }
+    }
+    if (auto junit = arguments.value("--junit")) {
+        std::vector<JUnitCase> cases;
+        for (const auto& v : verdicts) {
+            JUnitCase& c = cases.emplace_back(JUnitCase{"replay", v.source, std::nullopt, ""});
+            if (!strict || v.problems.empty()) continue;
+            c.failure = v.problems.front();
+            for (const auto& problem : v.problems) c.details += problem + "\n";
+        }
+        auto error = reportTargetProblem(*junit, kJUnitMarker);
+        if (!error) error = writeReportFile(*junit, junitXml("velmoria-live replay", cases));
+        if (error) {
+            std::cerr << "velmoria-live replay: " << printable(*error) << "\n";
+            return 1;
+        }
+    }
+    return failed == 0 ? 0 : 1;
 }
 
 }  // namespace velmoria::app

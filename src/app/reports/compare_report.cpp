@@ -64,6 +64,7 @@ std::vector<std::pair<std::string, std::vector<std::string>>> warningsByImage(co
         for (const auto& w : warnings) it->second.push_back(warningText(w));
     };
     std::vector<RenderWarning> payload;
+    for (const auto& p : set.payload.refusals) payload.push_back({p.kind, "", p.detail});
     for (const auto& p : set.payload.warnings) payload.push_back({p.kind, "", p.detail});
     add("", payload);
     // A section's warnings, then its notes (verdicts the evidence cannot decide), which name their kind.

@@ -33,15 +33,17 @@ std::string escaped(const std::string& text, bool property) {
 
 }  // namespace
 
-std::string githubAnnotation(const InputError& error) {
+std::string githubAnnotation(const InputError& error, const char* level) {
     bool syntax = error.kind == "syntaxError";
-    std::string out = "::error file=" + escaped(error.file, true);
-    if (syntax && error.line > 0) {
+    std::string out = std::string("::") + level + " file=" + escaped(error.file, true);
+    if (error.line > 0) {
         out += ",line=" + std::to_string(error.line);
         if (error.column > 0) out += ",col=" + std::to_string(error.column);
     }
     out += ",title=" + escaped(syntax ? "syntax error" : error.kind, true) + "::";
-    out += escaped(error.path.empty() ? error.message : error.path + ": " + error.message, false);
+    std::string message = error.path.empty() ? error.message : error.path + ": " + error.message;
+    if (!error.note.empty()) message += " (" + error.note + ")";
+    out += escaped(message, false);
     return out;
 }
 

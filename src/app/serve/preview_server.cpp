@@ -352,7 +352,7 @@ void PreviewServer::listActivities(httplib::Response& response) const {
         std::string problem;
         auto source = ActivitySource::fromFolder(folder.folder, problem);
         ActivityCheck check;
-        if (source) check = checkActivity(loadActivity(*source), std::nullopt);
+        if (source) check = checkActivity(*source, std::nullopt);
         w.beginObject()
             .member("id", folder.id)
             .member("folder", folder.folder.string())
@@ -372,7 +372,7 @@ void PreviewServer::showActivity(const ServedFolder& folder, httplib::Response& 
     LoadOutcome loaded = loadActivity(*source);
     std::optional<foundation::Date> start;
     if (loaded.activity) start = clockFor(std::nullopt, *loaded.activity).now();
-    ActivityCheck check = checkActivity(loadActivity(*source), start);
+    ActivityCheck check = checkActivity(*source, start);
 
     json::Writer w;
     w.beginObject()

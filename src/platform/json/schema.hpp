@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/json/decoder.hpp"
+#include "platform/json/known_members.hpp"
 #include "platform/json/writer.hpp"
 
 namespace json {
@@ -168,7 +169,8 @@ std::string SchemaBuilder::document(std::string_view id, std::string_view descri
 
 }  // namespace json
 
-// In a record's .cpp after its members(): the two member lists that use it.
-#define JSON_MEMBERS_INSTANTIATE(T)                    \
-    template void T::members(json::ObjectReader&, T&); \
-    template void T::members(json::RecordSchema<T>&, T&);
+// In a record's .cpp after its members(): the member lists that use it.
+#define JSON_MEMBERS_INSTANTIATE(T)                       \
+    template void T::members(json::ObjectReader&, T&);    \
+    template void T::members(json::RecordSchema<T>&, T&); \
+    template void T::members(json::KnownMembers&, T&);

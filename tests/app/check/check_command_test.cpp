@@ -19,17 +19,17 @@ TEST(CheckCommand, ExamplesAsJson) {
         const char* expected;
     } cases[] = {
         {"race-and-quest", 0,
-         R"({"ok":true,"errors":[],"resolved":["2:12","3:5"],"selected":["2:12","3:5"],"main":"2:12","lockScreenURL":"velmoria-live-activity://open/card/2","dynamicIslandURL":"velmoria-live-activity://open/dynamic_island/2","now":"2026-12-18T09:00:00Z","id":"act-race-and-quest"})"},
+         R"({"ok":true,"errors":[],"notes":[],"refusals":[],"warnings":[],"lints":[],"resolved":["2:12","3:5"],"selected":["2:12","3:5"],"main":"2:12","lockScreenURL":"velmoria-live-activity://open/card/2","dynamicIslandURL":"velmoria-live-activity://open/dynamic_island/2","now":"2026-12-18T09:00:00Z","id":"act-race-and-quest"})"},
         {"rank-push-companions", 0,
-         R"({"ok":true,"errors":[],"resolved":["2:12","3:5","4:202612"],"selected":["2:12","3:5","4:202612"],"main":"2:12",)"},
+         R"({"ok":true,"errors":[],"notes":[],"refusals":[],"warnings":[],"lints":[],"resolved":["2:12","3:5","4:202612"],"selected":["2:12","3:5","4:202612"],"main":"2:12",)"},
         {"rank-push-scope-mismatch", 0,
-         R"({"ok":true,"errors":[],"resolved":["3:5"],"selected":["3:5"],"main":"3:5",)"},
+         R"({"ok":true,"errors":[],"notes":[],"refusals":[],"warnings":[],"lints":[{"file":"examples/rank-push-scope-mismatch/push.json","path":"aps.content-state.items[0]","kind":"notShown","message":"4:202612 is not shown: a rank push shows its companions and one monthly item that matches the rank binding, not this","line":7,"column":9}],"resolved":["3:5"],"selected":["3:5"],"main":"3:5",)"},
         {"construction-only", 0,
-         R"({"ok":true,"errors":[],"resolved":["5:3","2:12"],"selected":["5:3"],"main":"5:3",)"},
+         R"({"ok":true,"errors":[],"notes":[],"refusals":[],"warnings":[],"lints":[{"file":"examples/construction-only/state.json","path":"items[1]","kind":"notShown","message":"2:12 is not shown: an active early-construction item shows alone","line":20,"column":5}],"resolved":["5:3","2:12"],"selected":["5:3"],"main":"5:3",)"},
         {"all-ended", 0,
-         R"({"ok":true,"errors":[],"resolved":["2:12","3:5"],"selected":[],"main":null,"lockScreenURL":null,"dynamicIslandURL":null,)"},
+         R"x({"ok":true,"errors":[],"notes":[],"refusals":[],"warnings":[],"lints":[{"file":"examples/all-ended/state.json","path":"items[0]","kind":"notShown","message":"2:12 is not shown: it ended at 2026-12-18T09:00:00Z, not after now (2026-12-18T09:00:00Z)","line":3,"column":5},)x"},
         {"decode-failure", 1,
-         R"({"ok":false,"errors":[{"file":"examples/decode-failure/state.json","path":"items[2].monthly.updatedAt","kind":"keyNotFound","message":"No value associated with key \"updatedAt\"."}],"resolved":[],"selected":[],"main":null,"lockScreenURL":null,"dynamicIslandURL":null})"},
+         R"({"ok":false,"errors":[{"file":"examples/decode-failure/state.json","path":"items[2].monthly.updatedAt","kind":"keyNotFound","message":"No value associated with key \"updatedAt\".","line":23,"column":18}],"notes":[],"refusals":[],"warnings":[],"lints":[],"resolved":[],"selected":[],"main":null,"lockScreenURL":null,"dynamicIslandURL":null})"},
     };
     for (const auto& c : cases) {
         auto run = runProgram(std::string("check examples/") + c.folder + " --json");
@@ -46,9 +46,10 @@ TEST(CheckCommand, NowOverridesAndTextNamesTheFailure) {
 
     auto text = runProgram("check examples/decode-failure");
     EXPECT_EQ(text.status, 1);
-    EXPECT_EQ(text.output,
-              "examples/decode-failure/state.json: items[2].monthly.updatedAt: No value associated with key "
-              "\"updatedAt\".\n");
+    EXPECT_EQ(
+        text.output,
+        "examples/decode-failure/state.json:23:18: items[2].monthly.updatedAt: No value associated with key "
+        "\"updatedAt\".\n");
 }
 
 TEST(CheckCommand, GithubAnnotationsPutFailuresOnTheirLine) {
@@ -66,7 +67,9 @@ TEST(CheckCommand, GithubAnnotationsPutFailuresOnTheirLine) {
         std::string expected;
     } cases[] = {
         {"check examples/decode-failure --format github", 1,
-         "::error file=examples/decode-failure/state.json,title=keyNotFound::items[2].monthly.updatedAt: No "
+         "::error "
+         "file=examples/decode-failure/"
+         "state.json,line=23,col=18,title=keyNotFound::items[2].monthly.updatedAt: No "
          "value associated with key \"updatedAt\".\n"},
         // The second comma of line 2 is its 14th character.
         {"check '" + dir.string() + "' --format github", 1,

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "app/input/push_payload.hpp"
+#include "app/input/push_rules.hpp"
 #include "model/activity_attributes.hpp"
 #include "model/activity_snapshot.hpp"
 #include "platform/json/writer.hpp"
@@ -33,7 +34,8 @@ std::string decoderVerdict(const std::string& document, const std::string& text)
         if (!push.ok()) return push.error().kind == json::DecodingErrorKind::syntaxError ? "syntax" : "fails";
         const auto& p = push.value();
         if (p.stateError || (p.event == app::PushEvent::start && p.startError())) return "fails";
-        return "ok";
+        // The phone drops a push without a timestamp or with another event; the schema says so too.
+        return app::push_rules::envelopeRefusal(p) ? "fails" : "ok";
     }
     ADD_FAILURE() << "no decoder for " << document;
     return "";
@@ -47,6 +49,11 @@ std::string slurp(const fs::path& file) {
 struct Case {
     std::string source, document, text, verdict;
 };
+
+// Where check --json names the files that fail: before the warnings and lints, which name files too.
+std::string failuresOf(const std::string& output) {
+    return output.substr(0, output.find("\"warnings\":"));
+}
 
 // The example folders' files, with check's verdict: a file fails when check names it.
 std::vector<Case> exampleCases() {
@@ -62,7 +69,8 @@ std::vector<Case> exampleCases() {
                                              {"push.json", "push"}}) {
             auto file = folder / name;
             if (!fs::exists(file)) continue;
-            bool named = run.output.find("\"file\":\"" + file.string() + "\"") != std::string::npos;
+            bool named =
+                failuresOf(run.output).find("\"file\":\"" + file.string() + "\"") != std::string::npos;
             cases.push_back({file.string(), document, slurp(file), named ? "fails" : "ok"});
         }
         // A replay's pushes, each checked with the folder's attributes.
@@ -73,8 +81,8 @@ std::vector<Case> exampleCases() {
                 auto check =
                     fixtures::runProgram("check --attributes '" + (folder / "attributes.json").string() +
                                          "' --push '" + entry.path().string() + "' --json");
-                bool named =
-                    check.output.find("\"file\":\"" + entry.path().string() + "\"") != std::string::npos;
+                bool named = failuresOf(check.output).find("\"file\":\"" + entry.path().string() + "\"") !=
+                             std::string::npos;
                 cases.push_back({entry.path().string(), "push", slurp(entry.path()), named ? "fails" : "ok"});
             }
         }

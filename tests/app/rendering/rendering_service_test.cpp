@@ -213,7 +213,8 @@ TEST_F(RenderingServiceTest, DecodeFailuresInGivenTextsNameTheFileAndPoint) {
     const Case cases[] = {
         {"{\n  \"items\": [\n    {\"kind\": 2,,}\n  ]\n}", "syntaxError", "", 3, 16},
         {"{\"items\": [{\"kind\": 2, \"roundId\": 1, \"endsAt\": 5, \"value\": \"3\", \"target\": 1}]}",
-         "typeMismatch", "items[0].value", 0, 0},
+         // The member's name: "value" is the 51st character.
+         "typeMismatch", "items[0].value", 1, 51},
     };
     for (const auto& c : cases) {
         RenderRequest request = folderRequest("race-and-quest");

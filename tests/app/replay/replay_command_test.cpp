@@ -187,9 +187,10 @@ TEST(PushToStart, CheckAndRenderTakeTheAttributesFromTheStartPush) {
         const char* expected;
     } failures[] = {
         {R"({"game": "velmoria"})", R"({"game": 5})",
-         "/bad/push.json: aps.attributes.game: Expected to decode String but found a number instead."},
+         "/bad/push.json:2:73: aps.attributes.game: Expected to decode String but found a number instead."},
         {R"("VelmoriaActivityAttributes")", R"("OtherAttributes")",
-         "/bad/push.json: aps.attributes-type: \"OtherAttributes\" is not this extension's attributes type"},
+         "/bad/push.json:2:9: aps.attributes-type: \"OtherAttributes\" is not this extension's attributes "
+         "type"},
         {R"("event": "start")", R"("event": "update")",
          "/bad/attributes.json: missing: only a start push (aps.event \"start\") carries the activity's "
          "attributes"},

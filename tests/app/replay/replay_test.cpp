@@ -61,7 +61,9 @@ std::vector<std::string> lines(const ReplayResult& result) {
         std::string line =
             std::to_string(static_cast<long long>(e.at.secondsSince1970)) + " " + toString(e.kind);
         if (!e.source.empty()) line += " " + e.source;
-        if (e.kind == ReplayEventKind::dropped) line += " / " + e.detail.substr(0, e.detail.find(':'));
+        // The reason up to where its details begin.
+        if (e.kind == ReplayEventKind::dropped)
+            line += " / " + e.detail.substr(0, e.detail.find_first_of(":;"));
         out.push_back(line);
     }
     return out;
@@ -123,18 +125,15 @@ TEST(Replay, PushSequences) {
         {"a content state over 4096 bytes is refused",
          runningFrom(1000, {push("big", 1200, payload(R"("event":"update","timestamp":1100)" + big))}, 1400),
          {"1000 started state.json", "1200 arrived big",
-          "1200 dropped big / the content state is 4130 bytes encoded; "
-          "the phone refuses more than 4096"}},
+          "1200 dropped big / the content state is 4130 bytes encoded"}},
         {"an initial state over 4096 bytes starts nothing",
          [] {
              auto in = runningFrom(1000, {push("a", 1200, update(1100))}, 1400);
              in.initialState->monthlyScope = std::string(4100, 'x');
              return in;
          }(),
-         {"1000 dropped state.json / the content state is 4247 bytes encoded; the phone starts no activity "
-          "with more "
-          "than 4096",
-          "1200 arrived a", "1200 dropped a / no activity is running yet"}},
+         {"1000 dropped state.json / the content state is 4247 bytes encoded", "1200 arrived a",
+          "1200 dropped a / no activity is running yet"}},
         {"the stale date marks a frame; the next update without one is fresh",
          runningFrom(1000,
                      {push("a", 1200, update(1100, R"(,"stale-date":1500)")), push("b", 1600, update(1550))},

@@ -137,7 +137,7 @@ TEST_F(CompareReport, ReplacesOnlyItsOwnFiles) {
         int status;
     } usage[] = {
         {"render examples/race-alone --report r.html", 2},
-        {"render examples/race-alone --junit r.xml", 2},
+        {"render examples/race-alone --junit r.xml --compare tests/golden/render --update", 2},
         // One file for both would keep only the JUnit XML.
         {"render examples/race-alone --compare tests/golden/render --report r.xml --junit ./r.xml", 2},
     };
@@ -163,20 +163,30 @@ TEST(CheckJUnit, OneCasePerCheckWithItsFailures) {
     auto dir = fs::temp_directory_path() / ("velmoria-check-junit-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     auto file = dir / "check.xml";
-    EXPECT_EQ(runProgram("check examples/decode-failure --junit '" + file.string() + "'").status, 1);
+    // Many folders: one case each, the failing one with its line and column.
+    EXPECT_EQ(runProgram("check examples/decode-failure examples/race-alone --junit '" + file.string() + "'")
+                  .status,
+              1);
     std::string failed = slurp(file);
-    EXPECT_NE(failed.find("<testsuite name=\"check\" tests=\"1\" failures=\"1\""), std::string::npos)
+    EXPECT_NE(failed.find("<testsuite name=\"check\" tests=\"2\" failures=\"1\""), std::string::npos)
         << failed;
-    EXPECT_NE(
-        failed.find("<testcase classname=\"check\" name=\"decode-failure\">\n      <failure "
-                    "message=\"examples/decode-failure/state.json: items[2].monthly.updatedAt: No value "
-                    "associated with key &quot;updatedAt&quot;.\">"),
-        std::string::npos)
+    EXPECT_NE(failed.find(
+                  "<testcase classname=\"check\" name=\"decode-failure\">\n      <failure "
+                  "message=\"examples/decode-failure/state.json:23:18: items[2].monthly.updatedAt: No value "
+                  "associated with key &quot;updatedAt&quot;.\">"),
+              std::string::npos)
         << failed;
-    EXPECT_EQ(runProgram("check examples/race-alone --junit '" + file.string() + "'").status, 0);
-    std::string passed = slurp(file);
-    EXPECT_NE(passed.find("<testcase classname=\"check\" name=\"race-alone\"/>"), std::string::npos)
-        << passed;
+    EXPECT_NE(failed.find("<testcase classname=\"check\" name=\"race-alone\"/>"), std::string::npos)
+        << failed;
+    // render and replay write the same: a case per activity, or per push.
+    EXPECT_EQ(runProgram("render examples/race-alone --out '" + (dir / "out").string() + "' --junit '" +
+                         file.string() + "'")
+                  .status,
+              0);
+    EXPECT_NE(slurp(file).find("<testcase classname=\"render\" name=\"race-alone\"/>"), std::string::npos);
+    EXPECT_EQ(runProgram("replay examples/race-pushes-out-of-order --junit '" + file.string() + "'").status,
+              0);
+    EXPECT_NE(slurp(file).find("<testsuite name=\"replay\""), std::string::npos) << slurp(file);
     fs::remove_all(dir);
 }
 

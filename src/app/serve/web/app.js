@@ -366,8 +366,12 @@ async function show(set) {
   $("payloadMeter").value = set.payload.contentStateBytes;
   $("payloadBytes").textContent = `${set.payload.contentStateBytes} of 4096 bytes of content state`;
   const checks = $("payloadChecks");
-  checks.replaceChildren(...set.payload.warnings.map((w) => Object.assign(document.createElement("li"), { textContent: `${w.kind}: ${w.detail}` })));
-  if (!set.payload.warnings.length) checks.append(Object.assign(document.createElement("li"), { textContent: "the phone would take this payload" }));
+  // Refusals, warnings and lints side by side, each marked with its class.
+  const findings = [["refused", set.payload.refusals || []], ["warning", set.payload.warnings], ["lint", set.payload.lints || []]]
+    .flatMap(([label, list]) => list.map((w) => Object.assign(document.createElement("li"), {
+      className: label, textContent: `${label}: ${w.line ? `line ${w.line}: ` : ""}${w.kind}: ${w.detail}` })));
+  checks.replaceChildren(...findings);
+  if (!(set.payload.refusals || []).length) checks.prepend(Object.assign(document.createElement("li"), { textContent: "the phone would take this payload" }));
 
   const named = [["lock screen", lock], ["compact leading", island.compactLeading], ["compact trailing", island.compactTrailing], ["minimal", island.minimal]]
     .concat(regions.map((p) => [`expanded ${p}`, expanded[p]]));
