@@ -258,6 +258,7 @@ bool StagedFolder::write(const std::string& name, const std::string& bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (error || !out) {
+        std::lock_guard<std::mutex> lock(errorMutex_);
         error_ = "cannot write " + (shown_ / name).string();
         return false;
     }

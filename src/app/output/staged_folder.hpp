@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -24,7 +25,8 @@ class StagedFolder {
     const std::filesystem::path& path() const { return staging_; }
     const std::string& error() const { return error_; }
 
-    // `name` may hold subfolders ("01-2026-12-18T09-00-00Z/lock-screen.png").
+    // `name` may hold subfolders ("01-2026-12-18T09-00-00Z/lock-screen.png"). Threads may write
+    // different names at once.
     bool write(const std::string& name, const std::string& bytes);
     // Replaces the destination with the staged folder. The folder it replaces is removed before this
     // returns, or handed to `sweeper` to remove when one is given.
@@ -36,6 +38,7 @@ class StagedFolder {
     std::filesystem::path staging_;
     int stagingLock_ = -1;  // held while staging, so other runs know the folder is in use
     std::string error_;
+    std::mutex errorMutex_;  // writes from several threads
     bool committed_ = false;
 };
 

@@ -29,10 +29,12 @@ std::string drawSheet(const std::string& title, const std::vector<SheetRow>& row
 // The folder each frame of the filmstrip in `folder` is written to, in frame order.
 std::vector<std::string> filmstripFolders(const ReplayResult& result, const std::filesystem::path& folder);
 
-// Renders every frame of the replay through the service and writes `folder`: one sheet per
-// presentation kind (filmstrip-lock-screen.png, ...), each frame's presentations in a numbered folder
-// as render writes them, with frame.json beside them, replay.json and a self-contained replay.html.
-// Only a folder this program wrote is replaced. Returns the error, if any; `frameFolders` gets each
+// Renders every frame of the replay through the service, side by side on the process's workers, and
+// writes `folder`: sheets per presentation kind (filmstrip-lock-screen.png; a sheet per ten frames,
+// numbered, for a longer replay), each frame's presentations in a numbered folder as render writes them,
+// with frame.json beside them, replay.json and replay.html, which shows the frames' images from their
+// folders. Each frame's images are held only until its sheets are drawn, so memory does not grow with
+// the frames. Only a folder this program wrote is replaced. Returns the error, if any; `frameFolders` gets each
 // frame's folder (empty for a dismissed frame, which draws nothing).
 std::optional<std::string> writeFilmstrip(const RenderingService& service, const ActivitySource& source,
                                           const ReplayResult& result, const RenderSettings& settings,

@@ -1,9 +1,12 @@
 #include "app/timeline/timeline_command.hpp"
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <iostream>
+#include <mutex>
 #include <new>
+#include <utility>
 
 #include "app/cli/interruption.hpp"
 #include "app/cli/iso_time.hpp"
@@ -12,6 +15,7 @@
 #include "app/output/activity_renderer.hpp"
 #include "app/output/output_plan.hpp"
 #include "app/output/staged_folder.hpp"
+#include "app/rendering/batch_runner.hpp"
 #include "app/timeline/timeline.hpp"
 #include "platform/json/writer.hpp"
 #include "resolution/snapshot_resolution.hpp"
@@ -122,9 +126,13 @@ int runTimeline(const widget::ActivityHost& host, const std::vector<std::string>
     std::filesystem::path root = arguments.value("--out")
                                      ? std::filesystem::path(*arguments.value("--out"))
                                      : std::filesystem::path("out") / (sources->front().name + "-timeline");
-    auto folderName = [](std::size_t index, foundation::Date at) {
+    // Numbered with digits enough for the last instant, at least two, so that the folders sort in order.
+    std::size_t count = 0;
+    auto folderName = [&count](std::size_t index, foundation::Date at) {
+        int width = 2;
+        for (std::size_t n = count; n >= 100; n /= 10) ++width;
         char prefix[32];
-        std::snprintf(prefix, sizeof prefix, "%02zu-", index + 1);
+        std::snprintf(prefix, sizeof prefix, "%0*zu-", width, index + 1);
         std::string stamp = formatTime(at);
         for (char& c : stamp)
             if (c == ':') c = '-';
@@ -135,10 +143,13 @@ int runTimeline(const widget::ActivityHost& host, const std::vector<std::string>
     };
 
     // Each instant drawn as render would draw it at that time, all before anything is printed.
-    std::size_t count = 0;
     if (!render) {
         eachInstant([&](const TimelineInstant&) { ++count; });
     } else {
+        // Only the times are kept: the instants are drawn side by side, in any order.
+        std::vector<foundation::Date> times;
+        eachInstant([&](const TimelineInstant& instant) { times.push_back(instant.at); });
+        count = times.size();
         OutputPlan plan = planOutputs(*sources, OutputRequest{root, std::nullopt, false});
         if (!plan.ok()) {
             std::cerr << "velmoria-live timeline: " << plan.problem << "\n";
@@ -152,39 +163,50 @@ int runTimeline(const widget::ActivityHost& host, const std::vector<std::string>
             return 1;
         }
         const Interruption interruption;
-        std::optional<std::size_t> interruptedAt;
-        std::optional<std::string> error;
-        eachInstant([&](const TimelineInstant& instant) {
-            std::size_t i = count++;
-            if (interruptedAt || error) return;
-            if (Interruption::requested()) {
-                interruptedAt = i;
-                return;
-            }
-            RenderSettings at = settings;
-            at.now = instant.at;
-            PresentationSet drawn;
+        if (count > 1) reserveArenasForWorkers();
+        RenderSettings each = settings;
+        // The instants are drawn side by side; the presentations of the last few go to the cores that run
+        // out of instants.
+        each.presentationThreads = usableCores();
+        each.reuseMemory = count > 1;
+        std::mutex mutex;
+        std::atomic<bool> failed{false};
+        std::size_t finished = 0;
+        // The failure of the earliest instant: the instants start in order and every one started
+        // finishes, so it is the failure drawing them in turn would have met first.
+        std::optional<std::pair<std::size_t, std::string>> error;
+        auto job = [&](std::size_t i) {
+            std::string why;
             try {
-                drawn = service->render({sources->front(), std::nullopt, at});
+                RenderSettings at = each;
+                at.now = times[i];
+                PresentationSet drawn = service->render({sources->front(), std::nullopt, at});
+                if (!drawn.ok())
+                    why = drawn.errors.empty() ? drawn.failure : drawn.errors.front().describe();
+                else if (!stageRender(staged, folderName(i, times[i]), drawn))
+                    why = staged.error().empty() ? "cannot write " + folderOf(i, times[i]) : staged.error();
             } catch (const std::bad_alloc&) {
                 // Reported like any failure: the staged folder goes, an earlier timeline stays.
-                error = "out of memory while drawing " + folderOf(i, instant.at) + "; nothing written";
-                return;
+                why = "out of memory while drawing " + folderOf(i, times[i]) + "; nothing written";
             }
-            if (!drawn.ok())
-                error = drawn.errors.empty() ? drawn.failure : drawn.errors.front().describe();
-            else if (!stageRender(staged, folderName(i, instant.at), drawn))
-                error = staged.error().empty() ? "cannot write " + folderOf(i, instant.at) : staged.error();
-        });
-        if (interruptedAt) {
+            std::lock_guard<std::mutex> lock(mutex);
+            ++finished;
+            if (why.empty()) return;
+            if (!error || i < error->first) error.emplace(i, std::move(why));
+            failed = true;
+        };
+        runBatch(
+            count, usableCores(), job, [](std::size_t) {},
+            [&] { return failed || Interruption::requested(); });
+        if (error) {
+            std::cerr << "velmoria-live timeline: " << error->second << "\n";
+            return 1;
+        }
+        if (Interruption::requested()) {
             // The staged folder goes with it: an earlier timeline stays as it was.
             std::cerr << "velmoria-live timeline: interrupted by " << Interruption::signalName() << " after "
-                      << *interruptedAt << " of " << count << " instants; nothing written" << std::endl;
+                      << finished << " of " << count << " instants; nothing written" << std::endl;
             return Interruption::exitStatus();
-        }
-        if (error) {
-            std::cerr << "velmoria-live timeline: " << *error << "\n";
-            return 1;
         }
         if (!staged.commit()) {
             std::cerr << "velmoria-live timeline: " << staged.error() << "\n";

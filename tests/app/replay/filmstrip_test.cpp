@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/reports/image_comparison.hpp"
+#include "support/folder_bytes.hpp"
 #include "support/run_program.hpp"
 
 namespace velmoria {
@@ -74,10 +75,62 @@ TEST_F(Filmstrip, FramesAreWrittenAsRenderWritesThem) {
     EXPECT_TRUE(std::filesystem::exists(dismissed / "frame.json"));
     EXPECT_FALSE(std::filesystem::exists(dismissed / "lock-screen.png"));
 
+    // The page shows the frames' own images, beside it: every one it names is there.
     const std::string page = readAll(out / "replay.html");
-    EXPECT_NE(page.find(R"(data:image\/png;base64,)"), std::string::npos);
-    EXPECT_EQ(page.find("src=\"http"), std::string::npos);  // nothing fetched
+    const std::string lockScreen = R"("src":"04-2026-12-18T09-22-30Z-dropped\/lock-screen.png")";
+    EXPECT_NE(page.find(lockScreen), std::string::npos);
+    EXPECT_EQ(page.find(R"("src":"07-)"), std::string::npos);  // the dismissed frame shows nothing
+    EXPECT_NE(page.find(R"("files":["filmstrip-lock-screen.png"])"), std::string::npos);
+    EXPECT_EQ(page.find("http"), std::string::npos);  // nothing fetched
     EXPECT_NE(readAll(out / "replay.json").find(R"("folder":")"), std::string::npos);
+}
+
+// A replay longer than a sheet: the sheets are numbered in order, ten frames to a sheet, and the frames,
+// drawn side by side, come out as when drawn one at a time.
+TEST_F(Filmstrip, LongReplaysArePagedAndDrawnAlikeOnAnyNumberOfThreads) {
+    // Eleven updates a minute apart after the start at 09:00, the items ending hours later, and the
+    // replay stopped after the last: twelve frames, so a sheet of ten and one of two.
+    std::ofstream pushes(root_ / "pushes.jsonl");
+    for (int i = 1; i <= 11; ++i) {
+        const int at = 1797584400 + 60 * i;
+        pushes << R"({"aps":{"event":"update","timestamp":)" << at
+               << R"(,"content-state":{"items":[{"kind":2,"roundId":12,"endsAt":1797620000,"value":)"
+               << i % 10 << R"(,"target":10}]}},"arrives":)" << at << "}\n";
+    }
+    pushes.close();
+    const std::string args =
+        "replay --attributes examples/race-pushes-out-of-order/attributes.json --state "
+        "examples/race-pushes-out-of-order/state.json --pushes '" +
+        (root_ / "pushes.jsonl").string() +
+        "' --from 2026-12-18T09:00:00Z --to 2026-12-18T09:11:00Z --scale 1 --out '";
+    {
+        fixtures::OneCore one;
+        ASSERT_TRUE(one.ok());
+        auto run = runProgram(args + (root_ / "one").string() + "'");
+        ASSERT_EQ(run.status, 0) << run.output;
+    }
+    ASSERT_EQ(runProgram(args + (root_ / "many").string() + "'").status, 0);
+
+    auto one = fixtures::folderBytes(root_ / "one");
+    auto many = fixtures::folderBytes(root_ / "many");
+    for (const char* kind : {"lock-screen", "island-compact", "island-compact-leading",
+                             "island-compact-trailing", "island-minimal", "island-expanded"}) {
+        const std::string stem = std::string("filmstrip-") + kind;
+        EXPECT_EQ(one.count(stem + ".png"), 0u) << kind;
+        EXPECT_EQ(one.count(stem + "-01.png"), 1u) << kind;
+        EXPECT_EQ(one.count(stem + "-02.png"), 1u) << kind;
+        EXPECT_EQ(one.count(stem + "-03.png"), 0u) << kind;
+    }
+    EXPECT_EQ(one.count("01-2026-12-18T09-00-00Z-started/lock-screen.png"), 1u);
+    EXPECT_EQ(one.count("12-2026-12-18T09-11-00Z-applied/frame.json"), 1u);
+    EXPECT_NE(
+        one["replay.html"].find(R"("files":["filmstrip-lock-screen-01.png","filmstrip-lock-screen-02.png"])"),
+        std::string::npos);
+    // replay.json names the folders where they were written.
+    std::string& json = many.at("replay.json");
+    for (auto at = json.find("many"); at != std::string::npos; at = json.find("many", at))
+        json.replace(at, 4, "one");
+    EXPECT_TRUE(one == many);
 }
 
 TEST_F(Filmstrip, AFolderWeDidNotWriteIsNeverReplaced) {

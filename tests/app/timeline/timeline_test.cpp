@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 
+#include "support/folder_bytes.hpp"
 #include "support/items.hpp"
 #include "support/run_program.hpp"
 
@@ -92,6 +93,26 @@ TEST(TimelineCommand, RenderingAgainReplacesTheEarlierTimelineWhole) {
     EXPECT_TRUE(fs::exists(out / "notes.txt"));
     EXPECT_FALSE(fs::exists(out / "01-2026-12-18T09-00-00Z"));
     fs::remove_all(out);
+}
+
+// The instants are drawn side by side: the folders come out the same as when drawn one at a time.
+TEST(TimelineCommand, DrawsTheSameOnOneThreadAsOnMany) {
+    namespace fs = std::filesystem;
+    const auto root = fs::temp_directory_path() / ("velmoria-timeline-threads-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    const std::string args = "timeline examples/race-quest-monthly --render --scale 1 --out '";
+    {
+        OneCore one;
+        ASSERT_TRUE(one.ok());
+        ASSERT_EQ(fixtures::runProgram(args + (root / "one").string() + "'").status, 0);
+    }
+    ASSERT_EQ(fixtures::runProgram(args + (root / "many").string() + "'").status, 0);
+    const auto one = folderBytes(root / "one");
+    // Four instants (the quest, the race and the monthly item end in turn): six images and
+    // presentations.json in each but the last, which has no lock screen; and the marker.
+    EXPECT_EQ(one.size(), 3u * 7u + 6u + 1u);
+    EXPECT_TRUE(one == folderBytes(root / "many"));
+    fs::remove_all(root);
 }
 
 }  // namespace

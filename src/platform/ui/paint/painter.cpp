@@ -755,7 +755,7 @@ namespace {
 std::string imageSize(Size size, double scale, int& width, int& height) {
     width = static_cast<int>(std::ceil(size.width * scale - 1e-9));
     height = static_cast<int>(std::ceil(size.height * scale - 1e-9));
-    if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
+    if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide)
         return "render: bad image size " + std::to_string(width) + "x" + std::to_string(height);
     return {};
 }
@@ -1280,7 +1280,10 @@ PngResult renderPng(const DisplayList& list, Size size, const RenderOptions& opt
     std::size_t written = 0;
     const std::uint8_t* stream = deflater.finish(written);
     PngResult result{pngFile(image, stream, written), ""};
-    if (!options.reuseMemory) std::vector<std::uint8_t>().swap(scratch.raw);
+    if (!options.reuseMemory) {
+        std::vector<std::uint8_t>().swap(scratch.raw);
+        deflater.release();
+    }
     return result;
 }
 

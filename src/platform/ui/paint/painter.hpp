@@ -23,6 +23,9 @@ struct RasterImage {
     std::array<std::uint8_t, 4> rgba(int x, int y) const;
 };
 
+// The widest and tallest image the painter draws, in pixels.
+inline constexpr int kMaxImageSide = 16384;
+
 struct RenderOptions {
     double scale = 1;  // device pixels per point: 1, 2 or 3
     Color background = Color::clear;

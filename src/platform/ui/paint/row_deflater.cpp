@@ -318,6 +318,14 @@ void RowDeflater::reserve(std::size_t used, std::size_t bytes) {
     capacity_ = capacity;
 }
 
+void RowDeflater::release() {
+    out_.reset();
+    capacity_ = 0;
+    used_ = 0;
+    std::vector<Sequence>().swap(sequences_);
+    std::vector<std::uint8_t>().swap(pending_);
+}
+
 void RowDeflater::begin(std::size_t rowLength, std::size_t height) {
     rowLength_ = rowLength;
     height_ = rowLength == 0 ? 0 : height;

@@ -26,6 +26,8 @@ class RowDeflater {
     void begin(std::size_t rowLength, std::size_t height);
     void add(const std::uint8_t* rows, std::size_t count);
     const std::uint8_t* finish(std::size_t& size);
+    // Gives back the output buffer and the scratch, for a thread done with large images.
+    void release();
 
     // Input bytes a block gathers before it is closed at a row's end. Public for tests.
     static constexpr std::size_t kBlockBytes = std::size_t{128} << 10;
