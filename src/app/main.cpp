@@ -38,7 +38,8 @@ constexpr const char* kUsage =
     "                        (default: share/velmoria-live beside the program's bin/ folder)\n"
     "  VELMORIA_BUNDLE_INFO  the extension's bundle information (default: Info.json there)\n"
     "  VELMORIA_APP_GROUPS   the application-group containers (default: ACTIVITY_DIR/app-groups)\n"
-    "  VELMORIA_FONT_DIR     a folder searched for fonts before the resource folder's\n";
+    "  VELMORIA_FONT_DIR     a folder searched for fonts before the resource folder's\n"
+    "  VELMORIA_PHONE_FONTS  a folder of the phone's own fonts to draw with (as --fonts)\n";
 
 int run(const widget::ActivityHost& host, int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);

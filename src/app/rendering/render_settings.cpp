@@ -1,5 +1,9 @@
 #include "app/rendering/render_settings.hpp"
 
+#include <cstdlib>
+
+#include "platform/ui/text/font_library.hpp"
+
 #include "app/input/command_support.hpp"
 
 namespace velmoria::app {
@@ -79,10 +83,21 @@ bool parseBoundedInt(const std::string& text, int low, int high, int& out) {
     return out >= low && out <= high;
 }
 
+std::optional<std::string> usePhoneFonts(const std::string& folder) {
+    const std::string error = ui::FontLibrary::usePhoneFonts(folder);
+    if (error.empty()) return std::nullopt;
+    return error;
+}
+
 std::optional<std::string> readRenderSettings(const Arguments& arguments, RenderSettings& settings) {
     std::string problem;
     settings.now = nowOption(arguments, problem);
     if (!problem.empty()) return problem;
+    if (auto folder = arguments.value("--fonts")) {
+        if (auto error = usePhoneFonts(*folder)) return "--fonts: " + *error;
+    } else if (const char* env = std::getenv("VELMORIA_PHONE_FONTS"); env != nullptr && *env != '\0') {
+        if (auto error = usePhoneFonts(env)) return "VELMORIA_PHONE_FONTS: " + *error;
+    }
     for (const auto& named : kSettings) {
         if (auto value = arguments.value(named.option)) {
             if (auto error = apply(named.setting, named.option, *value, settings)) return error;

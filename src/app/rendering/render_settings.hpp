@@ -31,10 +31,14 @@ struct RenderSettings {
 
 // The options that set RenderSettings, for every command that draws.
 inline const std::set<std::string> kRenderOptions = {
-    "--device", "--scale", "--locale", "--time-zone", "--layout-direction", "--format"};
+    "--device", "--scale", "--locale", "--time-zone", "--layout-direction", "--format", "--fonts"};
 
-// Reads --now and kRenderOptions into `settings`; returns the usage error, if any.
+// Reads --now and kRenderOptions into `settings`; returns the usage error, if any. --fonts (else
+// $VELMORIA_PHONE_FONTS) chooses the phone's own fonts for the whole process.
 std::optional<std::string> readRenderSettings(const Arguments& arguments, RenderSettings& settings);
+
+// Draws with the phone's own fonts from `folder` instead of the stand-ins; returns the error, if any.
+std::optional<std::string> usePhoneFonts(const std::string& folder);
 
 // One named setting ("device", "scale", "locale", "timeZone", "layoutDirection", "format") from its
 // text, as the preview server's requests give them; returns the error, if any.

@@ -14,6 +14,7 @@
 #include "app/rendering/worker_pool.hpp"
 #include "platform/json/writer.hpp"
 #include "platform/ui/accessibility.hpp"
+#include "platform/ui/text/font_library.hpp"
 #include "resolution/snapshot_resolution.hpp"
 
 namespace velmoria::app {
@@ -321,6 +322,7 @@ std::string presentationsJson(const PresentationSet& set, const PresentationsJso
     if (options.leading) options.leading(w);
     w.key("activity").beginObject().member("id", set.id).member("now", formatTime(set.now)).endObject();
     w.member("device", set.device)
+        .member("fonts", set.phoneFonts ? "phone" : "standIn")
         .member("scale", static_cast<std::int64_t>(set.scale))
         .member("locale", set.locale)
         .member("timeZone", set.timeZone)
@@ -458,6 +460,8 @@ ui::EnvironmentValues environmentFor(const RenderSettings& settings, foundation:
     out.locale = settings.locale.identifier;
     out.timeZone = settings.timeZone.identifier;
     out.layoutDirection = env.layoutDirection == ui::LayoutDirection::rightToLeft ? "rtl" : "ltr";
+    const auto& fonts = ui::FontLibrary::shared();
+    out.phoneFonts = fonts.library && fonts.library->profile() == nullptr;
     return env;
 }
 

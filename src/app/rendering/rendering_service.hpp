@@ -97,6 +97,7 @@ struct PresentationSet {
     std::string locale;
     std::string timeZone;
     std::string layoutDirection;  // "ltr" or "rtl"
+    bool phoneFonts = false;      // drawn with the phone's own fonts, not the stand-ins
     SelectionSummary selection;
     std::optional<PresentationEntry> lockScreen;  // none when the lock screen shows nothing
     std::optional<std::string> lockScreenURL, lockScreenTint, systemActionForeground;

@@ -49,7 +49,7 @@ constexpr const char* kUsage =
     "                     them (with frame.json), replay.json, and replay.html, a page that steps\n"
     "                     through the frames' images beside it; only a DIR this program wrote is\n"
     "                     replaced, never an input folder\n"
-    "  --device, --scale (default 2), --locale, --time-zone, --layout-direction   as for render\n"
+    "  --device, --scale (default 2), --locale, --time-zone, --layout-direction, --fonts   as for render\n"
     "  --id, --app-groups, --bundle-info   as for check\n"
     "  --json             machine-readable output: the events, and the frames with their selection,\n"
     "                     main item, deep links and warnings\n"

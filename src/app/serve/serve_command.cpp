@@ -6,11 +6,13 @@
 #include <sys/wait.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <iostream>
 #include <thread>
 
 #include "app/cli/arguments.hpp"
 #include "app/input/command_support.hpp"
+#include "app/rendering/render_settings.hpp"
 #include "app/serve/preview_server_module.hpp"
 
 extern char** environ;
@@ -20,7 +22,7 @@ namespace velmoria::app {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: velmoria-live serve [ACTIVITY_DIR...] [--host ADDRESS] [--port N] [--open]\n"
+    "usage: velmoria-live serve [ACTIVITY_DIR...] [--host ADDRESS] [--port N] [--open] [--fonts DIR]\n"
     "\n"
     "Serves a live preview of the activity folders (without any, the built-in example, read-only):\n"
     "a page that draws every presentation as render does and redraws as you edit the payloads there\n"
@@ -31,6 +33,9 @@ constexpr const char* kUsage =
     "                   other machines read and write the served folders\n"
     "  --port N         the port (default 8111; 0 picks a free one)\n"
     "  --open           open the page in the desktop's browser (xdg-open)\n"
+    "  --fonts DIR      draw with the phone's own fonts from DIR (static SF Pro Text or SF Pro, and SF Pro\n"
+    "                   Rounded files) and their own metrics (default: $VELMORIA_PHONE_FONTS, else the\n"
+    "                   stand-in fonts laid out with the phone's metrics)\n"
     "\n"
     "Only attributes.json, state.json or push.json and activity.json of the served folders are read\n"
     "and written. Exit status: 0 after a clean stop, 1 when the server cannot start, 2 usage.\n";
@@ -53,8 +58,17 @@ void openInBrowser(const std::string& url) {
 }  // namespace
 
 int runServe(const widget::ActivityHost& host, const std::vector<std::string>& args) {
-    Arguments arguments({"--host", "--port"}, {"--open", "--help"});
+    Arguments arguments({"--host", "--port", "--fonts"}, {"--open", "--help"});
     if (auto status = readArguments(arguments, args, "serve", kUsage)) return *status;
+    const std::optional<std::string> fonts = arguments.value("--fonts");
+    const char* fontsEnv = std::getenv("VELMORIA_PHONE_FONTS");
+    if (fonts || (fontsEnv != nullptr && *fontsEnv != '\0')) {
+        if (auto error = usePhoneFonts(fonts ? *fonts : std::string(fontsEnv))) {
+            std::cerr << "velmoria-live serve: " << (fonts ? "--fonts: " : "VELMORIA_PHONE_FONTS: ") << *error
+                      << "\n";
+            return 2;
+        }
+    }
     const std::string address = arguments.value("--host").value_or("127.0.0.1");
     int port = 8111;
     if (auto text = arguments.value("--port")) {

@@ -19,6 +19,7 @@
 
 #include "app/render/render_command.hpp"
 #include "platform/json/document.hpp"
+#include "support/phone_fonts.hpp"
 #include "support/run_program.hpp"
 #include "surfaces/velmoria_activity_widget.hpp"
 
@@ -43,6 +44,33 @@ class RenderCommand : public ::testing::Test {
     void TearDown() override { std::filesystem::remove_all(out_); }
     std::filesystem::path out_;
 };
+
+// The phone's own fonts (stand-ins renamed to its families here) are drawn with, and named.
+TEST_F(RenderCommand, PhoneFontsAreUsedAndNamed) {
+    const std::filesystem::path fonts = out_.string() + "-fonts";
+    ASSERT_TRUE(testing::writePhoneFonts(
+        fonts, std::filesystem::path(VELMORIA_SOURCE_DIR) / "third_party/fonts/nunito"));
+    auto run = runProgram("render examples/race-and-quest --scale 1 --fonts '" + fonts.string() +
+                          "' --out '" + out_.string() + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string json = slurp(out_ / "presentations.json");
+    EXPECT_NE(json.find("\"fonts\":\"phone\""), std::string::npos);
+    EXPECT_NE(json.find("\"face\":\"SF-Pro-Text-Bold.otf\""), std::string::npos);
+    EXPECT_NE(json.find("\"face\":\"SF-Pro-Rounded-Regular.otf\""), std::string::npos);
+    // Measured with their own widths, nothing is near a limit for want of evidence.
+    EXPECT_EQ(json.find("nearLimit"), std::string::npos);
+    // A folder without the phone's faces is a usage error that says so, before anything is drawn.
+    const std::string errors = out_.string() + "-errors.txt";
+    // Its standard error into a file: runProgram keeps standard output only.
+    auto bad = runProgram("render examples/race-and-quest --fonts '" + out_.string() + "-none' --out '" +
+                          out_.string() + "-bad' >'" + errors + "' 2>&1 || exit $?");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(slurp(errors).find("--fonts: the phone's fonts: no folder"), std::string::npos)
+        << slurp(errors);
+    std::filesystem::remove(errors);
+    EXPECT_FALSE(std::filesystem::exists(out_.string() + "-bad"));
+    std::filesystem::remove_all(fonts);
+}
 
 TEST_F(RenderCommand, WritesEveryPresentationAndTheirTexts) {
     auto run = runProgram("render examples/race-and-quest --scale 1 --out '" + out_.string() + "'");

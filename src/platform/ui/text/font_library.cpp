@@ -3,6 +3,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_FONT_FORMATS_H
+#include FT_SFNT_NAMES_H
+#include FT_TRUETYPE_TABLES_H
 #include <hb.h>
 
 #include <glib.h>
@@ -11,7 +13,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -327,8 +331,144 @@ FontLibrary::LoadResult FontLibrary::load(const Options& options) {
     return {std::shared_ptr<const FontLibrary>(library.release()), ""};
 }
 
+namespace {
+
+std::mutex chosenMutex;
+std::optional<FontLibrary::Options> chosenOptions;
+bool sharedLoaded = false;
+
+// The family a face names: its typographic family (name 16), else the family FreeType reads.
+std::string familyOf(FT_Face face) {
+    const FT_UInt count = FT_Get_Sfnt_Name_Count(face);
+    for (FT_UInt i = 0; i < count; ++i) {
+        FT_SfntName name;
+        if (FT_Get_Sfnt_Name(face, i, &name) != 0 || name.name_id != 16) continue;
+        // Windows names are UTF-16BE; Macintosh Roman ones are ASCII for these families.
+        std::string out;
+        if (name.platform_id == 3) {
+            for (FT_UInt b = 0; b + 1 < name.string_len; b += 2)
+                if (name.string[b] == 0) out += static_cast<char>(name.string[b + 1]);
+        } else {
+            out.assign(reinterpret_cast<const char*>(name.string), name.string_len);
+        }
+        if (!out.empty()) return out;
+    }
+    return face->family_name ? face->family_name : "";
+}
+
+std::optional<Font::Weight> weightOf(int weightClass) {
+    switch (weightClass) {
+        case 400:
+            return Font::Weight::regular;
+        case 500:
+            return Font::Weight::medium;
+        case 600:
+            return Font::Weight::semibold;
+        case 700:
+            return Font::Weight::bold;
+        case 800:
+            return Font::Weight::heavy;
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::optional<FontLibrary::Options> FontLibrary::phoneFontOptions(const std::string& folder,
+                                                                  std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+        error = "the phone's fonts: no folder " + folder;
+        return std::nullopt;
+    }
+    // Families in the order preferred for each design.
+    const std::pair<const char*, Font::Design> families[] = {{"SF Pro Text", Font::Design::standard},
+                                                             {"SF Pro", Font::Design::standard},
+                                                             {"SF Pro Display", Font::Design::standard},
+                                                             {"SF Pro Rounded", Font::Design::rounded}};
+    struct Found {
+        std::string path;
+        std::size_t rank = 0;  // the family's place in the list above
+    };
+    std::map<std::pair<Font::Design, Font::Weight>, Found> found;
+    std::vector<std::string> variable;
+    FT_Library freetype = nullptr;
+    if (FT_Init_FreeType(&freetype) != 0) {
+        error = "cannot start FreeType to read the fonts";
+        return std::nullopt;
+    }
+    std::vector<std::filesystem::path> files;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (it.depth() > 2) it.disable_recursion_pending();
+        const std::string ext = it->path().extension().string();
+        if (it->is_regular_file(ec) && (ext == ".otf" || ext == ".ttf" || ext == ".OTF" || ext == ".TTF"))
+            files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+        FT_Face face = nullptr;
+        if (FT_New_Face(freetype, file.c_str(), 0, &face) != 0) continue;
+        const std::string family = familyOf(face);
+        const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+        const bool italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+        const bool isVariable = FT_HAS_MULTIPLE_MASTERS(face);
+        const auto weight = os2 ? weightOf(os2->usWeightClass) : std::nullopt;
+        FT_Done_Face(face);
+        for (std::size_t rank = 0; rank < std::size(families); ++rank) {
+            if (family != families[rank].first) continue;
+            if (isVariable) {
+                variable.push_back(file.filename().string());
+            } else if (weight && !italic) {
+                auto key = std::pair{families[rank].second, *weight};
+                auto at = found.find(key);
+                if (at == found.end() || rank < at->second.rank) found[key] = {file.string(), rank};
+            }
+        }
+    }
+    FT_Done_FreeType(freetype);
+    Options options = defaultOptions();
+    options.searchDirs = {folder};
+    options.faces.clear();
+    options.profilePath.clear();
+    for (const auto& [key, face] : found) options.faces.push_back({key.first, key.second, face.path});
+    for (Font::Design design : {Font::Design::standard, Font::Design::rounded}) {
+        if (found.count({design, Font::Weight::regular})) continue;
+        error = std::string("the phone's fonts: no regular face of ") +
+                (design == Font::Design::rounded ? "\"SF Pro Rounded\"" : "\"SF Pro Text\" or \"SF Pro\"") +
+                " in " + folder;
+        if (!variable.empty())
+            error += " (" + variable.front() +
+                     " is a variable font: give the static files, as SF-Pro-Text-Regular.otf)";
+        return std::nullopt;
+    }
+    return options;
+}
+
+std::string FontLibrary::usePhoneFonts(const std::string& folder) {
+    std::string error;
+    std::optional<Options> options = phoneFontOptions(folder, error);
+    if (!options) return error;
+    std::lock_guard<std::mutex> lock(chosenMutex);
+    if (sharedLoaded) return "the phone's fonts: the fonts were loaded already";
+    chosenOptions = std::move(options);
+    return {};
+}
+
 const FontLibrary::LoadResult& FontLibrary::shared() {
-    static const LoadResult result = load(defaultOptions());
+    static const LoadResult result = [] {
+        std::lock_guard<std::mutex> lock(chosenMutex);
+        sharedLoaded = true;
+        if (chosenOptions) return load(*chosenOptions);
+        if (const char* env = std::getenv("VELMORIA_PHONE_FONTS"); env != nullptr && *env != '\0') {
+            std::string error;
+            std::optional<Options> options = phoneFontOptions(env, error);
+            if (!options) return LoadResult{nullptr, "VELMORIA_PHONE_FONTS: " + error};
+            return load(*options);
+        }
+        return load(defaultOptions());
+    }();
     return result;
 }
 

@@ -78,8 +78,18 @@ class FontLibrary {
     static Options defaultOptions(const std::string& resourceDir = foundation::resourceDirectory().string());
 
     static LoadResult load(const Options& options);
-    // The default library, loaded on first use.
+    // The default library, loaded on first use: the stand-ins, or the phone's own fonts from
+    // usePhoneFonts or, failing that, the folder $VELMORIA_PHONE_FONTS names.
     static const LoadResult& shared();
+
+    // The phone's own fonts in a folder (and its subfolders), static files as Apple gives them to
+    // developers: the standard design from the family "SF Pro Text", else "SF Pro", else "SF Pro Display",
+    // the rounded one from "SF Pro Rounded", by weight class; laid out with their own metrics. None, with
+    // `error` naming what is missing, when a design has no regular face.
+    static std::optional<Options> phoneFontOptions(const std::string& folder, std::string& error);
+    // Makes shared() load the phone's fonts from `folder`: an empty error, or what is wrong with the
+    // folder, or that the fonts were loaded already.
+    static std::string usePhoneFonts(const std::string& folder);
 
     // The face for a design and weight; a weight without a face of its own takes the nearest one.
     const FontFaceInfo& face(Font::Design design, Font::Weight weight) const;
