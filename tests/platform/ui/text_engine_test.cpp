@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include "support/own_metrics.hpp"
+
 namespace ui {
 namespace {
 
@@ -18,14 +20,8 @@ const TextEngine& engine() {
     return e;
 }
 
-// The stand-in faces with their own metrics, as the phone's own faces are laid out.
 const std::shared_ptr<const FontLibrary>& rawLibrary() {
-    static const std::shared_ptr<const FontLibrary> library = [] {
-        FontLibrary::Options options = FontLibrary::defaultOptions();
-        options.profilePath.clear();
-        return FontLibrary::load(options).library;
-    }();
-    return library;
+    return velmoria::testing::standInsWithOwnMetrics();
 }
 
 const TextEngine& rawEngine() {

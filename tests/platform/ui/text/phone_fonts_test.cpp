@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/ui/text/text_engine.hpp"
+#include "support/own_metrics.hpp"
 #include "support/phone_fonts.hpp"
 #include "support/scratch_folder.hpp"
 
@@ -64,9 +65,7 @@ TEST(PhoneFonts, TextsTakeTheFontsOwnMetrics) {
     EXPECT_EQ(l.face, "SF-Pro-Text-Regular.otf");
     EXPECT_EQ(l.widthError, 0);
     // No tracking: as wide as the stand-in with its own metrics.
-    FontLibrary::Options raw = FontLibrary::defaultOptions();
-    raw.profilePath.clear();
-    const TextEngine stand(FontLibrary::load(raw).library);
+    const TextEngine stand(velmoria::testing::standInsWithOwnMetrics());
     EXPECT_DOUBLE_EQ(l.size.width, stand.measure("Skiing Race", style).size.width);
 }
 
