@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <deque>
 #include <limits>
 #include <memory>
@@ -11,10 +12,14 @@
 #include <span>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/ui/layout/frame_proposals.hpp"
+#include "platform/ui/layout/layout_alignment.hpp"
+#include "platform/ui/layout/layout_engine_internal.hpp"
+#include "platform/ui/layout/small_vector.hpp"
 #include "platform/ui/modifier.hpp"
 #include "platform/ui/paint/symbols.hpp"
 #include "platform/ui/text_resolution.hpp"
@@ -23,107 +28,15 @@
 
 namespace ui {
 
+namespace detail {
+
 namespace {
 
-enum class ElementKind {
-    empty,
-    text,
-    image,
-    symbol,
-    shape,
-    color,
-    gradient,
-    spacer,
-    stack,
-    reader,
-    component,
-    frame,
-    flexibleFrame,
-    padding,
-    aspectRatio,
-    background,
-    overlay,
-    clip,
-    mask,
-    rotation,
-    deferred,  // a child of a stack made by a long ForEach, built only while it is needed
-};
-
-// Ink may reach a little past a frame (glyph overhang, stroke halves, antialiasing): a child counts
-// as out of sight only this far past the visible area.
-constexpr double kCullingMargin = 64;
-
-// A vector that keeps its first N values in place: most elements have one or two children, and a long
-// strip builds thousands of them for a while, so their per-child lists should not each allocate.
-template <class T, std::size_t N>
-class SmallVector {
-  public:
-    SmallVector() = default;
-    SmallVector(std::initializer_list<T> values) {
-        for (const T& v : values) push_back(v);
-    }
-    explicit SmallVector(std::size_t n, const T& value = T()) { resize(n, value); }
-
-    std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-    T* begin() { return spilled() ? heap_.data() : inline_.data(); }
-    T* end() { return begin() + size_; }
-    const T* begin() const { return spilled() ? heap_.data() : inline_.data(); }
-    const T* end() const { return begin() + size_; }
-    T& operator[](std::size_t i) { return begin()[i]; }
-    const T& operator[](std::size_t i) const { return begin()[i]; }
-
-    void push_back(T value) {
-        if (!spilled() && size_ < N) {
-            inline_[size_++] = std::move(value);
-            return;
-        }
-        spill();
-        heap_.push_back(std::move(value));
-        ++size_;
-    }
-    void resize(std::size_t n, const T& value = T()) {
-        if (!spilled() && n <= N) {
-            for (std::size_t i = size_; i < n; ++i) inline_[i] = value;
-            for (std::size_t i = n; i < size_; ++i) inline_[i] = T();
-            size_ = n;
-            return;
-        }
-        spill();
-        heap_.resize(n, value);
-        size_ = n;
-    }
-
-  private:
-    bool spilled() const { return !heap_.empty() || size_ > N; }
-    void spill() {
-        if (spilled()) return;
-        heap_.reserve(2 * N + 1);
-        for (std::size_t i = 0; i < size_; ++i) heap_.push_back(std::move(inline_[i]));
-        for (std::size_t i = 0; i < size_; ++i) inline_[i] = T();
-    }
-
-    std::array<T, N> inline_{};
-    std::vector<T> heap_;
-    std::size_t size_ = 0;
-};
-
-struct Memo {
-    ProposedSize proposal;
-    Size size;
-};
-
-// A text offered no width. The first texts of a layout are shaped with their glyphs at once, as a
-// card draws nearly all it measures; past kNaturalsWithGlyphs, as in a long strip whose cells are
-// mostly measured and never drawn, glyphs are made only for a text that is drawn.
-struct NaturalText {
-    TextLayout layout;
-    bool glyphs = false;
-};
 constexpr std::size_t kNaturalsWithGlyphs = 256;
 // Texts measured while a deferred child is built for a while are shared with the rest of the layout
 // only up to this many, so that a long list keeps no measurement per element.
 constexpr std::size_t kSharedNaturals = 4096;
+
 // A ForEach in a stack with more elements than this has its elements built only while they are
 // measured or counted, and for good only when they are drawn.
 constexpr std::size_t kDeferredFrom = 16;
@@ -132,137 +45,8 @@ constexpr std::size_t kDeferredFrom = 16;
 constexpr std::size_t kMeasuredInPartsFrom = 256;
 constexpr std::size_t kPartLength = 64;
 
-struct Element;
-struct Arena;
-
-// The children of a stack that holds a long ForEach, built when the stack is first arranged: each
-// element's views are then made once both to find its stack children and to size them.
-struct PendingChildren {
-    std::vector<View> views;
-    const EnvironmentValues* env = nullptr;
-    std::optional<StackAxis> axis;
-    Arena* arena = nullptr;  // where the stack's own elements live
-};
-
-// What a deferred child stands for: one of the stack children that element `index` of a ForEach
-// makes; and, found when the child is first built, what its stack ranks it by and what it reports
-// when skipped.
-struct Deferred {
-    const ForEachNode* forEach = nullptr;
-    std::size_t index = 0;
-    std::size_t part = 0;  // which of the element's stack children
-    bool known = false;    // whether what follows has been found: at the child's first building
-    bool spacer = false;
-    // Its size depends on the offer only across the stack: any offer with the same length across has
-    // the same answer, so it need not be built again for one along.
-    bool fixedAlong = false;
-    double priority = 0;
-    std::size_t elements = 0;        // texts, images and shapes in it
-    std::vector<std::string> texts;  // what its texts say, in tree order
-    bool given = false;              // elements and texts went to the record of its skipping
-    // Lengths along the stack known without measuring, for offers its size was not needed at.
-    std::vector<std::pair<ProposedSize, double>> lengths;
-};
-
-// A node of the tree being laid out, with its environment resolved. Attached views (a background,
-// an overlay, a mask) are the second child; the content is always the first.
-struct Element {
-    ElementKind kind = ElementKind::empty;
-    const EnvironmentValues* env = nullptr;
-    View view;  // the base view, or the modified view
-    const Modifier* modifier = nullptr;
-    std::optional<StackAxis> axis;   // the enclosing stack's, for spacers
-    std::optional<double> priority;  // set by layoutPriority on this element
-    std::vector<Element*> children;
-
-    std::string string;  // resolved text
-    // Held apart: most elements are neither images nor shapes, and a long strip has many elements.
-    std::unique_ptr<const CatalogImage> asset;
-    const SymbolGlyph* symbol = nullptr;
-    std::unique_ptr<const LaidOutShape> paint;  // shapes, colours, gradients, shape backgrounds
-
-    std::vector<Memo> sizes;
-    NaturalText* natural = nullptr;  // texts: on one line per paragraph
-    // Texts, by the width offered; many of a strip share the one ellipsis, so these are not copies.
-    std::vector<std::pair<ProposedDimension, const TextLayout*>> measured;
-    std::unique_ptr<Deferred> deferred;        // kind deferred only; `view` is then the ForEach
-    std::unique_ptr<PendingChildren> pending;  // stacks whose children are not built yet
-};
-
-// Where elements and what they measure live: the layout's own, or a deferred child's while it is built.
-// The lists of texts are made only when used: most arenas of a long list hold none.
-struct Arena {
-    std::deque<Element> elements;
-    std::optional<std::deque<TextLayout>> measured;   // texts measured at a width, each in its element's list
-    std::optional<std::deque<NaturalText>> naturals;  // texts measured here that the layout does not share
-
-    std::deque<TextLayout>& measuredTexts() { return measured ? *measured : measured.emplace(); }
-    std::deque<NaturalText>& naturalTexts() { return naturals ? *naturals : naturals.emplace(); }
-};
-
-// Makes `arena` the one elements go to until the scope ends.
-class ArenaScope {
-  public:
-    ArenaScope(Arena*& current, Arena& arena) : current_(current), outer_(std::exchange(current, &arena)) {}
-    ~ArenaScope() { current_ = outer_; }
-    ArenaScope(const ArenaScope&) = delete;
-    ArenaScope& operator=(const ArenaScope&) = delete;
-
-  private:
-    Arena*& current_;
-    Arena* outer_;
-};
-
-struct Arrangement {
-    Size size;
-    SmallVector<ProposedSize, 2> proposals;  // per child
-    SmallVector<Point, 2> offsets;           // per child, from this element's origin
-};
-
-bool rtl(const Element* e) {
-    return e->env->layoutDirection == LayoutDirection::rightToLeft;
-}
-
 double finiteOr(double value, double fallback) {
     return std::isfinite(value) ? value : fallback;
-}
-
-// Where a length sits in a larger one for a horizontal alignment, leading and trailing by direction.
-double alignX(HorizontalAlignment alignment, bool rightToLeft, double outer, double inner) {
-    switch (alignment) {
-        case HorizontalAlignment::leading:
-            return rightToLeft ? outer - inner : 0;
-        case HorizontalAlignment::center:
-            return (outer - inner) / 2;
-        case HorizontalAlignment::trailing:
-            return rightToLeft ? 0 : outer - inner;
-    }
-    return 0;
-}
-
-// Baselines have no meaning inside a frame or a ZStack; they place the child at the top there.
-double alignY(VerticalAlignment alignment, double outer, double inner) {
-    switch (alignment) {
-        case VerticalAlignment::center:
-            return (outer - inner) / 2;
-        case VerticalAlignment::bottom:
-            return outer - inner;
-        case VerticalAlignment::top:
-        case VerticalAlignment::firstTextBaseline:
-        case VerticalAlignment::lastTextBaseline:
-            return 0;
-    }
-    return 0;
-}
-
-Point align(Alignment alignment, bool rightToLeft, Size outer, Size inner) {
-    return Point{alignX(alignment.horizontal, rightToLeft, outer.width, inner.width),
-                 alignY(alignment.vertical, outer.height, inner.height)};
-}
-
-ProposedDimension inset(ProposedDimension p, double amount) {
-    if (!p.isFinite()) return p;
-    return ProposedDimension::length(std::max(0.0, *p.value() - amount));
 }
 
 // One axis of a flexible frame: the child's length, the length the frame was offered, and the bounds.
@@ -274,161 +58,6 @@ double flexibleLength(double child, ProposedDimension offered, std::optional<dou
     if (least) return std::max(*least, std::min(child, p));
     return std::min(*most, std::max(child, p));
 }
-
-// What a flexible frame offers its child: the ideal when offered nothing, clamped into the bounds.
-ProposedDimension flexibleProposal(ProposedDimension offered, std::optional<double> least,
-                                   std::optional<double> ideal, std::optional<double> most) {
-    if (offered.isUnspecified()) {
-        return ideal ? ProposedDimension::length(*ideal) : offered;
-    }
-    double v = *offered.value();
-    if (least) v = std::max(v, *least);
-    if (most) v = std::min(v, *most);
-    return ProposedDimension::length(v);
-}
-
-class Engine {
-  public:
-    Engine(const LayoutContext& context, const EnvironmentValues& environment) : context_(context) {
-        envs_.push_back(environment);
-    }
-
-    Element* build(const View& view) { return build(view, &envs_.front(), std::nullopt); }
-
-    Size size(Element* e, ProposedSize p) {
-        for (const Memo& m : e->sizes) {
-            if (m.proposal == p) return m.size;
-        }
-        if (e->kind == ElementKind::deferred && e->deferred->fixedAlong) {
-            const bool horizontal = *e->axis == StackAxis::horizontal;
-            for (const Memo& m : e->sizes) {
-                if (horizontal ? m.proposal.height == p.height : m.proposal.width == p.width) {
-                    const Size s = m.size;
-                    e->sizes.push_back(Memo{p, s});
-                    return s;
-                }
-            }
-        }
-        const Size s = measure(e, p);
-        e->sizes.push_back(Memo{p, s});
-        return s;
-    }
-
-    LayoutNode place(Element* e, ProposedSize p, Point origin, ChildRole role);
-
-    // What can be seen: the root's frame, widened by kCullingMargin. Stack children wholly outside it
-    // are not laid out, drawn or listed; none: everything is laid out.
-    void setVisibleArea(Rect root) {
-        visible_ = Rect{{root.minX() - kCullingMargin, root.minY() - kCullingMargin},
-                        {root.size.width + 2 * kCullingMargin, root.size.height + 2 * kCullingMargin}};
-    }
-
-    LayoutRecords records;
-
-    LayoutKept kept() const {
-        LayoutKept k;
-        for (const Element& e : own_.elements) ++(e.kind == ElementKind::deferred ? k.deferred : k.elements);
-        k.deferredBuilds = deferredBuilds_;
-        for (const auto& part : parts_) {
-            const LayoutKept p = part->kept();
-            k.elements += p.elements;
-            k.deferred += p.deferred;
-            k.deferredBuilds += p.deferredBuilds;
-        }
-        return k;
-    }
-
-  private:
-    // Once it has measured its part of a list, an engine keeps only the stand-ins it made: they hold
-    // their sizes and the environments of the stack, and its texts and environments served their building.
-    void keepOnlyStandIns() {
-        lastElement_ = {};
-        ellipses_.clear();
-        naturalKeys_.clear();
-        naturalIndex_.clear();
-        naturals_.clear();
-        derivedEnvs_.clear();
-        envs_.resize(1);
-    }
-
-    Element* make(ElementKind kind, const EnvironmentValues* env, View view) {
-        Element& e = arena_->elements.emplace_back();
-        e.kind = kind;
-        e.env = env;
-        e.view = std::move(view);
-        return &e;
-    }
-
-    Element* build(const View& view, const EnvironmentValues* env, std::optional<StackAxis> axis);
-    const EnvironmentValues* derived(const EnvironmentValues* parent, EnvironmentValues values);
-    Element* buildBase(const View& base, const EnvironmentValues* env, std::optional<StackAxis> axis);
-    // `first`: the proposals each stand-in is sized for when it is made (none: it is only made).
-    // `ranking`: the stack asks for lengths offered infinity only to rank its children (see sizeAll).
-    std::vector<Element*> buildChildren(const std::vector<View>& views, const EnvironmentValues* env,
-                                        std::optional<StackAxis> axis,
-                                        std::span<const ProposedSize> first = {}, bool ranking = false);
-    void deferElements(const View& forEach, const EnvironmentValues* env, std::optional<StackAxis> axis,
-                       std::vector<Element*>& children, std::span<const ProposedSize> first, bool ranking);
-    // The stand-ins of elements [begin, end) of the ForEach, made in this engine's own arena.
-    void deferRange(const View& forEach, const EnvironmentValues* env, std::optional<StackAxis> axis,
-                    std::vector<Element*>& children, std::span<const ProposedSize> first, bool ranking,
-                    std::size_t begin, std::size_t end);
-    // Builds a stack's pending children, sizing the stand-ins for `first`.
-    void buildPending(Element* e, std::span<const ProposedSize> first, bool ranking = false);
-    void buildStackChildren(Element* e, const std::vector<View>& views, const EnvironmentValues* env,
-                            std::optional<StackAxis> axis);
-    Element* buildDeferred(Element* e);
-    // Builds a deferred child into an arena of its own for the length of `use`, then drops it.
-    template <class Use>
-    auto whileBuilt(Element* e, Use use);
-    // The sizes of a deferred child for all the proposals at one building. With `ranking`, an offer of
-    // infinity along the stack is only asked to rank the child, and its length is enough.
-    void sizeAll(Element* e, std::span<const ProposedSize> proposals, bool ranking = false);
-    // The length along `axis` that e answers for p when it is known without measuring it: answered
-    // before, or, offered infinity along the axis, bounded by a frame (see the definition).
-    std::optional<double> knownLength(const Element* e, ProposedSize p, StackAxis axis) const;
-
-    Size measure(Element* e, ProposedSize p);
-    Arrangement arrange(Element* e, ProposedSize p);
-    Arrangement arrangeStack(Element* e, ProposedSize p);
-    std::optional<double> baseline(Element* e, ProposedSize p);
-    TextStyle textStyle(const Element* e, ProposedSize p) const;
-    // The engine's measure (no glyphs) or layout (glyphs).
-    TextLayout shaped(std::string_view text, const TextStyle& style, bool glyphs) const;
-    const TextLayout& measuredText(Element* e, ProposedSize p);
-    const TextLayout& naturalText(Element* e);
-    const TextLayout& drawnNaturalText(Element* e);
-    const TextLayout& ellipsisText(const TextStyle& style);
-    bool outOfSight(Rect frame) const;
-    void summarize(Element* e, std::size_t& elements, std::vector<std::string>& texts);
-    void skip(Element* e, Rect frame);
-    Size imageSize(const Element* e, ProposedSize p) const;
-    std::string path() const;
-    TextRecord textRecord(const Element* e, const TextLayout& layout, Rect frame) const;
-
-    const LayoutContext& context_;
-    std::deque<EnvironmentValues> envs_;
-    std::unordered_map<const EnvironmentValues*, std::vector<const EnvironmentValues*>> derivedEnvs_;
-    Arena own_;
-    Arena* arena_ = &own_;  // where make() puts elements
-    struct {
-        View forEach;
-        std::size_t index = 0;
-        std::vector<View> parts;
-    } lastElement_;                        // the views of the element whose stand-in was built last
-    std::vector<std::string> components_;  // the components enclosing the node being placed
-    std::optional<Rect> visible_;
-    std::size_t deferredBuilds_ = 0;
-    int rotations_ = 0;  // rotations enclosing the node being placed: they may turn anything into view
-    std::deque<std::pair<TextStyle, TextLayout>> ellipses_;
-    std::deque<std::pair<std::string, TextStyle>> naturalKeys_;               // parallel to naturals_
-    std::unordered_map<std::string, std::vector<std::size_t>> naturalIndex_;  // text -> its naturals
-    std::deque<NaturalText> naturals_;
-    // The engines that measured parts of a long list side by side, kept for the stand-ins they made;
-    // such an engine measures its part on its own thread alone.
-    std::vector<std::unique_ptr<Engine>> parts_;
-    bool measuresAPart_ = false;
-};
 
 bool sameStyle(const TextStyle& a, const TextStyle& b) {
     return a.font == b.font && a.maxWidth == b.maxWidth && a.lineLimit == b.lineLimit &&
@@ -472,42 +101,7 @@ bool fixedAlong(const Element* e, StackAxis axis) {
     }
 }
 
-bool isEmpty(const Element* e) {
-    while (e->kind == ElementKind::component) e = e->children.front();
-    return e->kind == ElementKind::empty;
-}
-
-bool isSpacer(const Element* e) {
-    while (e->kind == ElementKind::component) e = e->children.front();
-    if (e->kind == ElementKind::deferred) return e->deferred->spacer;
-    return e->kind == ElementKind::spacer;
-}
-
-// What a stack child is ranked by: its own layoutPriority, else that of the view it modifies; a spacer
-// ranks below everything, so it only gets what the others leave.
-double layoutPriority(const Element* e) {
-    for (;;) {
-        if (e->priority) return *e->priority;
-        switch (e->kind) {
-            case ElementKind::spacer:
-                return -std::numeric_limits<double>::infinity();
-            case ElementKind::component:
-            case ElementKind::frame:
-            case ElementKind::flexibleFrame:
-            case ElementKind::padding:
-            case ElementKind::aspectRatio:
-            case ElementKind::background:
-            case ElementKind::overlay:
-            case ElementKind::clip:
-            case ElementKind::mask:
-            case ElementKind::rotation:
-                e = e->children.front();
-                break;
-            default:
-                return 0;
-        }
-    }
-}
+}  // namespace
 
 // Every cell of a strip sets the same fonts and colours on the same environment: an equal one made
 // lately from the same parent is shared. Only the last few are compared, so that a parent with many
@@ -524,6 +118,8 @@ const EnvironmentValues* Engine::derived(const EnvironmentValues* parent, Enviro
     return &envs_.back();
 }
 
+namespace {
+
 // The element a modifier wraps its view in; none for those that take no place (environment,
 // accessibility, presentation settings, layoutPriority).
 std::optional<ElementKind> wrapperKind(const Modifier& m) {
@@ -538,6 +134,8 @@ std::optional<ElementKind> wrapperKind(const Modifier& m) {
     if (m.as<RotationEffectModifier>()) return ElementKind::rotation;
     return std::nullopt;
 }
+
+}  // namespace
 
 // Whether build() makes of the view what isEmpty() finds empty, told from the view alone.
 bool buildsNothing(const View& view) {
@@ -602,10 +200,14 @@ Element* Engine::build(const View& view, const EnvironmentValues* env, std::opti
     return inner;
 }
 
+namespace {
+
 bool isLongForEach(const View& view) {
     const auto* forEach = view.as<ForEachNode>();
     return forEach && forEach->count > kDeferredFrom;
 }
+
+}  // namespace
 
 std::vector<Element*> Engine::buildChildren(const std::vector<View>& views, const EnvironmentValues* env,
                                             std::optional<StackAxis> axis,
@@ -726,13 +328,6 @@ Element* Engine::buildDeferred(Element* e) {
         d.known = true;
     }
     return built;
-}
-
-template <class Use>
-auto Engine::whileBuilt(Element* e, Use use) {
-    Arena arena;
-    const ArenaScope scope(arena_, arena);
-    return use(buildDeferred(e));
 }
 
 void Engine::sizeAll(Element* e, std::span<const ProposedSize> proposals, bool ranking) {
@@ -1341,6 +936,8 @@ TextRecord Engine::textRecord(const Element* e, const TextLayout& layout, Rect f
     return r;
 }
 
+namespace {
+
 const char* kindName(const Element* e) {
     switch (e->kind) {
         case ElementKind::empty:
@@ -1438,6 +1035,8 @@ LayoutKind layoutKind(ElementKind kind) {
     }
     return LayoutKind::empty;
 }
+
+}  // namespace
 
 bool Engine::outOfSight(Rect frame) const {
     if (!visible_ || rotations_ > 0) return false;
@@ -1622,9 +1221,17 @@ LayoutNode Engine::place(Element* e, ProposedSize p, Point origin, ChildRole rol
     return node;
 }
 
+}  // namespace detail
+
+namespace {
+
 thread_local LayoutKept lastKept;
 
 }  // namespace
+
+using detail::Element;
+using detail::Engine;
+using detail::finiteOr;
 
 LayoutKept lastLayoutKeptOnThisThread() {
     return lastKept;
