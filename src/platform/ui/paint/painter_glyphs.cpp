@@ -1,0 +1,79 @@
+#include "platform/ui/paint/painter_glyphs.hpp"
+
+#include "platform/ui/paint/glyph_compositor.hpp"
+#include "platform/ui/paint/painter_fills.hpp"
+
+#include <cairo-ft.h>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace ui::detail {
+
+namespace {
+
+// cairo faces by font file, shared by every thread and kept for the life of the process.
+cairo_font_face_t* fontFace(const std::string& file) {
+    static std::mutex mutex;
+    static std::unordered_map<std::string, cairo_font_face_t*> faces;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = faces.find(file);
+    if (it != faces.end()) return it->second;
+    // cairo draws the colour bitmaps of an emoji face only when asked to load them in colour, which a
+    // face made from a pattern never is.
+    static FT_Library freetype = nullptr;
+    if (freetype == nullptr && FT_Init_FreeType(&freetype) != 0) freetype = nullptr;
+    FT_Face ft = nullptr;
+    if (freetype != nullptr && FT_New_Face(freetype, file.c_str(), 0, &ft) == 0) {
+        if (FT_HAS_COLOR(ft)) {
+            cairo_font_face_t* face =
+                cairo_ft_font_face_create_for_ft_face(ft, FT_LOAD_COLOR | FT_LOAD_NO_HINTING);
+            faces.emplace(file, face);
+            return face;  // the FreeType face lives as long as the cairo face: for the process
+        }
+        FT_Done_Face(ft);
+    }
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(file.c_str()));
+    FcPatternAddInteger(pattern, FC_INDEX, 0);
+    FcPatternAddBool(pattern, FC_HINTING, FcFalse);
+    cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(pattern);
+    FcPatternDestroy(pattern);
+    faces.emplace(file, face);
+    return face;
+}
+
+}  // namespace
+
+// Runs cairo would draw onto pixels are drawn from the thread's own glyph masks, the rest by cairo.
+void drawGlyphs(cairo_t* cr, const cmd::DrawGlyphs& c, bool clipped, bool curvedClip) {
+    setSource(cr, c.paint);
+    std::vector<cairo_glyph_t> glyphs;
+    for (const GlyphRun& run : c.runs) {
+        if (run.glyphs.empty() || run.fontFile.empty()) continue;
+        cairo_font_face_t* face = fontFace(run.fontFile);
+        glyphs.clear();
+        for (const Glyph& g : run.glyphs) glyphs.push_back({g.id, c.origin.x + g.x, c.origin.y + g.y});
+        const int count = static_cast<int>(glyphs.size());
+        if (compositeGlyphRun(cr, face, run.fontSize, glyphs.data(), count, clipped, curvedClip)) continue;
+        cairo_set_font_face(cr, face);
+        cairo_set_font_size(cr, run.fontSize);
+        cairo_show_glyphs(cr, glyphs.data(), count);
+    }
+}
+
+void setupContext(cairo_t* cr) {
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
+}
+
+}  // namespace ui::detail
