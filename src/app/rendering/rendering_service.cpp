@@ -90,7 +90,8 @@ std::optional<RenderWarning> nearLimit(const ui::TextRecord& t) {
     char percent[16];
     std::snprintf(percent, sizeof percent, "%.0f", t.widthError * 100);
     const std::string known = "; the phone's widths for the " + std::string(ui::toString(t.font.design)) +
-                              " design are known to \xC2\xB1" + percent + " %";
+                              (t.mostlyDigits ? " design's digits" : " design") + " are known to \xC2\xB1" +
+                              percent + " %";
     if (*t.room >= 0) {
         const char* would = t.minimumScaleFactor < 1 ? "shrink" : !t.lineLimit ? "wrap" : "be cut";
         return RenderWarning{

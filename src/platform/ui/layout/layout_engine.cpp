@@ -91,6 +91,7 @@ TextRecord Engine::textRecord(const Element* e, const TextLayout& layout, Rect f
     r.missingCharacters = layout.missingCharacters;
     r.face = std::string(layout.face);
     r.widthError = layout.widthError;
+    r.mostlyDigits = layout.mostlyDigits;
     // The room of a text that is one line at its own size.
     if (natural && offered && natural->lines.size() == 1 && !natural->partial) {
         r.offeredWidth = *offered;

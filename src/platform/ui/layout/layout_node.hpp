@@ -109,6 +109,7 @@ struct TextRecord {
     std::optional<double> offeredWidth;
     std::optional<double> room;
     double widthError = 0;
+    bool mostlyDigits = false;  // the error is the one of the design's digits
 };
 
 struct NameRecord {

@@ -93,8 +93,8 @@ void fitLineBox(TextLayout& layout, MetricsProfile::LineBox box, double size) {
     layout.lineHeight = height;
 }
 
-// What the profile says a text's width may be off by: the digits' figure when digits are most of it.
-double widthError(const MetricsProfile& profile, Font::Design design, std::string_view text) {
+// Whether digits are most of a text, whose width is then as uncertain as the digits'.
+bool mostlyDigits(std::string_view text) {
     std::size_t digits = 0, others = 0;
     for (char c : text) {
         if (isAsciiDigit(c)) {
@@ -103,8 +103,7 @@ double widthError(const MetricsProfile& profile, Font::Design design, std::strin
             ++others;
         }
     }
-    const MetricsProfile::WidthError error = profile.widthError(design);
-    return digits > others ? error.digits : error.letters;
+    return digits > others;
 }
 
 // The characters of a UTF-8 text.
@@ -554,7 +553,9 @@ TextLayout TextEngine::runDrawable(std::string_view text, const TextStyle& style
     result.face = face.fileName;
     if (const MetricsProfile* profile = library_->profile()) {
         fitLineBox(result, profile->lineBox(style.font.design), style.font.size * result.scale);
-        result.widthError = widthError(*profile, style.font.design, text);
+        result.mostlyDigits = mostlyDigits(text);
+        const MetricsProfile::WidthError error = profile->widthError(style.font.design);
+        result.widthError = result.mostlyDigits ? error.digits : error.letters;
     }
     return result;
 }

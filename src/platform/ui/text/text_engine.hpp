@@ -54,6 +54,7 @@ struct TextLayout {
     std::string_view face{};       // the file name of the design's face it was laid out in (the library's)
     // How far its width may be from the phone's, as a fraction (0: laid out in the phone's own faces).
     double widthError = 0;
+    bool mostlyDigits = false;  // so the error is the one of the design's digits
 
     bool shrank() const { return scale < 1; }
 };
