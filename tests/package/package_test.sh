@@ -23,7 +23,9 @@ dpkg-deb -x "$deb" "$work/root"
 program="$work/root/usr/bin/velmoria-live"
 for file in usr/bin/velmoria-live usr/lib/velmoria-live/velmoria-live-serve.so usr/lib/velmoria-live/velmoria-live-pango.so usr/share/velmoria-live/Info.json usr/share/man/man1/velmoria-live.1.gz \
   usr/share/bash-completion/completions/velmoria-live usr/share/doc/velmoria-live/copyright \
-  usr/share/doc/velmoria-live/fonts/nunito/LICENSE; do
+  usr/share/doc/velmoria-live/fonts/nunito/LICENSE usr/share/doc/velmoria-live/changelog.Debian.gz \
+  usr/share/doc/velmoria-live/README.md usr/share/doc/velmoria-live/replay.md usr/share/doc/velmoria-live/layout.md \
+  usr/share/doc/velmoria-live/examples/README.md usr/share/doc/velmoria-live/examples/race-and-quest/state.json; do
   [ -f "$work/root/$file" ] || fail "$file missing from the package"
 done
 
@@ -88,22 +90,71 @@ grep -q "$module" "$work/module.err" || fail "missing text module: message does 
 [ ! -e "$work/c" ] || fail "missing text module: output was written"
 mv "$work/pango.away" "$module"
 
-# The man page holds every option of every command's --help.
-man=$(gzip -dc "$work/root/usr/share/man/man1/velmoria-live.1.gz" | sed 's/\\-/-/g')
-for command in check render timeline schema replay; do
+# The version is the package's.
+[ "$("$program" --version)" = "velmoria-live $(dpkg-deb -f "$deb" Version | sed 's/-[^-]*$//')" ] ||
+  fail "--version: $("$program" --version), package $(dpkg-deb -f "$deb" Version)"
+
+# The man page: the sections of a Debian tool's page, a description of each command (not its usage
+# text), every option of every command's --help, and only installed files under SEE ALSO.
+roff=$(gzip -dc "$work/root/usr/share/man/man1/velmoria-live.1.gz")
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" ENVIRONMENT FILES EXAMPLES "SEE ALSO"; do
+  grep -qx "\.SH $section" <<<"$roff" || fail "man page lacks the section $section"
+done
+page=$(MANWIDTH=80 man --warnings -l "$work/root/usr/share/man/man1/velmoria-live.1.gz" 2>"$work/man.err")
+[ ! -s "$work/man.err" ] || fail "man reports: $(cat "$work/man.err")"
+description=$(sed -n '/^DESCRIPTION/,/^OPTIONS/p' <<<"$page")
+[[ "$description" != *usage:* ]] || fail "the man page's DESCRIPTION holds a usage text"
+man=$(sed 's/\\-/-/g' <<<"$roff")
+for command in check render timeline schema replay serve; do
+  grep -qx "\.SS $command" <<<"$roff" || fail "man page does not describe $command"
   for option in $("$program" "$command" --help | grep -oE -- '--[a-z][a-z0-9-]*' | sort -u); do
     [[ "$man" == *"$option"* ]] || fail "man page lacks $command's $option"
   done
 done
+for file in $(sed -n '/^SEE ALSO/,/^velmoria-live [0-9]/p' <<<"$page" | grep -oE '/usr/[^ ]+'); do
+  [ -e "$work/root$file" ] || fail "man page's SEE ALSO names $file, which the package lacks"
+done
+# The examples the page shows work on the installed examples.
+cp -r "$work/root/usr/share/doc/velmoria-live/examples" "$work/elsewhere/examples"
+"$program" check examples/race-and-quest >/dev/null || fail "installed examples: check examples/race-and-quest failed"
+rm -rf "$work/elsewhere/examples"
 
-# Bash completion offers the commands and a command's options.
+# Bash completion offers the commands, a command's options, and an option's allowed values in place of
+# file names.
 complete_words() {
-  bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _velmoria_live; printf "%s\n" "${COMPREPLY[@]}"' \
-    _ "$work/root/usr/share/bash-completion/completions/velmoria-live" "$@"
+  bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _velmoria_live; [ "${#COMPREPLY[@]}" -eq 0 ] || printf "%s\n" "${COMPREPLY[@]}"' \
+    _ "$work/root/usr/share/bash-completion/completions/velmoria-live" "$@" | sort | tr '\n' ' '
 }
-[ "$(complete_words velmoria-live ren)" = render ] || fail "completion of 'ren'"
-[ "$(complete_words velmoria-live render --sca)" = --scale ] || fail "completion of 'render --sca'"
-[ "$(complete_words velmoria-live schema content)" = content-state ] || fail "completion of 'schema content'"
+while IFS='|' read -r words expected; do
+  # shellcheck disable=SC2086
+  got=$(complete_words velmoria-live $words '')
+  [ "$got" = "$expected" ] || fail "completion of 'velmoria-live $words': '$got', expected '$expected'"
+done <<'CASES'
+|--help --version check render replay schema serve timeline 
+render --device|iphone-6.1 iphone-6.7 
+timeline --device|iphone-6.1 iphone-6.7 
+render --scale|1 2 3 
+replay --scale|1 2 3 
+render --layout-direction|ltr rtl 
+render --format|png svg 
+check --format|github text 
+render --device =|iphone-6.1 iphone-6.7 
+render --now|
+check --id|
+schema|attributes companions content-state push 
+CASES
+[ "$(complete_words velmoria-live ren)" = "render " ] || fail "completion of 'ren'"
+[ "$(complete_words velmoria-live render --sca)" = "--scale " ] || fail "completion of 'render --sca'"
+[ "$(complete_words velmoria-live render --device iphone-6.7)" = "iphone-6.7 " ] || fail "completion of 'render --device iphone-6.7'"
+if [ -f /usr/share/zoneinfo/Europe/Berlin ]; then
+  [ "$(complete_words velmoria-live render --time-zone Europe/Berl)" = "Europe/Berlin " ] || fail "completion of 'render --time-zone Europe/Berl'"
+fi
+
+# lintian finds no error in the package (its warnings are weighed in the README).
+if command -v lintian >/dev/null; then
+  lintian "$deb" >"$work/lintian.txt" 2>&1 || true
+  ! grep -q '^E:' "$work/lintian.txt" || fail "lintian: $(grep '^E:' "$work/lintian.txt")"
+fi
 
 # A missing resource is one error naming its path, and the program stops.
 mv "$work/root/usr/share/velmoria-live/fonts" "$work/fonts.away"
