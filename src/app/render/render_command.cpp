@@ -17,6 +17,7 @@
 #include "app/output/output_plan.hpp"
 #include "app/output/staged_folder.hpp"
 #include "app/rendering/batch_runner.hpp"
+#include "app/rendering/presentation_warnings.hpp"
 #include "app/reports/compare_report.hpp"
 #include "app/reports/github_annotation.hpp"
 #include "app/reports/image_comparison.hpp"
@@ -72,7 +73,8 @@ constexpr const char* kUsage =
     "  --github                also print each refusal, warning and lint of a payload as a GitHub Actions\n"
     "                          annotation (::error file=...,line=...,col=...::message)\n"
     "  --id, --app-groups, --bundle-info   as for check\n"
-    "  --json                  one JSON line per activity instead of text\n"
+    "  --json                  one JSON line per activity instead of text, its warnings whole\n"
+    "  --quiet                 print only failures and the summary, not each activity and its warnings\n"
     "\n"
     "Several folders render in parallel on all cores. On SIGINT or SIGTERM no further activity starts;\n"
     "those drawing finish, and a summary says how many were not started.\n"
@@ -95,7 +97,7 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
     auto options = kActivityOptions;
     options.insert(kRenderOptions.begin(), kRenderOptions.end());
     options.insert({"--out", "--compare", "--tolerance", "--report", "--junit"});
-    Arguments arguments(options, {kExampleFlag, "--json", "--help", "--update", "--strict", "--github"});
+    Arguments arguments(options, {kExampleFlag, "--json", "--help", "--update", "--strict", "--github", "--quiet"});
     auto usage = [](const std::string& problem) {
         std::cerr << "velmoria-live render: " << problem << "\n";
         return 2;
@@ -115,6 +117,8 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
     if ((update || arguments.value("--tolerance")) && !compare)
         return usage("--update and --tolerance go with --compare");
     bool asJson = arguments.has("--json");
+    const bool quiet = arguments.has("--quiet");
+    if (asJson && quiet) return usage("--quiet goes with text output, not --json");
     for (const char* option : {"--out", "--compare"}) {
         if (auto value = arguments.value(option); value && value->empty())
             return usage(std::string(option) + ": give a folder");
@@ -288,7 +292,6 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
     // runBatch calls this one job at a time, so printing and the counters need no lock of their own.
     auto report = [&](std::size_t i) {
         ++finished;
-        progress.advance();
         const Outcome& o = outcomes[i];
         const PayloadReport& payload = o.render.payload;
         std::vector<InputError> verdict;
@@ -337,10 +340,11 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
                 verdict.begin() + static_cast<std::ptrdiff_t>(o.render.errors.size()),
                 verdict.begin() + static_cast<std::ptrdiff_t>(o.render.errors.size() + refusals));
             writeErrors(w, refused, "refusals");
-            w.member("warnings", static_cast<std::int64_t>(o.render.warnings))
+            w.member("warningCount", static_cast<std::int64_t>(o.render.warnings))
                 .member("nearLimit", static_cast<std::int64_t>(o.render.notes))
-                .member("lints", static_cast<std::int64_t>(payload.lints.size()))
-                .member("differences", o.differences);
+                .member("lints", static_cast<std::int64_t>(payload.lints.size()));
+            writePresentationWarnings(w, presentationWarnings(o.render));
+            w.member("differences", o.differences);
             w.endObject();
             std::cout << w.str() << "\n";
             return;
@@ -348,6 +352,7 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
         // An activity that had to take another name says where it came from.
         std::string label = printable(o.render.name);
         if (o.render.name != source.name) label += " (" + printable(input) + ")";
+        if (quiet && !bad) return;
         if (!o.render.errors.empty()) {
             for (const auto& e : o.render.errors)
                 std::cout << (github ? githubAnnotation(e) : printable(e.describe())) << "\n";
@@ -373,14 +378,29 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
                 for (const auto& f : payload.lints)
                     std::cout << githubAnnotation(asInputError(f), strict ? "error" : "notice") << "\n";
             }
+            if (!quiet) {
+                for (const auto& group : presentationWarnings(o.render)) {
+                    // The payload's warnings and lints were annotations already.
+                    if (github && group.presentation == "payload") continue;
+                    std::cout << "  " << group.presentation;
+                    if (!group.region.empty()) std::cout << ", " << group.region << " region";
+                    std::cout << "\n";
+                    for (const auto& w : group.warnings) std::cout << "    " << warningLine(w) << "\n";
+                    for (const auto& w : group.notes) std::cout << "    note: " << warningLine(w) << "\n";
+                    for (const auto& w : group.lints) std::cout << "    lint: " << warningLine(w) << "\n";
+                }
+            }
         }
         for (const auto& d : o.differences) std::cout << "  " << d << "\n";
     };
     auto done = [&](std::size_t i) {
         if (refused) return;
+        // The bar leaves the line before a result is printed on it, and comes back below it.
+        progress.clear();
         report(i);
         // Each result as it comes, whole, even into a pipe.
         std::cout.flush();
+        progress.advance();
     };
     const Interruption interruption;
     runBatch(sources->size(), usableCores(), job, done, [&] { return refused || Interruption::requested(); });
@@ -400,7 +420,7 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
         (asJson ? std::cerr : std::cout) << summary << std::endl;
         return Interruption::exitStatus();
     }
-    if (!asJson && (many || failed)) {
+    if (!asJson && (many || failed || quiet)) {
         std::cout << "rendered " << sources->size() - failed << ", failed " << failed << ", warnings "
                   << warnings << "\n";
     }

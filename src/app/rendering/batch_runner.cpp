@@ -112,10 +112,19 @@ void ProgressBar::advance() {
     bar.resize(width, '.');
     std::fprintf(stderr, "\r[%s] %zu/%zu", bar.c_str(), done_, total_);
     std::fflush(stderr);
+    drawn_ = true;
+}
+
+void ProgressBar::clear() {
+    if (!drawn_) return;
+    // Back to the line's start, and erase to its end.
+    std::fprintf(stderr, "\r\033[K");
+    std::fflush(stderr);
+    drawn_ = false;
 }
 
 void ProgressBar::finish() {
-    if (enabled_) std::fprintf(stderr, "\r%*s\r", 50, "");
+    clear();
 }
 
 }  // namespace velmoria::app

@@ -27,12 +27,16 @@ class ProgressBar {
   public:
     ProgressBar(std::size_t total, bool enabled);
     void advance();
+    // Takes the bar off the terminal's line, so that the next line printed starts clean; the next
+    // advance() draws it again.
+    void clear();
     void finish();
 
   private:
     std::size_t total_;
     std::size_t done_ = 0;
     bool enabled_;
+    bool drawn_ = false;
 };
 
 }  // namespace velmoria::app

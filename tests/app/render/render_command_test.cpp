@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -157,6 +158,107 @@ TEST_F(RenderCommand, ReportsContentCutOffByThePresentation) {
     EXPECT_NE(run.output.find("race-quest-monthly: "), std::string::npos);
     EXPECT_NE(run.output.find("(6 images, 1 warning)"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("rendered 2, failed 0, warnings 1"), std::string::npos) << run.output;
+}
+
+TEST_F(RenderCommand, ListsEachWarningUnderItsPresentation) {
+    const std::string args =
+        "render examples/rank-push-companions examples/race-quest-monthly examples/rank-push-scope-mismatch "
+        "--scale 1 --out '" +
+        out_.string() + "'";
+    auto run = runProgram(args);
+    ASSERT_EQ(run.status, 0) << run.output;
+    // Each activity's warnings, notes and lints as presentations.json gives them: under the presentation,
+    // one line each, the warnings first.
+    for (const char* name : {"rank-push-companions", "race-quest-monthly", "rank-push-scope-mismatch"}) {
+        auto doc = json::Document::parse(slurp(out_ / name / "presentations.json"));
+        ASSERT_TRUE(doc.ok());
+        auto root = doc.value().root();
+        std::string expected;
+        std::map<std::string, std::size_t> count;
+        auto section = [&](const std::string& heading, const json::Value& part,
+                           std::initializer_list<const char*> lists) {
+            std::string lines;
+            for (const std::string list : lists) {
+                const std::string mark = list == "notes" ? "note: " : list == "lints" ? "lint: " : "";
+                part.member(list)->forEachElement([&](std::size_t, const json::Value& w) {
+                    lines += "    " + mark + std::string(w.member("kind")->string());
+                    if (auto text = w.member("text"); text && !text->string().empty())
+                        lines += " \"" + std::string(text->string()) + "\"";
+                    lines += ": " + std::string(w.member("detail")->string()) + "\n";
+                    ++count[list];
+                });
+            }
+            if (!lines.empty()) expected += "  " + heading + "\n" + lines;
+        };
+        section("payload", *root.member("payload"), {"warnings", "lints"});
+        section("lock-screen", *root.member("lockScreen"), {"warnings", "notes"});
+        auto island = *root.member("dynamicIsland");
+        section("island-compact-leading", *island.member("compactLeading"), {"warnings", "notes"});
+        section("island-compact-trailing", *island.member("compactTrailing"), {"warnings", "notes"});
+        section("island-minimal", *island.member("minimal"), {"warnings", "notes"});
+        for (const char* region : {"leading", "trailing", "center", "bottom"}) {
+            if (auto part = island.member("expanded")->member(region))
+                section(std::string("island-expanded, ") + region + " region", *part, {"warnings", "notes"});
+        }
+        ASSERT_FALSE(count.empty()) << name;
+        auto counted = [&](const char* list, const char* one, const char* many) {
+            std::size_t n = count[list];
+            return n == 0 ? std::string() : ", " + std::to_string(n) + (n == 1 ? one : many);
+        };
+        std::string head = std::string(name) + ": " + (out_ / name).string() + " (6 images" +
+                           counted("warnings", " warning", " warnings") +
+                           counted("notes", " near limit", " near limit") +
+                           counted("lints", " lint", " lints") + ")\n";
+        EXPECT_NE(run.output.find(head + expected), std::string::npos) << head + expected << "\nin\n"
+                                                                       << run.output;
+    }
+
+    // --quiet keeps the summary; --json gives each warning and note whole, with its presentation.
+    auto quiet = runProgram(args + " --quiet");
+    EXPECT_EQ(quiet.output, "rendered 3, failed 0, warnings 2\n");
+    auto asJson = runProgram("render examples/rank-push-companions --scale 1 --json --out '" +
+                             (out_ / "json").string() + "'");
+    auto doc = json::Document::parse(asJson.output);
+    ASSERT_TRUE(doc.ok()) << asJson.output;
+    auto root = doc.value().root();
+    EXPECT_EQ(root.member("warningCount")->numberToken(), "1");
+    EXPECT_EQ(root.member("nearLimit")->numberToken(), "2");
+    EXPECT_EQ(root.member("lints")->numberToken(), "0");
+    std::vector<std::string> seen;
+    for (const char* list : {"warnings", "notes"}) {
+        root.member(list)->forEachElement([&](std::size_t, const json::Value& w) {
+            auto region = w.member("region");
+            auto frame = w.member("frame");
+            seen.push_back(std::string(list) + ":" + std::string(w.member("presentation")->string()) + "/" +
+                           (region ? std::string(region->string()) : "") + "/" +
+                           std::string(w.member("kind")->string()) + "/" +
+                           (frame ? std::to_string(frame->size()) : std::string(w.member("text")->string())));
+        });
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"warnings:island-expanded/bottom/cutOff/4",
+                                              "notes:island-compact-trailing//nearLimit/1:05:09",
+                                              "notes:island-minimal//nearLimit/1:05:09"}));
+}
+
+TEST_F(RenderCommand, TheProgressBarLeavesTheLineBeforeAResultIsPrinted) {
+    // script(1) gives the program a terminal; what it drew there comes back with its control characters.
+    auto log = out_ / "terminal.log";
+    std::filesystem::create_directories(out_);
+    std::string command =
+        "script -qec \"'" + std::string(VELMORIA_LIVE_BINARY) +
+        "' render examples/race-alone examples/monthly-main examples/all-ended --scale 1 --out '" +
+        (out_ / "o").string() + "'\" '" + log.string() + "' >/dev/null";
+    ASSERT_EQ(std::system(("cd '" + std::string(VELMORIA_SOURCE_DIR) + "' && " + command).c_str()), 0);
+    std::string drawn = slurp(log);
+    // After each bar ("\r[###...] n/3") the line is erased ("\r\x1b[K") before anything else is written.
+    std::size_t bars = 0;
+    for (std::size_t at = drawn.find("\r["); at != std::string::npos; at = drawn.find("\r[", at + 1)) {
+        ++bars;
+        auto end = drawn.find("/3", at);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_EQ(drawn.compare(end + 2, 4, "\r\x1b[K"), 0) << drawn.substr(at, 80);
+    }
+    EXPECT_EQ(bars, 3u) << drawn;
 }
 
 TEST_F(RenderCommand, NothingWrittenForBadInputAndNoLockScreenWhenNothingIsSelected) {
@@ -439,7 +541,9 @@ TEST_F(RenderCommand, ASignalMidBatchStopsCleanlyAndLosesNoLine) {
         EXPECT_EQ(output.back(), '\n');
         std::vector<std::string> lines;
         std::istringstream in(output);
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        // An activity's line, without the warnings listed under it.
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("  ", 0) != 0) lines.push_back(line);
         std::string summary = lines.back();
         lines.pop_back();
         std::string prefix =
