@@ -76,7 +76,9 @@ bool ourFileName(const std::string& name) {
         std::size_t n = std::strlen(tail);
         return name.size() > n && name.compare(name.size() - n, n, tail) == 0;
     };
-    return name == "presentations.json" || name == kOutputMarker || endsWith(".png") || endsWith(".svg");
+    // golden.json: what render --update keeps beside the images it rewrote.
+    return name == "presentations.json" || name == "golden.json" || name == kOutputMarker ||
+           endsWith(".png") || endsWith(".svg");
 }
 
 // Our marker, with the text we write: a file of the user's that happens to bear the name (a

@@ -20,6 +20,7 @@
 #include "app/rendering/presentation_warnings.hpp"
 #include "app/reports/compare_report.hpp"
 #include "app/reports/github_annotation.hpp"
+#include "app/reports/golden_manifest.hpp"
 #include "app/reports/image_comparison.hpp"
 #include "app/reports/junit_report.hpp"
 
@@ -62,7 +63,9 @@ constexpr const char* kUsage =
     "                          image that differs; exit 1 on any difference; --out may not be, hold or lie\n"
     "                          inside DIR/<activity>/ (only --update rewrites the earlier images)\n"
     "  --tolerance N           per-channel difference allowed by --compare (0 to 255, default 0)\n"
-    "  --update                with --compare: rewrite DIR/<activity>/ with the new images\n"
+    "  --update                with --compare: rewrite DIR/<activity>/ with the new images and golden.json,\n"
+    "                          the settings, program version and faces they were drawn with; a later\n"
+    "                          --compare names the settings that differ from them before any pixel count\n"
     "  --report FILE.html      with --compare: one self-contained HTML page (images inline), the differing\n"
     "                          first: for each presentation that differs the earlier image, the new one\n"
     "                          and the diff side by side, with the differing pixel count and the warnings\n"
@@ -88,6 +91,9 @@ struct Outcome {
     std::string outDir;
     std::string writeError;
     std::vector<std::string> differences;
+    // The goldens were drawn with other settings (one line each), or by another version or faces.
+    std::vector<std::string> settingsDiffer, toolDiffers;
+    std::string rewrote;  // with --update: the golden folder written
     std::size_t images = 0;
 };
 
@@ -218,6 +224,12 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
         std::vector<RenderedFile> diffs;
         if (planned.golden) {
             const std::filesystem::path& golden = *planned.golden;
+            const GoldenManifest manifest = goldenManifest(o.render, settings.format);
+            if (auto earlier = readGoldenManifest(golden)) {
+                o.settingsDiffer = settingsDifferences(*earlier, manifest);
+                o.toolDiffers = toolDifferences(*earlier, manifest);
+                c.settingsDiffer = o.settingsDiffer;
+            }
             auto warnings = warningsByImage(o.render);
             auto warningsOf = [&](const std::string& image) {
                 for (auto& [name, list] : warnings)
@@ -250,19 +262,31 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
                 auto result = comparePngImages(earlier, file.bytes, tolerance);
                 if (result.same) continue;
                 image.differingPixels = result.differingPixels;
+                std::string diffNote;
                 if (!result.diffPng.empty()) {
-                    diffs.push_back(
-                        {file.name.substr(0, file.name.rfind('.')) + ".diff.png", result.diffPng});
+                    std::string diffName = file.name.substr(0, file.name.rfind('.')) + ".diff.png";
+                    diffs.push_back({diffName, result.diffPng});
+                    if (!update) {
+                        image.diffImage = (planned.out / diffName).string();
+                        diffNote = "; diff in " + printable(image.diffImage);
+                    }
                 }
                 differs(result.error.empty()
                             ? std::to_string(result.differingPixels) + " pixels differ (by up to " +
-                                  std::to_string(result.largestDifference) + ")"
+                                  std::to_string(result.largestDifference) + ")" + diffNote
                             : result.error,
                         &earlier, result.diffPng);
             }
             if (update) {
-                if (auto error = writeRender(o.render, golden, {}, sweeper.get())) o.writeError = *error;
+                // The manifest goes beside the images, so that the next comparison knows their settings.
+                if (auto error = writeRender(
+                        o.render, golden, {{kGoldenManifestName, encodeManifest(manifest)}}, sweeper.get()))
+                    o.writeError = *error;
+                else
+                    o.rewrote = golden.string();
                 o.differences.clear();
+                o.settingsDiffer.clear();
+                o.toolDiffers.clear();
                 diffs.clear();
             }
         }
@@ -285,7 +309,7 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
             o = Outcome{};
             o.render.name = plan.outputs[i].name;
             o.render.failure = "out of memory while rendering; nothing written for it";
-            compared[i] = ComparedActivity{o.render.name, o.render.failure, {}, {}};
+            compared[i] = ComparedActivity{o.render.name, o.render.failure, {}, {}, {}};
         }
     };
     std::size_t finished = 0;
@@ -344,6 +368,8 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
                 .member("nearLimit", static_cast<std::int64_t>(o.render.notes))
                 .member("lints", static_cast<std::int64_t>(payload.lints.size()));
             writePresentationWarnings(w, presentationWarnings(o.render));
+            w.member("settingsDiffer", o.settingsDiffer);
+            writeNullableString(w, "rewrote", o.rewrote.empty() ? std::nullopt : std::optional(o.rewrote));
             w.member("differences", o.differences);
             w.endObject();
             std::cout << w.str() << "\n";
@@ -367,7 +393,9 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
             if (o.render.notes) std::cout << ", " << o.render.notes << " near limit";
             if (!payload.lints.empty())
                 std::cout << ", " << payload.lints.size() << (payload.lints.size() == 1 ? " lint" : " lints");
-            std::cout << ")\n";
+            std::cout << ")";
+            if (!o.rewrote.empty()) std::cout << "; rewrote " << printable(o.rewrote);
+            std::cout << "\n";
             for (const auto& f : payload.refusals) {
                 InputError e = asInputError(f);
                 std::cout << (github ? githubAnnotation(e) : "  refused: " + printable(e.describe())) << "\n";
@@ -390,6 +418,12 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
                     for (const auto& w : group.lints) std::cout << "    lint: " << warningLine(w) << "\n";
                 }
             }
+        }
+        // Why the images may differ comes before how much they do.
+        for (const auto& d : o.settingsDiffer)
+            std::cout << "  drawn with other settings than the goldens: " << printable(d) << "\n";
+        if (!o.differences.empty()) {
+            for (const auto& d : o.toolDiffers) std::cout << "  note: " << printable(d) << "\n";
         }
         for (const auto& d : o.differences) std::cout << "  " << d << "\n";
     };
@@ -424,14 +458,24 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
         std::cout << "rendered " << sources->size() - failed << ", failed " << failed << ", warnings "
                   << warnings << "\n";
     }
-    auto writeReport = [&](const std::optional<std::string>& file, const std::string& bytes) {
+    auto writeReport = [&](const std::optional<std::string>& file, const char* kind,
+                           const std::string& bytes) {
         if (!file) return;
         if (auto error = writeReportFile(*file, bytes)) {
             std::cerr << "velmoria-live render: " << printable(*error) << "\n";
             status = 1;
+            return;
+        }
+        // Said where it went, as a line of the output itself.
+        if (asJson) {
+            json::Writer w;
+            w.beginObject().member("report", *file).member("kind", kind).endObject();
+            std::cout << w.str() << "\n";
+        } else {
+            std::cout << kind << " report: " << printable(*file) << "\n";
         }
     };
-    writeReport(reportFile,
+    writeReport(reportFile, "html",
                 reportFile ? htmlReport(compared, *compare, settings.format == ImageFormat::svg) : "");
     if (junitFile) {
         std::vector<JUnitCase> cases = verdictCases;
@@ -446,7 +490,7 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
                 cases.push_back(c);
             }
         }
-        writeReport(junitFile,
+        writeReport(junitFile, "junit",
                     junitXml(compare ? "velmoria-live render --compare" : "velmoria-live render", cases));
     }
     return status;

@@ -156,6 +156,9 @@ std::vector<JUnitCase> junitCases(const std::vector<ComparedActivity>& activitie
             JUnitCase c{a.name, i.name, std::nullopt, ""};
             if (!i.problem.empty()) {
                 c.failure = i.problem;
+                for (const auto& d : a.settingsDiffer)
+                    c.details += "drawn with other settings than the goldens: " + d + "\n";
+                if (!i.diffImage.empty()) c.details += "diff image: " + i.diffImage + "\n";
                 for (const auto& w : i.warnings) c.details += "warning: " + w + "\n";
             }
             cases.push_back(std::move(c));

@@ -18,6 +18,7 @@ struct ComparedImage {
     // Kept only when it differs: the earlier image, the new one and the diff (PNG only).
     std::string reference, current, diff;
     std::vector<std::string> warnings;  // of this presentation
+    std::string diffImage;              // where its .diff.png was written, if one was
 };
 
 // One activity of a render --compare run.
@@ -26,6 +27,8 @@ struct ComparedActivity {
     std::string failure;  // it could not be drawn or written: why
     std::vector<ComparedImage> images;
     std::vector<std::string> warnings;  // of the payload as a whole
+    // The settings the earlier images were drawn with that differ from this run's, one line each.
+    std::vector<std::string> settingsDiffer;
 
     bool differs() const;
 };

@@ -344,6 +344,62 @@ InProcessRun renderInProcess(const widget::ActivityHost& host, const std::vector
     return {status, ::testing::internal::GetCapturedStdout()};
 }
 
+TEST_F(RenderCommand, GoldensRememberTheirSettingsAndEveryWrittenFileIsNamed) {
+    auto golden = out_ / "golden";
+    auto base = "render examples/race-alone --scale 1 --out '" + (out_ / "new").string() + "' --compare '" +
+                golden.string() + "'";
+    auto updated = runProgram(base + " --locale de_DE --update");
+    ASSERT_EQ(updated.status, 0) << updated.output;
+    EXPECT_NE(updated.output.find("; rewrote " + (golden / "race-alone").string() + "\n"), std::string::npos)
+        << updated.output;
+    // The manifest holds what the run was given, and the program's version.
+    auto manifest = json::Document::parse(slurp(golden / "race-alone" / "golden.json"));
+    ASSERT_TRUE(manifest.ok());
+    auto root = manifest.value().root();
+    EXPECT_EQ(root.member("version")->string(), VELMORIA_VERSION);
+    struct Setting {
+        const char* name;
+        const char* value;
+    };
+    // examples/race-alone/activity.json's now; the rest as given or by default.
+    for (const auto& [name, value] : std::vector<Setting>{{"device", "iphone-6.1"},
+                                                          {"scale", "1"},
+                                                          {"locale", "de_DE"},
+                                                          {"timeZone", "UTC"},
+                                                          {"layoutDirection", "ltr"},
+                                                          {"format", "png"},
+                                                          {"now", "2026-12-18T09:00:00Z"}})
+        EXPECT_EQ(root.member("settings")->member(name)->string(), value) << name;
+    EXPECT_TRUE(root.member("fonts")->member("Inter-Regular.otf").has_value());
+    EXPECT_TRUE(root.member("metricsProfile")->isNull());
+
+    // Compared without the locale: the setting is named before any pixel count, and the reports are named.
+    auto report = out_ / "report.html", junit = out_ / "render.xml";
+    auto compared = runProgram(base + " --report '" + report.string() + "' --junit '" + junit.string() + "'");
+    EXPECT_EQ(compared.status, 1);
+    auto setting = compared.output.find(
+        "  drawn with other settings than the goldens: locale: de_DE in the goldens, en_US now\n");
+    auto pixels = compared.output.find("pixels differ");
+    ASSERT_NE(setting, std::string::npos) << compared.output;
+    ASSERT_NE(pixels, std::string::npos) << compared.output;
+    EXPECT_LT(setting, pixels);
+    EXPECT_NE(compared.output.find("html report: " + report.string() + "\n"), std::string::npos);
+    EXPECT_NE(compared.output.find("junit report: " + junit.string() + "\n"), std::string::npos);
+    // Each failure of the JUnit report names its diff image, which is there.
+    std::string xml = slurp(junit);
+    auto diffAt = xml.find("diff image: ");
+    ASSERT_NE(diffAt, std::string::npos) << xml;
+    std::string diffImage = xml.substr(diffAt + 12, xml.find('\n', diffAt) - diffAt - 12);
+    EXPECT_EQ(std::filesystem::path(diffImage).parent_path(), out_ / "new");
+    EXPECT_TRUE(std::filesystem::is_regular_file(diffImage)) << diffImage;
+    EXPECT_NE(xml.find("drawn with other settings than the goldens: locale: de_DE"), std::string::npos);
+
+    // With the same settings, nothing is said of them.
+    auto same = runProgram(base + " --locale de_DE");
+    EXPECT_EQ(same.status, 0) << same.output;
+    EXPECT_EQ(same.output.find("other settings"), std::string::npos) << same.output;
+}
+
 TEST_F(RenderCommand, AnActivityThatRunsOutOfMemoryFailsAloneAndTheBatchGoesOn) {
     StarvedHost host("act-race-alone");
     auto run = renderInProcess(host, {"examples/race-alone", "examples/monthly-main",
