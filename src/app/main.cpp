@@ -8,13 +8,13 @@
 #include "app/check/check_command.hpp"
 #include "app/check/schema_command.hpp"
 #include "app/cli/manual_page.hpp"
+#include "app/cli/option_table.hpp"
 #include "app/render/render_command.hpp"
 #include "app/replay/replay_command.hpp"
 #include "app/serve/serve_command.hpp"
 #include "app/timeline/timeline_command.hpp"
 #include "platform/foundation/resource_location.hpp"
 #include "platform/ui/text/pango_text.hpp"
-#include "platform/widget/device_profile.hpp"
 #include "platform/widget/widget_main.hpp"
 #include "surfaces/velmoria_activity_widget.hpp"
 
@@ -33,20 +33,6 @@ std::optional<int> runCommand(const widget::ActivityHost& host, const std::strin
     if (command == "serve") return runServe(host, args);
     return std::nullopt;
 }
-
-struct CommandEntry {
-    const char* name;
-    const char* summary;
-};
-
-constexpr CommandEntry kCommands[] = {
-    {"check", "decode an activity's payloads, say where they fail, show what it selects"},
-    {"render", "draw the lock screen and every Dynamic Island presentation, with warnings"},
-    {"timeline", "every instant at which the selection changes, with the deep links"},
-    {"schema", "the JSON Schema of the attributes, content state, push or companion file"},
-    {"replay", "a sequence of pushes applied as the phone applies them, event by event"},
-    {"serve", "a live preview in the browser that redraws as the payloads are edited"},
-};
 
 const std::vector<ManualEntry> kEnvironment = {
     {"VELMORIA_RESOURCES",
@@ -87,7 +73,7 @@ std::string usageText() {
         "The Velmoria Live Activity extension, off the phone.\n"
         "\n"
         "commands:\n";
-    for (const auto& c : kCommands) {
+    for (const auto& c : commandTable()) {
         std::string line = std::string("  ") + c.name;
         line.resize(12, ' ');
         text += line + c.summary + "\n";
@@ -100,16 +86,7 @@ std::string usageText() {
     return text + listText(kEnvironment, 24);
 }
 
-// The --help text of one command, as that command prints it.
-std::string helpOf(const widget::ActivityHost& host, const std::string& command) {
-    std::ostringstream captured;
-    auto* previous = std::cout.rdbuf(captured.rdbuf());
-    runCommand(host, command, {"--help"});
-    std::cout.rdbuf(previous);
-    return captured.str();
-}
-
-Manual programManual(const widget::ActivityHost& host) {
+Manual programManual() {
     Manual manual;
     manual.version = VELMORIA_VERSION;
     manual.summary = "check, render, replay and preview the Velmoria Live Activity off the phone";
@@ -128,35 +105,9 @@ Manual programManual(const widget::ActivityHost& host) {
         "No command overwrites or deletes what it did not write: output folders are written whole under a "
         "hidden name and moved into place, and a folder is replaced only when it holds the .velmoria-live "
         "file this program writes."};
-    for (const auto& c : kCommands) {
-        CommandManual command = readHelpText(c.name, c.summary, helpOf(host, c.name));
-        // The values the settings allow, offered by the completion in place of file names.
-        std::vector<std::string> devices;
-        for (const auto& profile : widget::DeviceProfile::all()) devices.push_back(profile.name);
-        const std::string name = c.name;
-        auto valueOf = [&](const std::string& option) -> OptionValue* {
-            auto named = std::find(command.optionNames.begin(), command.optionNames.end(), option);
-            if (named == command.optionNames.end()) return nullptr;
-            for (auto& value : command.values)
-                if (value.option == option) return &value;
-            // Named only in passing ("--device, --scale ... as for render"): a setting like render's.
-            return &command.values.emplace_back(OptionValue{option, OptionValue::Kind::free, {}});
-        };
-        auto words = [&](const std::string& option, std::vector<std::string> list) {
-            if (auto* value = valueOf(option)) {
-                value->kind = OptionValue::Kind::words;
-                value->words = std::move(list);
-            }
-        };
-        words("--device", devices);
-        words("--scale", {"1", "2", "3"});
-        words("--layout-direction", {"ltr", "rtl"});
-        words("--format", name == "check" ? std::vector<std::string>{"text", "github"}
-                                          : std::vector<std::string>{"png", "svg"});
-        if (auto* zone = valueOf("--time-zone")) zone->kind = OptionValue::Kind::timeZone;
-        valueOf("--locale");
-        manual.commands.push_back(std::move(command));
-    }
+    for (const auto& c : commandTable()) manual.commands.push_back(commandManual(c));
+    manual.commonOptions = {{"--help", "print the command's options and exit"},
+                            {"--version", "print the program's version and exit"}};
     manual.exitStatus = {
         {"0", "success"},
         {"1",
@@ -209,7 +160,7 @@ int run(const widget::ActivityHost& host, int argc, char** argv) {
     }
     // What packaging installs: the manual page and the completion, written from the commands' own options.
     if (args[0] == "--manual-page" || args[0] == "--bash-completion") {
-        Manual manual = programManual(host);
+        Manual manual = programManual();
         std::cout << (args[0] == "--manual-page" ? manualPage(manual) : bashCompletion(manual));
         return 0;
     }

@@ -137,7 +137,7 @@ render --scale|1 2 3
 replay --scale|1 2 3 
 render --layout-direction|ltr rtl 
 render --format|png svg 
-check --format|github text 
+timeline --format|png svg 
 render --device =|iphone-6.1 iphone-6.7 
 render --now|
 check --id|

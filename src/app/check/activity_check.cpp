@@ -111,6 +111,7 @@ void writeCheck(json::Writer& w, const ActivityCheck& check) {
     writeNullableString(w, "lockScreenURL", check.lockScreenURL);
     writeNullableString(w, "dynamicIslandURL", check.dynamicIslandURL);
     if (check.ok()) w.member("now", formatTime(check.at)).member("id", check.id);
+    w.member("version", VELMORIA_VERSION);
     w.endObject();
 }
 

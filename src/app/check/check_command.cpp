@@ -19,43 +19,6 @@ namespace velmoria::app {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: velmoria-live check ACTIVITY_DIR... [--now TIME] [--json | --github] [--strict] [--junit FILE]\n"
-    "       velmoria-live check --example [--now TIME] [--json]   (the activity shipped with the program)\n"
-    "       velmoria-live check --attributes FILE (--state FILE | --push FILE) [--id ID] [--now TIME] "
-    "[--json]\n"
-    "       velmoria-live check --push FILE [--now TIME] [--json]   (a start push carries its attributes)\n"
-    "       velmoria-live check --companions FILE [--json]\n"
-    "\n"
-    "Decodes each activity's attributes and content state as the phone would and gives the phone's\n"
-    "verdict: where a file fails to decode (its line and column), and what the phone or APNs would\n"
-    "refuse of a payload that decodes (a content state or push over 4096 bytes, no timestamp, an event\n"
-    "other than start, update and end, a start push that starts nothing). Under the verdict come the\n"
-    "warnings (what the phone may not read as meant) and the lints (what it passes over: unknown\n"
-    "members, times in milliseconds, items never shown and why), then the resolved and selected items\n"
-    "with both deep links.\n"
-    "\n"
-    "  ACTIVITY_DIR...    folders with attributes.json, state.json or push.json, and optionally\n"
-    "                     activity.json ({\"id\": ..., \"now\": ...}) and app-groups/; a push.json whose\n"
-    "                     aps.event is \"start\" needs no attributes.json: its aps.attributes are read\n"
-    "  --now TIME         ISO 8601 with a zone (2026-12-18T09:00:00Z) or seconds since 1970;\n"
-    "                     default: activity.json's now, else the clock\n"
-    "  --id ID            the activity identifier (default: activity.json's id, else the folder's name)\n"
-    "  --app-groups DIR   the application-group containers (default: $VELMORIA_APP_GROUPS, else\n"
-    "                     ACTIVITY_DIR/app-groups)\n"
-    "  --bundle-info FILE the extension's bundle information (default: $VELMORIA_BUNDLE_INFO, else\n"
-    "                     the one shipped with the program)\n"
-    "  --companions FILE  check a companion file on its own\n"
-    "  --strict           warnings and lints fail too\n"
-    "  --json             one JSON line per activity\n"
-    "  --junit FILE.xml   also write the verdicts as JUnit XML (a test case per activity), replacing\n"
-    "                     only a file that velmoria-live wrote\n"
-    "  --github           each failure, warning and lint as a GitHub Actions annotation\n"
-    "                     (::error file=...,line=...,col=...::message), shown on the pull request;\n"
-    "                     --format github is the same\n"
-    "\n"
-    "Exit status: 0 when every activity passes, 1 when one fails (or, with --strict, warns), 2 usage.\n";
-
 void writeKeys(json::Writer& w, const char* name, const std::vector<CheckedItem>& items) {
     w.key(name).beginArray();
     for (const auto& i : items) w.string(i.key);
@@ -80,7 +43,8 @@ struct CheckReport {
     std::vector<InputError> failures;
 };
 
-int checkCompanions(const std::filesystem::path& file, Format format, std::vector<CheckReport>& reports) {
+int checkCompanions(const std::filesystem::path& file, Format format, bool quiet,
+                    std::vector<CheckReport>& reports) {
     bool asJson = format == Format::json;
     std::vector<InputError> errors;
     std::optional<VelmoriaActivityCompanions::Record> record;
@@ -105,8 +69,9 @@ int checkCompanions(const std::filesystem::path& file, Format format, std::vecto
         w.endObject();
         std::cout << w.str() << "\n";
     } else if (errors.empty()) {
-        std::cout << file.string() << ": ok\n  id " << printable(record->id) << "\n";
-        for (const auto& l : checkedItems(record->items))
+        std::cout << file.string() << ": ok\n";
+        if (!quiet) std::cout << "  id " << printable(record->id) << "\n";
+        for (const auto& l : quiet ? std::vector<CheckedItem>{} : checkedItems(record->items))
             std::cout << "  " << l.key << "  " << l.kind << "  ends " << l.ends << "\n";
     } else {
         printErrors(errors, format);
@@ -115,7 +80,8 @@ int checkCompanions(const std::filesystem::path& file, Format format, std::vecto
     return errors.empty() ? 0 : 1;
 }
 
-void printCheck(const ActivityCheck& check, Format format, bool strict) {
+// `quiet`: the verdict alone, without the items.
+void printCheck(const ActivityCheck& check, Format format, bool strict, bool quiet) {
     printErrors(check.errors, format);
     // The phone stops at the first failure of a file; these come after it.
     for (const auto& n : check.notes) {
@@ -134,6 +100,7 @@ void printCheck(const ActivityCheck& check, Format format, bool strict) {
     }
     printErrors(check.warnings, format, strict ? "error" : "warning", "  warning: ");
     printErrors(check.lints, format, strict ? "error" : "notice", "  lint: ");
+    if (quiet) return;
     auto print = [](const char* title, const std::vector<CheckedItem>& items) {
         std::cout << title << (items.empty() ? " none\n" : "\n");
         for (const auto& l : items) {
@@ -152,21 +119,19 @@ void printCheck(const ActivityCheck& check, Format format, bool strict) {
 
 int checkWith(const std::vector<std::string>& args, std::optional<std::string>& junit,
               std::vector<CheckReport>& reports) {
-    auto options = kActivityOptions;
-    options.insert({"--companions", "--format", "--junit"});
-    Arguments arguments(options, {kExampleFlag, "--json", "--github", "--strict", "--help"});
-    if (auto status = readArguments(arguments, args, "check", kUsage)) return *status;
+    Arguments arguments;
+    if (auto status = readArguments("check", args, arguments)) return *status;
     Format format = arguments.has("--json") ? Format::json : Format::text;
-    if (arguments.has("--github")) format = Format::github;
-    if (auto name = arguments.value("--format")) {
-        if (*name != "text" && *name != "github") {
-            std::cerr << "velmoria-live check: --format: give text or github\n";
+    if (arguments.has("--github")) {
+        if (arguments.has("--json")) {
+            std::cerr << "velmoria-live check: --json and GitHub annotations exclude each other: give one\n";
             return 2;
         }
-        if (*name == "github") format = Format::github;
+        format = Format::github;
     }
-    if (arguments.has("--json") && format != Format::json) {
-        std::cerr << "velmoria-live check: --json and GitHub annotations exclude each other: give one\n";
+    const bool quiet = arguments.has("--quiet");
+    if (quiet && format != Format::text) {
+        std::cerr << "velmoria-live check: --quiet goes with text output, not --json or --github\n";
         return 2;
     }
     const bool strict = arguments.has("--strict");
@@ -183,11 +148,11 @@ int checkWith(const std::vector<std::string>& args, std::optional<std::string>& 
             std::cerr << "velmoria-live check: --companions checks a companion file on its own\n";
             return 2;
         }
-        return checkCompanions(*companions, format, reports);
+        return checkCompanions(*companions, format, quiet, reports);
     }
     auto sources = activitySources(arguments, true, problem);
     if (!sources) {
-        std::cerr << "velmoria-live check: " << problem << "\n\n" << kUsage;
+        std::cerr << "velmoria-live check: " << problem << "\n";
         return 2;
     }
 
@@ -208,12 +173,15 @@ int checkWith(const std::vector<std::string>& args, std::optional<std::string>& 
             json::Writer w;
             writeCheck(w, check);
             std::cout << w.str() << "\n";
-        } else {
-            if (sources->size() > 1 && &source != &sources->front()) std::cout << "\n";
-            printCheck(check, format, strict);
+        } else if (!quiet || !passes) {
+            if (sources->size() > 1 && !quiet && &source != &sources->front()) std::cout << "\n";
+            printCheck(check, format, strict, quiet);
         }
     }
-    if (sources->size() > 1 && format != Format::json)
+    if (quiet)
+        std::cout << "checked " << sources->size() << ": " << sources->size() - failed << " ok, " << failed
+                  << " failed\n";
+    else if (sources->size() > 1 && format != Format::json)
         std::cout << "\nchecked " << sources->size() << ": " << sources->size() - failed << " ok, " << failed
                   << " failed\n";
     return failed == 0 ? 0 : 1;

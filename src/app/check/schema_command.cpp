@@ -14,20 +14,6 @@ namespace velmoria::app {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: velmoria-live schema attributes|content-state|push|companions\n"
-    "\n"
-    "Prints the JSON Schema (draft 2020-12) of one document, written from the same member lists\n"
-    "the decoder reads, so a server can validate a payload before it sends it:\n"
-    "\n"
-    "  attributes     the activity's attributes (attributes.json)\n"
-    "  content-state  its content state (state.json)\n"
-    "  push           an APNs payload whose aps.content-state is the state (push.json)\n"
-    "  companions     the companion file monthly-companions.json\n"
-    "\n"
-    "What a schema cannot say is listed in its description.\n"
-    "Exit status: 0 ok, 2 usage.\n";
-
 // What the decoder holds to that JSON Schema cannot express.
 constexpr const char* kCommonRules =
     " Members with other names are ignored. Integers are signed 64-bit; a number written with a "
@@ -69,16 +55,17 @@ std::optional<std::string> payloadSchema(const std::string& document) {
 }
 
 int runSchema(const std::vector<std::string>& args) {
-    Arguments arguments({}, {"--help"});
-    if (auto status = readArguments(arguments, args, "schema", kUsage)) return *status;
+    Arguments arguments;
+    if (auto status = readArguments("schema", args, arguments)) return *status;
     if (arguments.positional().size() != 1) {
-        std::cerr << "velmoria-live schema: give one document\n\n" << kUsage;
+        std::cerr
+            << "velmoria-live schema: give one document: attributes, content-state, push or companions\n";
         return 2;
     }
     auto schema = payloadSchema(arguments.positional().front());
     if (!schema) {
-        std::cerr << "velmoria-live schema: unknown document '" << arguments.positional().front() << "'\n\n"
-                  << kUsage;
+        std::cerr << "velmoria-live schema: unknown document '" << arguments.positional().front()
+                  << "': give attributes, content-state, push or companions\n";
         return 2;
     }
     std::cout << json::pretty(*schema) << "\n";

@@ -11,6 +11,7 @@ namespace velmoria::app {
 // Options of one command: "--name VALUE" (or "--name=VALUE") and "--flag"; the rest positional.
 class Arguments {
   public:
+    Arguments() = default;
     Arguments(std::set<std::string> valueOptions, std::set<std::string> flags)
         : valueOptions_(std::move(valueOptions)), flags_(std::move(flags)) {}
 

@@ -39,16 +39,13 @@ struct Manual {
     std::string summary;
     std::vector<std::string> description;
     std::vector<CommandManual> commands;
+    std::vector<ManualEntry> commonOptions;  // taken by every command
     std::vector<ManualEntry> exitStatus;
     std::vector<ManualEntry> environment;
     std::vector<ManualEntry> files;
     std::vector<ManualEntry> examples;  // what it does, and the command
     std::vector<std::string> seeAlso;
 };
-
-// A command's --help text read into its parts: the usage lines, the paragraphs, the list of options
-// and arguments, the exit status, and which options take what value.
-CommandManual readHelpText(std::string name, std::string summary, const std::string& help);
 
 // The manual page, in man(7) roff.
 std::string manualPage(const Manual& manual);

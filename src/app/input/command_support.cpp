@@ -3,17 +3,28 @@
 #include <iostream>
 
 #include "app/cli/iso_time.hpp"
+#include "app/cli/option_table.hpp"
 
 namespace velmoria::app {
 
-std::optional<int> readArguments(Arguments& arguments, const std::vector<std::string>& args,
-                                 const char* command, const char* usage) {
-    if (auto problem = arguments.parse(args)) {
-        std::cerr << "velmoria-live " << command << ": " << *problem << "\n\n" << usage;
+std::optional<int> readArguments(const char* command, const std::vector<std::string>& args,
+                                 Arguments& arguments) {
+    const CommandText& text = *commandText(command);
+    std::vector<std::string> notes;
+    auto current = currentSpelling(text, args, notes);
+    for (const auto& note : notes) std::cerr << "velmoria-live " << command << ": note: " << note << "\n";
+    arguments = argumentsOf(text);
+    if (auto problem = arguments.parse(current)) {
+        std::cerr << "velmoria-live " << command << ": " << *problem << "\nRun 'velmoria-live " << command
+                  << " --help' for its options.\n";
         return 2;
     }
     if (arguments.has("--help")) {
-        std::cout << usage;
+        std::cout << helpText(text);
+        return 0;
+    }
+    if (arguments.has("--version")) {
+        std::cout << "velmoria-live " << VELMORIA_VERSION << "\n";
         return 0;
     }
     return std::nullopt;

@@ -10,17 +10,14 @@
 
 namespace velmoria::app {
 
-// The options every activity command takes, beside its own.
-inline const std::set<std::string> kActivityOptions = {"--now",  "--id",         "--attributes", "--state",
-                                                       "--push", "--app-groups", "--bundle-info"};
-
 // The flag that names the activity shipped with the program, for every activity command.
 inline constexpr const char* kExampleFlag = "--example";
 
-// Reads a command's arguments: the exit status when the command ends here (2 after a usage error,
-// with the usage on stderr; 0 after printing the usage for --help), else none.
-std::optional<int> readArguments(Arguments& arguments, const std::vector<std::string>& args,
-                                 const char* command, const char* usage);
+// Reads a command's arguments by the option table into `arguments`: the exit status when the command
+// ends here (2 after a usage error, said on stderr; 0 after --help or --version), else none. Old
+// spellings are read as the current ones, each with a note on stderr.
+std::optional<int> readArguments(const char* command, const std::vector<std::string>& args,
+                                 Arguments& arguments);
 
 // The shipped activity with --example, else activity folders from the positional arguments, or one activity
 // from --attributes with

@@ -28,64 +28,6 @@ namespace velmoria::app {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: velmoria-live render ACTIVITY_DIR... [options]\n"
-    "       velmoria-live render --example [options]     (the activity shipped with the program)\n"
-    "       velmoria-live render --attributes FILE (--state FILE | --push FILE) [--id ID] [options]\n"
-    "       velmoria-live render --push FILE [options]   (a start push, which carries its attributes)\n"
-    "\n"
-    "Draws every presentation of each activity as the phone would: lock-screen.png (when the lock\n"
-    "screen shows anything), island-compact.png, island-compact-leading.png, island-compact-trailing.png,\n"
-    "island-minimal.png, island-expanded.png, and presentations.json with every text as drawn, the\n"
-    "accessibility labels, and warnings where text was shrunk or cut, a character has no font that\n"
-    "draws it (missingGlyph), a text held control characters (controlCharacters: they are not drawn),\n"
-    "an image is missing, or a text, image or shape lies partly or wholly outside the presentation's\n"
-    "shape (cutOff: how many points, which edge, the texts and the frame of them all; one warning for\n"
-    "all the elements cut at one place).\n"
-    "\n"
-    "  --now TIME              ISO 8601 with a zone or seconds since 1970 (default: activity.json's now,\n"
-    "                          else the clock)\n"
-    "  --device NAME           iphone-6.1 (default) or iphone-6.7\n"
-    "  --scale N               1, 2 or 3 (default 3)\n"
-    "  --locale ID             the device's locale (default en_US)\n"
-    "  --time-zone TZ          IANA time zone (default UTC)\n"
-    "  --layout-direction D    ltr or rtl (default: the locale's)\n"
-    "  --format F              png (default) or svg\n"
-    "  --fonts DIR             draw with the phone's own fonts from DIR (static SF Pro Text or SF Pro, and\n"
-    "                          SF Pro Rounded files) and their own metrics (default: $VELMORIA_PHONE_FONTS,\n"
-    "                          else the stand-in fonts laid out with the phone's metrics)\n"
-    "  --out DIR               where to write (default ./out/<activity>; with several activities,\n"
-    "                          DIR/<activity>; activities of one folder name go to <activity>,\n"
-    "                          <activity>-2, ...). A folder there is replaced only when this program\n"
-    "                          wrote it (it holds a .velmoria-live file); anything else, and any folder\n"
-    "                          that is or holds an input, is refused before anything is written\n"
-    "  --compare DIR           compare the images with DIR/<activity>/ and write a .diff.png beside each\n"
-    "                          image that differs; exit 1 on any difference; --out may not be, hold or lie\n"
-    "                          inside DIR/<activity>/ (only --update rewrites the earlier images)\n"
-    "  --tolerance N           per-channel difference allowed by --compare (0 to 255, default 0)\n"
-    "  --update                with --compare: rewrite DIR/<activity>/ with the new images and golden.json,\n"
-    "                          the settings, program version and faces they were drawn with; a later\n"
-    "                          --compare names the settings that differ from them before any pixel count\n"
-    "  --report FILE.html      with --compare: one self-contained HTML page (images inline), the differing\n"
-    "                          first: for each presentation that differs the earlier image, the new one\n"
-    "                          and the diff side by side, with the differing pixel count and the warnings\n"
-    "  --junit FILE.xml        JUnit XML: a test case per activity (with --compare, per activity and\n"
-    "                          presentation, and the payload's verdict); --report and --junit replace\n"
-    "                          only a file that velmoria-live wrote, and must be two files\n"
-    "  --strict                an activity with any warning or lint fails\n"
-    "  --github                also print each refusal, warning and lint of a payload as a GitHub Actions\n"
-    "                          annotation (::error file=...,line=...,col=...::message)\n"
-    "  --id, --app-groups, --bundle-info   as for check\n"
-    "  --json                  one JSON line per activity instead of text, its warnings whole\n"
-    "  --quiet                 print only failures and the summary, not each activity and its warnings\n"
-    "\n"
-    "Several folders render in parallel on all cores. On SIGINT or SIGTERM no further activity starts;\n"
-    "those drawing finish, and a summary says how many were not started.\n"
-    "A payload the phone or APNs would refuse (as check says) is drawn all the same, and fails.\n"
-    "Exit status: 0 ok, 1 an input fails or would be refused, a folder is refused, a write fails or an\n"
-    "image differs (or, with --strict, an activity warns), 2 usage, 130 or 143 stopped by SIGINT or "
-    "SIGTERM.\n";
-
 struct Outcome {
     PresentationSet render;
     std::string outDir;
@@ -100,15 +42,12 @@ struct Outcome {
 }  // namespace
 
 int runRender(const widget::ActivityHost& host, const std::vector<std::string>& args) {
-    auto options = kActivityOptions;
-    options.insert(kRenderOptions.begin(), kRenderOptions.end());
-    options.insert({"--out", "--compare", "--tolerance", "--report", "--junit"});
-    Arguments arguments(options, {kExampleFlag, "--json", "--help", "--update", "--strict", "--github", "--quiet"});
+    Arguments arguments;
     auto usage = [](const std::string& problem) {
         std::cerr << "velmoria-live render: " << problem << "\n";
         return 2;
     };
-    if (auto status = readArguments(arguments, args, "render", kUsage)) return *status;
+    if (auto status = readArguments("render", args, arguments)) return *status;
 
     RenderSettings settings;
     std::string problem;
@@ -370,7 +309,7 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
             writePresentationWarnings(w, presentationWarnings(o.render));
             w.member("settingsDiffer", o.settingsDiffer);
             writeNullableString(w, "rewrote", o.rewrote.empty() ? std::nullopt : std::optional(o.rewrote));
-            w.member("differences", o.differences);
+            w.member("differences", o.differences).member("version", VELMORIA_VERSION);
             w.endObject();
             std::cout << w.str() << "\n";
             return;

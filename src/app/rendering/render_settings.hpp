@@ -29,11 +29,8 @@ struct RenderSettings {
     bool reuseMemory = true;
 };
 
-// The options that set RenderSettings, for every command that draws.
-inline const std::set<std::string> kRenderOptions = {
-    "--device", "--scale", "--locale", "--time-zone", "--layout-direction", "--format", "--fonts"};
-
-// Reads --now and kRenderOptions into `settings`; returns the usage error, if any. --fonts (else
+// Reads --now and the drawing settings (--device, --scale, --locale, --time-zone, --layout-direction,
+// --format, --fonts) into `settings`; returns the usage error, if any. --fonts (else
 // $VELMORIA_PHONE_FONTS) chooses the phone's own fonts for the whole process.
 std::optional<std::string> readRenderSettings(const Arguments& arguments, RenderSettings& settings);
 

@@ -23,48 +23,6 @@ namespace velmoria::app {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: velmoria-live replay ACTIVITY_DIR [--pushes FILE.jsonl] [--from TIME] [--to TIME] [--json]\n"
-    "       velmoria-live replay --pushes FILE.jsonl [--attributes FILE --state FILE] [options]\n"
-    "\n"
-    "Applies a sequence of pushes to the activity as the phone applies them, and prints one line per\n"
-    "event: a push arrived, was applied or dropped (and why), the activity started, ended, went stale,\n"
-    "reached its eight-hour limit or was dismissed, and every change of the selection between pushes.\n"
-    "\n"
-    "  ACTIVITY_DIR       a folder with pushes/ (APNs payloads, *.json, arriving at their own\n"
-    "                     aps.timestamp, or at the times of pushes/schedule.json:\n"
-    "                     [{\"file\": \"02-update.json\", \"arrives\": TIME}, ...]); state.json and\n"
-    "                     attributes.json for an activity running from the start (without them it\n"
-    "                     waits for a start push); optionally activity.json and app-groups/\n"
-    "  --pushes FILE      one payload per line, {\"aps\": {...}, \"arrives\": TIME} (default: the folder's\n"
-    "                     pushes/); a line without arrives arrives at its aps.timestamp\n"
-    "  --attributes FILE, --state FILE   the running activity, without a folder\n"
-    "  --from TIME        the start (default: activity.json's now, else the first arrival); --now TIME\n"
-    "                     is the same\n"
-    "  --to TIME          stop there (default: when the activity is dismissed and every push arrived)\n"
-    "  --out DIR          also draw the filmstrip into DIR: filmstrip-lock-screen.png and one sheet per\n"
-    "                     Dynamic Island presentation (a row per frame, labelled with its time and\n"
-    "                     event; past ten frames, a sheet per ten, filmstrip-lock-screen-01.png, -02,\n"
-    "                     ...), each frame's presentations in DIR/01-<time>-<event>/ as render writes\n"
-    "                     them (with frame.json), replay.json, and replay.html, a page that steps\n"
-    "                     through the frames' images beside it; only a DIR this program wrote is\n"
-    "                     replaced, never an input folder\n"
-    "  --device, --scale (default 2), --locale, --time-zone, --layout-direction, --fonts   as for render\n"
-    "  --id, --app-groups, --bundle-info   as for check\n"
-    "  --json             machine-readable output: the events, and the frames with their selection,\n"
-    "                     main item, deep links and warnings\n"
-    "  --strict           a push that is dropped, cannot be read or has no time to arrive at fails\n"
-    "  --junit FILE.xml   also write JUnit XML, a test case per push (failing as --strict fails),\n"
-    "                     replacing only a file that velmoria-live wrote\n"
-    "  --github           also print each dropped push as a GitHub Actions annotation (an error with\n"
-    "                     --strict, else a warning)\n"
-    "\n"
-    "A push that cannot be read is reported with its file and line, and the replay goes on.\n"
-    "TIME is ISO 8601 with a zone (2026-12-18T09:00:00Z) or seconds since 1970.\n"
-    "Exit status: 0 the replay ran, 1 an input fails (attributes, state, schedule), DIR is refused or,\n"
-    "with --strict, a push is dropped,\n"
-    "2 usage, 130 or 143 stopped by SIGINT or SIGTERM while drawing (nothing written).\n";
-
 std::string frameSummary(const ReplayFrame& f, std::size_t index) {
     std::string text = "frame " + std::to_string(index + 1) + ": ";
     if (!f.showsLockScreen()) return text + "nothing shown";
@@ -80,13 +38,13 @@ std::string frameSummary(const ReplayFrame& f, std::size_t index) {
 
 void printText(const std::string& name, const std::string& id, const ReplayResult& result,
                foundation::Date from, const std::vector<InputError>& unplaced,
-               const std::optional<std::filesystem::path>& out) {
+               const std::optional<std::filesystem::path>& out, bool quiet) {
     // Names, ids, file names and event names come from the inputs: printed escaped.
     for (const auto& e : unplaced) std::cout << printable(e.describe()) << " (not replayed)\n";
     std::cout << printable(name) << " (id " << printable(id) << "): " << result.events.size() << " events, "
               << result.frames.size() << (result.frames.size() == 1 ? " frame" : " frames") << " from "
               << formatTime(from) << " to " << formatTime(result.end) << "\n";
-    for (const auto& e : result.events) {
+    for (const auto& e : quiet ? std::vector<ReplayEvent>{} : result.events) {
         char head[64];
         std::snprintf(head, sizeof head, "%s  %-16s ", formatTime(e.at).c_str(), toString(e.kind));
         std::cout << head;
@@ -134,18 +92,14 @@ std::vector<PushVerdict> pushVerdicts(const ReplaySession& session) {
 }  // namespace
 
 int runReplay(const widget::ActivityHost& host, const std::vector<std::string>& args) {
-    std::set<std::string> options = {"--pushes",      "--from",       "--to",    "--now",
-                                     "--id",          "--attributes", "--state", "--app-groups",
-                                     "--bundle-info", "--out",        "--junit"};
-    for (const auto& o : kRenderOptions) {
-        if (o != "--format") options.insert(o);
-    }
-    Arguments arguments(options, {"--json", "--help", "--strict", "--github"});
+    Arguments arguments;
     auto usage = [](const std::string& problem) {
         std::cerr << "velmoria-live replay: " << problem << "\n";
         return 2;
     };
-    if (auto status = readArguments(arguments, args, "replay", kUsage)) return *status;
+    if (auto status = readArguments("replay", args, arguments)) return *status;
+    if (arguments.has("--json") && arguments.has("--quiet"))
+        return usage("--quiet goes with text output, not --json");
     std::optional<foundation::Date> from, to;
     for (auto [name, slot] :
          {std::pair{"--from", &from}, std::pair{"--now", &from}, std::pair{"--to", &to}}) {
@@ -157,7 +111,6 @@ int runReplay(const widget::ActivityHost& host, const std::vector<std::string>& 
     if (arguments.value("--from") && arguments.value("--now"))
         return usage("--now is the same as --from: give one");
     RenderSettings settings;
-    settings.scale = 2;
     if (auto bad = readRenderSettings(arguments, settings)) return usage(*bad);
     std::optional<std::filesystem::path> out;
     if (auto dir = arguments.value("--out")) out = std::filesystem::path(*dir);
@@ -186,7 +139,7 @@ int runReplay(const widget::ActivityHost& host, const std::vector<std::string>& 
                 std::cout << printable(p) << "\n";
         }
         if (opening.status == 2 && !replaySource.folder && !replaySource.pushLines)
-            std::cerr << "\n" << kUsage;
+            std::cerr << "Run 'velmoria-live replay --help' for its options.\n";
         return opening.status;
     }
     const ReplaySession& session = *opening.session;
@@ -228,7 +181,8 @@ int runReplay(const widget::ActivityHost& host, const std::vector<std::string>& 
     if (arguments.has("--json"))
         std::cout << replayJson(session, folders);
     else
-        printText(session.activity.name, session.id, result, session.from, session.unplaced, out);
+        printText(session.activity.name, session.id, result, session.from, session.unplaced, out,
+                  arguments.has("--quiet"));
 
     const bool strict = arguments.has("--strict");
     std::vector<PushVerdict> verdicts = pushVerdicts(session);

@@ -44,7 +44,8 @@ std::string replayJson(const ReplaySession& session, const std::vector<std::stri
         .member("ok", true)
         .member("id", id)
         .member("from", formatTime(from))
-        .member("to", formatTime(result.end));
+        .member("to", formatTime(result.end))
+        .member("version", VELMORIA_VERSION);
     // Pushes that could not be placed in time, as check names failures.
     writeErrors(w, unplaced);
     w.key("events").beginArray();

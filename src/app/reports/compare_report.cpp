@@ -111,6 +111,7 @@ std::string htmlReport(const std::vector<ComparedActivity>& activities, const st
     out += "<title>velmoria-live: compared with " + escapeMarkup(compareDir) + "</title>";
     out += "<style>" + std::string(kStyle) + "</style></head><body>";
     out += "<h1>Rendered against " + escapeMarkup(compareDir) + "</h1>";
+    out += "<p id=\"program\">velmoria-live " VELMORIA_VERSION "</p>";
     out += "<p id=\"summary\"><span class=\"" + std::string(differing ? "bad" : "ok") + "\">" +
            std::to_string(differing) + " of " + std::to_string(activities.size()) +
            " activities differ</span>, " + std::to_string(differingImages) + " of " + std::to_string(images) +

@@ -28,6 +28,8 @@ std::string junitXml(const std::string& name, const std::vector<JUnitCase>& case
         out += "  <testsuite name=\"" + escapeMarkup(suite) + "\" tests=\"" +
                std::to_string(counts[suite].first) + "\" failures=\"" + std::to_string(counts[suite].second) +
                "\" errors=\"0\">\n";
+        out += "    <properties><property name=\"velmoria-live.version\" value=\"" VELMORIA_VERSION
+               "\"/></properties>\n";
         for (const auto& c : cases) {
             if (c.suite != suite) continue;
             out += "    <testcase classname=\"" + escapeMarkup(suite) + "\" name=\"" + escapeMarkup(c.name) +

@@ -21,25 +21,6 @@ namespace velmoria::app {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: velmoria-live serve [ACTIVITY_DIR...] [--host ADDRESS] [--port N] [--open] [--fonts DIR]\n"
-    "\n"
-    "Serves a live preview of the activity folders (without any, the built-in example, read-only):\n"
-    "a page that draws every presentation as render does and redraws as you edit the payloads there\n"
-    "or in your own editor, and saves your edits back into the folder. Prints the page's URL and\n"
-    "runs until interrupted (Ctrl-C or SIGTERM), then stops cleanly.\n"
-    "\n"
-    "  --host ADDRESS   the address to listen on (default 127.0.0.1); anything but loopback lets\n"
-    "                   other machines read and write the served folders\n"
-    "  --port N         the port (default 8111; 0 picks a free one)\n"
-    "  --open           open the page in the desktop's browser (xdg-open)\n"
-    "  --fonts DIR      draw with the phone's own fonts from DIR (static SF Pro Text or SF Pro, and SF Pro\n"
-    "                   Rounded files) and their own metrics (default: $VELMORIA_PHONE_FONTS, else the\n"
-    "                   stand-in fonts laid out with the phone's metrics)\n"
-    "\n"
-    "Only attributes.json, state.json or push.json and activity.json of the served folders are read\n"
-    "and written. Exit status: 0 after a clean stop, 1 when the server cannot start, 2 usage.\n";
-
 bool isLoopback(const std::string& host) {
     return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
 }
@@ -58,8 +39,8 @@ void openInBrowser(const std::string& url) {
 }  // namespace
 
 int runServe(const widget::ActivityHost& host, const std::vector<std::string>& args) {
-    Arguments arguments({"--host", "--port", "--fonts"}, {"--open", "--help"});
-    if (auto status = readArguments(arguments, args, "serve", kUsage)) return *status;
+    Arguments arguments;
+    if (auto status = readArguments("serve", args, arguments)) return *status;
     const std::optional<std::string> fonts = arguments.value("--fonts");
     const char* fontsEnv = std::getenv("VELMORIA_PHONE_FONTS");
     if (fonts || (fontsEnv != nullptr && *fontsEnv != '\0')) {
@@ -81,6 +62,10 @@ int runServe(const widget::ActivityHost& host, const std::vector<std::string>& a
     }
     std::string problem;
     std::optional<std::vector<ServedFolder>> folders;
+    if (arguments.has("--example") && !arguments.positional().empty()) {
+        std::cerr << "velmoria-live serve: --example stands for the activity folders; give no other\n";
+        return 2;
+    }
     if (arguments.positional().empty()) {
         folders = servedFolders({(resourceDirectory() / "example").string()}, problem);
         if (folders) {

@@ -23,41 +23,9 @@
 
 namespace velmoria::app {
 
-namespace {
-
-constexpr const char* kUsage =
-    "usage: velmoria-live timeline (ACTIVITY_DIR | --example) [--from TIME] [--to TIME] [--render [--out "
-    "DIR]] [--json]\n"
-    "       velmoria-live timeline --attributes FILE (--state FILE | --push FILE) [--id ID] ...\n"
-    "\n"
-    "Lists every instant in the window at which the activity's selection changes (an item ends),\n"
-    "with the main item, the others and both deep links at each.\n"
-    "\n"
-    "  --from TIME        start of the window (default: --now, else activity.json's now, else the clock)\n"
-    "  --to TIME          end of the window (default: the last item's end)\n"
-    "  --now TIME         same as --from\n"
-    "  --render           also draw every presentation at each instant, into numbered folders\n"
-    "                     DIR/01-<time>/, DIR/02-<time>/, ... (DIR: --out, default "
-    "./out/<activity>-timeline);\n"
-    "                     --device, --scale, --locale, --time-zone, --layout-direction, --format, --fonts as "
-    "for "
-    "render;\n"
-    "                     an earlier timeline at DIR is replaced whole, and only when this program wrote it\n"
-    "  --id, --app-groups, --bundle-info   as for check\n"
-    "  --json             machine-readable output\n"
-    "\n"
-    "TIME is ISO 8601 with a zone (2026-12-18T09:00:00Z) or seconds since 1970.\n"
-    "Exit status: 0 ok, 1 an input fails or DIR is refused, 2 usage, 130 or 143 stopped by SIGINT or\n"
-    "SIGTERM (nothing written).\n";
-
-}  // namespace
-
 int runTimeline(const widget::ActivityHost& host, const std::vector<std::string>& args) {
-    auto options = kActivityOptions;
-    options.insert(kRenderOptions.begin(), kRenderOptions.end());
-    options.insert({"--from", "--to", "--out"});
-    Arguments arguments(options, {kExampleFlag, "--json", "--help", "--render"});
-    if (auto status = readArguments(arguments, args, "timeline", kUsage)) return *status;
+    Arguments arguments;
+    if (auto status = readArguments("timeline", args, arguments)) return *status;
     std::string problem;
     auto now = nowOption(arguments, problem);
     std::optional<foundation::Date> from, to;
@@ -73,6 +41,11 @@ int runTimeline(const widget::ActivityHost& host, const std::vector<std::string>
         return 2;
     }
     bool asJson = arguments.has("--json");
+    const bool quiet = arguments.has("--quiet");
+    if (asJson && quiet) {
+        std::cerr << "velmoria-live timeline: --quiet goes with text output, not --json\n";
+        return 2;
+    }
     RenderSettings settings;
     if (auto bad = readRenderSettings(arguments, settings)) {
         std::cerr << "velmoria-live timeline: " << *bad << "\n";
@@ -99,7 +72,7 @@ int runTimeline(const widget::ActivityHost& host, const std::vector<std::string>
     if (!outcome.activity) {
         if (asJson) {
             json::Writer w;
-            w.beginObject().member("ok", false);
+            w.beginObject().member("ok", false).member("version", VELMORIA_VERSION);
             writeErrors(w, outcome.errors);
             w.endObject();
             std::cout << w.str() << "\n";
@@ -244,7 +217,8 @@ int runTimeline(const widget::ActivityHost& host, const std::vector<std::string>
             .member("ok", true)
             .member("id", activity.id)
             .member("from", formatTime(start))
-            .member("to", formatTime(end));
+            .member("to", formatTime(end))
+            .member("version", VELMORIA_VERSION);
         head.key("instants").beginArray();
         std::cout << head.str();
         eachInstant([&](const TimelineInstant& instant) {
@@ -266,6 +240,7 @@ int runTimeline(const widget::ActivityHost& host, const std::vector<std::string>
     }
     std::cout << printable(sources->front().name) << ": " << count << (count == 1 ? " instant" : " instants")
               << " from " << formatTime(start) << " to " << formatTime(end) << "\n";
+    if (quiet) return 0;
     std::string line;  // one instant, written at once
     eachInstant([&](const TimelineInstant& instant) {
         line = formatTime(instant.at) + "  main " + mainKey(instant).value_or("none");

@@ -19,7 +19,8 @@ TEST(CheckCommand, ExamplesAsJson) {
         const char* expected;
     } cases[] = {
         {"race-and-quest", 0,
-         R"({"ok":true,"errors":[],"notes":[],"refusals":[],"warnings":[],"lints":[],"resolved":["2:12","3:5"],"selected":["2:12","3:5"],"main":"2:12","lockScreenURL":"velmoria-live-activity://open/card/2","dynamicIslandURL":"velmoria-live-activity://open/dynamic_island/2","now":"2026-12-18T09:00:00Z","id":"act-race-and-quest"})"},
+         R"({"ok":true,"errors":[],"notes":[],"refusals":[],"warnings":[],"lints":[],"resolved":["2:12","3:5"],"selected":["2:12","3:5"],"main":"2:12","lockScreenURL":"velmoria-live-activity://open/card/2","dynamicIslandURL":"velmoria-live-activity://open/dynamic_island/2","now":"2026-12-18T09:00:00Z","id":"act-race-and-quest","version":")" VELMORIA_VERSION
+         R"("})"},
         {"rank-push-companions", 0,
          R"({"ok":true,"errors":[],"notes":[],"refusals":[],"warnings":[],"lints":[],"resolved":["2:12","3:5","4:202612"],"selected":["2:12","3:5","4:202612"],"main":"2:12",)"},
         {"rank-push-scope-mismatch", 0,
@@ -29,7 +30,8 @@ TEST(CheckCommand, ExamplesAsJson) {
         {"all-ended", 0,
          R"x({"ok":true,"errors":[],"notes":[],"refusals":[],"warnings":[],"lints":[{"file":"examples/all-ended/state.json","path":"items[0]","kind":"notShown","message":"2:12 is not shown: it ended at 2026-12-18T09:00:00Z, not after now (2026-12-18T09:00:00Z)","line":3,"column":5},)x"},
         {"decode-failure", 1,
-         R"({"ok":false,"errors":[{"file":"examples/decode-failure/state.json","path":"items[2].monthly.updatedAt","kind":"keyNotFound","message":"No value associated with key \"updatedAt\".","line":23,"column":18}],"notes":[],"refusals":[],"warnings":[],"lints":[],"resolved":[],"selected":[],"main":null,"lockScreenURL":null,"dynamicIslandURL":null})"},
+         R"({"ok":false,"errors":[{"file":"examples/decode-failure/state.json","path":"items[2].monthly.updatedAt","kind":"keyNotFound","message":"No value associated with key \"updatedAt\".","line":23,"column":18}],"notes":[],"refusals":[],"warnings":[],"lints":[],"resolved":[],"selected":[],"main":null,"lockScreenURL":null,"dynamicIslandURL":null,"version":")" VELMORIA_VERSION
+         R"("})"},
     };
     for (const auto& c : cases) {
         auto run = runProgram(std::string("check examples/") + c.folder + " --json");

@@ -45,7 +45,8 @@ TEST(TimelineCommand, ExampleAndUsage) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(
         run.output,
-        R"({"ok":true,"id":"act-race-and-quest","from":"2026-12-18T09:00:00Z","to":"2026-12-18T13:00:00Z","instants":[)"
+        R"({"ok":true,"id":"act-race-and-quest","from":"2026-12-18T09:00:00Z","to":"2026-12-18T13:00:00Z","version":")" VELMORIA_VERSION
+        R"(","instants":[)"
         R"({"at":"2026-12-18T09:00:00Z","main":"2:12","others":["3:5"],"lockScreenURL":"velmoria-live-activity://open/card/2","dynamicIslandURL":"velmoria-live-activity://open/dynamic_island/2"},)"
         R"({"at":"2026-12-18T10:05:09Z","main":"3:5","others":[],"lockScreenURL":"velmoria-live-activity://open/card/3","dynamicIslandURL":"velmoria-live-activity://open/dynamic_island/3"},)"
         R"({"at":"2026-12-18T13:00:00Z","main":null,"others":[],"lockScreenURL":null,"dynamicIslandURL":null}]})"
