@@ -70,16 +70,22 @@ GoldenManifest goldenManifest(const PresentationSet& set, ImageFormat format) {
                   {"layoutDirection", set.layoutDirection},
                   {"format", format == ImageFormat::svg ? "svg" : "png"},
                   {"now", formatTime(set.now)}};
-    if (const auto& library = ui::FontLibrary::shared().library) {
-        for (const auto& face : library->faces()) {
-            std::filesystem::path path(face.path);
-            std::error_code error;
-            auto size = std::filesystem::file_size(path, error);
-            std::string name = path.filename().string();
-            if (!find(m.fonts, name))
-                m.fonts.emplace_back(name, error ? "unreadable" : std::to_string(size) + " bytes");
+    // The faces load once per process, so their list is read once too.
+    static const Pairs fonts = [] {
+        Pairs list;
+        if (const auto& library = ui::FontLibrary::shared().library) {
+            for (const auto& face : library->faces()) {
+                std::filesystem::path path(face.path);
+                std::error_code error;
+                auto size = std::filesystem::file_size(path, error);
+                std::string name = path.filename().string();
+                if (!find(list, name))
+                    list.emplace_back(name, error ? "unreadable" : std::to_string(size) + " bytes");
+            }
         }
-    }
+        return list;
+    }();
+    m.fonts = fonts;
     return m;
 }
 
