@@ -86,6 +86,16 @@ GoldenManifest goldenManifest(const PresentationSet& set, ImageFormat format) {
         return list;
     }();
     m.fonts = fonts;
+    // The stand-ins are laid out with the phone's metrics from a profile; the phone's own fonts with none.
+    static const std::optional<std::string> profile = []() -> std::optional<std::string> {
+        const auto& library = ui::FontLibrary::shared().library;
+        if (!library || !library->profile()) return std::nullopt;
+        std::filesystem::path path(ui::FontLibrary::defaultOptions().profilePath);
+        std::error_code error;
+        auto size = std::filesystem::file_size(path, error);
+        return path.filename().string() + ", " + (error ? "unreadable" : std::to_string(size) + " bytes");
+    }();
+    m.metricsProfile = profile;
     return m;
 }
 

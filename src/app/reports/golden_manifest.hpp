@@ -17,12 +17,13 @@ struct GoldenManifest {
     std::string version;                                        // the program's
     std::vector<std::pair<std::string, std::string>> settings;  // device, scale, locale, ... in that order
     std::vector<std::pair<std::string, std::string>> fonts;     // face file name, its size in bytes
-    std::optional<std::string> metricsProfile;                  // none: the faces' own metrics
+    std::optional<std::string> metricsProfile;  // its file name and size; none: the faces' own
 };
 
 inline constexpr const char* kGoldenManifestName = "golden.json";
 
-// The manifest of a drawn set: its settings as drawn, this program's version and the faces it loaded.
+// The manifest of a drawn set: its settings as drawn, this program's version, the faces it loaded and the
+// metrics profile they were laid out with.
 GoldenManifest goldenManifest(const PresentationSet& set, ImageFormat format);
 
 std::string encodeManifest(const GoldenManifest& manifest);

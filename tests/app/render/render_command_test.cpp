@@ -371,7 +371,11 @@ TEST_F(RenderCommand, GoldensRememberTheirSettingsAndEveryWrittenFileIsNamed) {
                                                           {"now", "2026-12-18T09:00:00Z"}})
         EXPECT_EQ(root.member("settings")->member(name)->string(), value) << name;
     EXPECT_TRUE(root.member("fonts")->member("Inter-Regular.otf").has_value());
-    EXPECT_TRUE(root.member("metricsProfile")->isNull());
+    // The stand-ins are laid out with the shipped profile.
+    const auto profileBytes = std::filesystem::file_size(std::filesystem::path(VELMORIA_SOURCE_DIR) /
+                                                         "src/resources/phone-metrics.json");
+    EXPECT_EQ(root.member("metricsProfile")->string(),
+              "phone-metrics.json, " + std::to_string(profileBytes) + " bytes");
 
     // Compared without the locale: the setting is named before any pixel count, and the reports are named.
     auto report = out_ / "report.html", junit = out_ / "render.xml";
