@@ -143,8 +143,10 @@ Manual programManual() {
         {"Preview the example folders in the browser:", "velmoria-live serve examples/*/ --port 0"},
         {"The JSON Schema of a push, for a server to validate its payloads:",
          "velmoria-live schema push > push.schema.json"}};
-    manual.seeAlso = {"/usr/share/doc/velmoria-live/README.md", "/usr/share/doc/velmoria-live/replay.md",
-                      "/usr/share/doc/velmoria-live/layout.md"};
+    manual.seeAlso = {
+        "/usr/share/doc/velmoria-live/README.md",       "/usr/share/doc/velmoria-live/cli.md",
+        "/usr/share/doc/velmoria-live/replay.md",       "/usr/share/doc/velmoria-live/layout.md",
+        "/usr/share/doc/velmoria-live/text-metrics.md", "/usr/share/doc/velmoria-live/architecture.md"};
     return manual;
 }
 

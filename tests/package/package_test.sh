@@ -25,6 +25,7 @@ for file in usr/bin/velmoria-live usr/lib/velmoria-live/velmoria-live-serve.so u
   usr/share/bash-completion/completions/velmoria-live usr/share/doc/velmoria-live/copyright \
   usr/share/doc/velmoria-live/fonts/nunito/LICENSE usr/share/doc/velmoria-live/changelog.Debian.gz \
   usr/share/doc/velmoria-live/README.md usr/share/doc/velmoria-live/replay.md usr/share/doc/velmoria-live/layout.md \
+  usr/share/doc/velmoria-live/cli.md usr/share/doc/velmoria-live/text-metrics.md usr/share/doc/velmoria-live/architecture.md \
   usr/share/doc/velmoria-live/examples/README.md usr/share/doc/velmoria-live/examples/race-and-quest/state.json; do
   [ -f "$work/root/$file" ] || fail "$file missing from the package"
 done
@@ -110,6 +111,10 @@ for command in check render timeline schema replay serve; do
   for option in $("$program" "$command" --help | grep -oE -- '--[a-z][a-z0-9-]*' | sort -u); do
     [[ "$man" == *"$option"* ]] || fail "man page lacks $command's $option"
   done
+done
+environment=$(sed -n '/^ENVIRONMENT/,/^FILES/p' <<<"$page")
+for variable in $("$program" --help | grep -oE 'VELMORIA_[A-Z_]+' | sort -u); do
+  [[ "$environment" == *"$variable"* ]] || fail "man page's ENVIRONMENT lacks $variable"
 done
 for file in $(sed -n '/^SEE ALSO/,/^velmoria-live [0-9]/p' <<<"$page" | grep -oE '/usr/[^ ]+'); do
   [ -e "$work/root$file" ] || fail "man page's SEE ALSO names $file, which the package lacks"
