@@ -6,12 +6,15 @@
 #include <pixman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // What follows repeats, step by step, what cairo 1.16 does for cairo_show_glyphs on an image surface with
@@ -95,15 +98,9 @@ struct SharedFont;
 struct SharedGlyph;
 
 struct FontEntry {
-    FontKey key{};
-    SharedFont* shared = nullptr;         // its glyphs as every thread sees them
-    cairo_scaled_font_t* font = nullptr;  // face at font matrix = the device scale, identity transform
-    bool usable = false;
+    SharedFont* shared = nullptr;  // its glyphs and its cairo font as every thread sees them
     // The glyphs this thread has met, as the process shares them: found here without the font's lock.
     std::unordered_map<std::uint32_t, const SharedGlyph*> glyphs;
-    ~FontEntry() {
-        if (font != nullptr) cairo_scaled_font_destroy(font);
-    }
 };
 
 // A glyph of a run at its place: the mask's top-left corner on the target.
@@ -114,15 +111,12 @@ struct PlacedMask {
 
 // Everything one thread keeps: the fonts it met. The masks are shared; pixman's glyph cache, which each
 // thread would need its own of (compositing from it moves its glyphs in a list), copied them all again.
+// Forgotten whenever the table has let fonts go (`generation` moved on).
 struct ThreadGlyphs {
-    std::unordered_map<FontKey, std::unique_ptr<FontEntry>, FontKeyHash> fonts;
+    std::uint64_t generation = 0;
+    std::unordered_map<FontKey, FontEntry, FontKeyHash> fonts;
     std::vector<PlacedMask> run;
 };
-
-ThreadGlyphs& threadGlyphs() {
-    thread_local ThreadGlyphs glyphs;
-    return glyphs;
-}
 
 // A glyph as cairo measured and drew it, once for the whole process: cairo keeps one scaled font for all
 // threads behind one lock, and threads that each had their glyphs drawn waited there for one another.
@@ -132,8 +126,11 @@ struct SharedGlyph {
     int width = 0, height = 0, rowBytes = 0;
     std::vector<std::uint32_t> bits;  // its A8 pixels; none when it drew nothing
     // The pixels as a pixman image, validated before any thread sees it, so that compositing from it only
-    // reads it; kept for the process with the glyph.
+    // reads it; kept with the glyph.
     pixman_image_t* image = nullptr;
+    ~SharedGlyph() {
+        if (image != nullptr) pixman_image_unref(image);
+    }
 };
 
 // The glyphs of one face at one scale, for every thread; locked on their own, so that threads drawing in
@@ -141,18 +138,83 @@ struct SharedGlyph {
 struct SharedFont {
     std::mutex mutex;
     std::unordered_map<std::uint32_t, SharedGlyph> glyphs;
+    cairo_scaled_font_t* font = nullptr;  // face at font matrix = the device scale, identity transform; held
+    bool usable = false;
+    std::atomic<std::uint64_t> lastUse{0};
 };
 
-// The shared glyphs of a font, made on first use and kept for the process. The face is held as long, so that
-// no other face can come to its address.
-SharedFont* sharedFont(const FontKey& key) {
-    static std::mutex mutex;
-    static auto* fonts = new std::unordered_map<FontKey, std::unique_ptr<SharedFont>, FontKeyHash>;
-    std::lock_guard<std::mutex> lock(mutex);
-    auto [it, fresh] = fonts->try_emplace(key);
+// The process's cairo scaled fonts and glyph masks. `mutex` is taken wherever cairo may make a scaled font
+// (so that one is made and held before any other thread can meet it); fonts and masks are let go only by
+// trim(), once no drawing is in progress, so that no release of a scaled font is ever its last but there.
+struct FontTable {
+    std::mutex mutex;
+    std::unordered_map<cairo_scaled_font_t*, std::uint64_t> held;  // each with one reference, by last use
+    std::unordered_map<FontKey, std::unique_ptr<SharedFont>, FontKeyHash> shared;
+    std::atomic<std::uint64_t> clock{0};
+    std::atomic<std::size_t> maskBytes{0};
+    std::atomic<std::uint64_t> generation{1};
+
+    // The drawings in progress, and a trim waiting for them to end; a trim holds new drawings back.
+    std::mutex gateMutex;
+    std::condition_variable gateChanged;
+    int drawing = 0;
+    bool trimming = false;
+
+    // Under `mutex`.
+    void hold(cairo_scaled_font_t* font) {
+        auto [it, fresh] = held.try_emplace(font, 0);
+        if (fresh) cairo_scaled_font_reference(font);
+        it->second = ++clock;
+    }
+    bool overBounds() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return held.size() > kMaxHeldFonts || maskBytes > kMaxMaskBytes;
+    }
+    void trim();
+};
+
+FontTable& fontTable() {
+    static auto* table = new FontTable;  // never destroyed: threads may draw until the process ends
+    return *table;
+}
+
+thread_local int scopeDepth = 0;
+
+ThreadGlyphs& threadGlyphs() {
+    thread_local ThreadGlyphs glyphs;
+    const std::uint64_t now = fontTable().generation.load(std::memory_order_acquire);
+    if (glyphs.generation != now) {
+        glyphs.fonts.clear();
+        glyphs.generation = now;
+    }
+    return glyphs;
+}
+
+// The shared glyphs and cairo font for a key, made on first use. The face is held as long, so that no other
+// face can come to its address.
+SharedFont* sharedFont(const FontKey& key, const cairo_matrix_t& scale, const cairo_font_options_t* options) {
+    FontTable& table = fontTable();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    auto [it, fresh] = table.shared.try_emplace(key);
     if (fresh) {
         it->second = std::make_unique<SharedFont>();
+        SharedFont& f = *it->second;
         cairo_font_face_reference(key.face);
+        cairo_matrix_t identity;
+        cairo_matrix_init_identity(&identity);
+        f.font = cairo_scaled_font_create(key.face, &scale, &identity, options);
+        table.hold(f.font);
+        cairo_scaled_font_destroy(f.font);  // the table's reference stays
+        if (cairo_scaled_font_status(f.font) == CAIRO_STATUS_SUCCESS &&
+            cairo_scaled_font_get_type(f.font) == CAIRO_FONT_TYPE_FT) {
+            // Colour glyphs are ARGB images that cairo composites differently; those faces stay with cairo.
+            if (FT_Face ft = cairo_ft_scaled_font_lock_face(f.font); ft != nullptr) {
+                f.usable = !FT_HAS_COLOR(ft);
+                cairo_ft_scaled_font_unlock_face(f.font);
+            }
+        }
+    } else {
+        table.held[it->second->font] = ++table.clock;
     }
     return it->second.get();
 }
@@ -160,23 +222,10 @@ SharedFont* sharedFont(const FontKey& key) {
 FontEntry* fontEntry(ThreadGlyphs& t, cairo_font_face_t* face, const cairo_matrix_t& scale,
                      const cairo_font_options_t* options) {
     const FontKey key{face, scale.xx, scale.yx, scale.xy, scale.yy, cairo_font_options_hash(options)};
-    auto it = t.fonts.find(key);
-    if (it != t.fonts.end()) return it->second.get();
-    auto entry = std::make_unique<FontEntry>();
-    entry->key = key;
-    entry->shared = sharedFont(key);
-    cairo_matrix_t identity;
-    cairo_matrix_init_identity(&identity);
-    entry->font = cairo_scaled_font_create(face, &scale, &identity, options);
-    if (cairo_scaled_font_status(entry->font) == CAIRO_STATUS_SUCCESS &&
-        cairo_scaled_font_get_type(entry->font) == CAIRO_FONT_TYPE_FT) {
-        // Colour glyphs are ARGB images that cairo composites differently; those faces stay with cairo.
-        if (FT_Face ft = cairo_ft_scaled_font_lock_face(entry->font); ft != nullptr) {
-            entry->usable = !FT_HAS_COLOR(ft);
-            cairo_ft_scaled_font_unlock_face(entry->font);
-        }
-    }
-    return t.fonts.emplace(key, std::move(entry)).first->second.get();
+    auto [it, fresh] = t.fonts.try_emplace(key);
+    if (fresh) it->second.shared = sharedFont(key, scale, options);
+    it->second.shared->lastUse.store(++fontTable().clock, std::memory_order_relaxed);
+    return &it->second;
 }
 
 // The glyph's box from cairo's metrics. With the font matrix equal to the device scale, cairo's user-space
@@ -209,11 +258,15 @@ void drawMask(cairo_scaled_font_t* font, std::uint32_t index, SharedGlyph& g) {
     }
     cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
     cairo_t* cr = cairo_create(scratch);
+    FontTable& table = fontTable();
+    std::unique_lock<std::mutex> lock(table.mutex);
     cairo_set_scaled_font(cr, font);
+    table.hold(cairo_get_scaled_font(cr));
     cairo_glyph_t glyph{index, static_cast<double>(-left), static_cast<double>(-top)};
     cairo_show_glyphs(cr, &glyph, 1);
     const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
     cairo_destroy(cr);
+    lock.unlock();
     cairo_surface_flush(scratch);
     const unsigned char* data = cairo_image_surface_get_data(scratch);
     const int stride = cairo_image_surface_get_stride(scratch);
@@ -250,8 +303,9 @@ const SharedGlyph& sharedGlyph(const FontEntry& entry, std::uint32_t index) {
     auto [it, fresh] = font.glyphs.try_emplace(index);
     if (fresh) {
         SharedGlyph& g = it->second;
-        g.metrics = measureGlyph(entry.font, index);
-        if (g.metrics.inked) drawMask(entry.font, index, g);
+        g.metrics = measureGlyph(font.font, index);
+        if (g.metrics.inked) drawMask(font.font, index, g);
+        fontTable().maskBytes += sizeof(SharedGlyph) + 32 + g.bits.size() * sizeof(std::uint32_t);
         if (!g.bits.empty()) {
             g.image = pixman_image_create_bits(PIXMAN_a8, g.width, g.height, g.bits.data(), g.rowBytes);
             // pixman works out an image's properties on its first use and stores them: done here, under the
@@ -267,7 +321,68 @@ const SharedGlyph& sharedGlyph(const FontEntry& entry, std::uint32_t index) {
             if (g.image == nullptr) g.metrics.drawable = false;
         }
     }
-    return it->second;  // never changed once made, and never moved
+    return it->second;  // never changed once made, and never moved while the table keeps it
+}
+
+// Lets the fonts and masks used longest ago go, down to half the bounds. Waits for the drawings in progress
+// to end and holds new ones back meanwhile: no cairo context or surface then holds a scaled font, so the
+// references let go here are the last ones and no other thread is in cairo to meet the fonts they free.
+void FontTable::trim() {
+    {
+        std::unique_lock<std::mutex> gate(gateMutex);
+        if (trimming) return;
+        trimming = true;
+        gateChanged.wait(gate, [&] { return drawing == 0; });
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::vector<std::pair<std::uint64_t, const FontKey*>> byUse;
+        for (const auto& [key, font] : shared) byUse.emplace_back(font->lastUse.load(), &key);
+        std::sort(byUse.begin(), byUse.end());
+        std::size_t fontsLeft = shared.size();
+        for (const auto& [use, key] : byUse) {
+            if (maskBytes <= kMaxMaskBytes / 2 && fontsLeft <= kMaxHeldFonts / 2) break;
+            auto it = shared.find(*key);
+            for (const auto& [index, glyph] : it->second->glyphs)
+                maskBytes -= sizeof(SharedGlyph) + 32 + glyph.bits.size() * sizeof(std::uint32_t);
+            cairo_font_face_t* face = it->first.face;
+            shared.erase(it);
+            cairo_font_face_destroy(face);
+            --fontsLeft;
+        }
+        // A font the masks still need stays held; of the others, those used longest ago go.
+        for (const auto& [key, font] : shared)
+            held[font->font] = std::max(held[font->font], font->lastUse.load());
+        std::vector<std::pair<std::uint64_t, cairo_scaled_font_t*>> heldByUse;
+        for (const auto& [font, use] : held) heldByUse.emplace_back(use, font);
+        std::sort(heldByUse.begin(), heldByUse.end());
+        std::vector<cairo_scaled_font_t*> needed;
+        for (const auto& [key, font] : shared) needed.push_back(font->font);
+        std::sort(needed.begin(), needed.end());
+        // The newest stays whatever the bounds: asked for once more below, it takes cairo's most recently
+        // used slot, which would otherwise hold the last reference to a font let go here.
+        for (std::size_t i = 0; i + 1 < heldByUse.size() && held.size() > kMaxHeldFonts / 2; ++i) {
+            cairo_scaled_font_t* font = heldByUse[i].second;
+            if (std::binary_search(needed.begin(), needed.end(), font)) continue;
+            held.erase(font);
+            cairo_scaled_font_destroy(font);
+        }
+        if (!heldByUse.empty()) {
+            cairo_scaled_font_t* newest = heldByUse.back().second;
+            cairo_matrix_t fontMatrix, ctm;
+            cairo_scaled_font_get_font_matrix(newest, &fontMatrix);
+            cairo_scaled_font_get_ctm(newest, &ctm);
+            cairo_font_options_t* options = cairo_font_options_create();
+            cairo_scaled_font_get_font_options(newest, options);
+            cairo_scaled_font_destroy(cairo_scaled_font_create(cairo_scaled_font_get_font_face(newest),
+                                                               &fontMatrix, &ctm, options));
+            cairo_font_options_destroy(options);
+        }
+        generation.fetch_add(1, std::memory_order_acq_rel);
+    }
+    std::lock_guard<std::mutex> gate(gateMutex);
+    trimming = false;
+    gateChanged.notify_all();
 }
 
 // The clip as rectangles of whole device pixels, or false when it is not (or cannot be had as) that.
@@ -336,6 +451,7 @@ bool clipCoversFully(cairo_t* cr, Rect r, const Rect& surface, double offsetX, d
 bool compositeGlyphRun(cairo_t* cr, cairo_font_face_t* face, double fontSize, const cairo_glyph_t* glyphs,
                        int count, bool clipped, bool curvedClip) {
     if (count <= 0) return true;
+    ScaledFontScope scope;
     if (cairo_status(cr) != CAIRO_STATUS_SUCCESS || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER)
         return false;
     if (cairo_font_face_get_type(face) != CAIRO_FONT_TYPE_FT) return false;
@@ -423,7 +539,7 @@ bool compositeGlyphRun(cairo_t* cr, cairo_font_face_t* face, double fontSize, co
     FontEntry* entry = fontEntry(t, face, scale, options);
     const bool aliased = cairo_font_options_get_antialias(options) == CAIRO_ANTIALIAS_NONE;
     cairo_font_options_destroy(options);
-    if (!entry->usable) return false;
+    if (!entry->shared->usable) return false;
 
     // Glyph positions to the device as cairo takes them there, dropping those far outside the clip.
     const double margin = 10 * maxScale;
@@ -481,7 +597,7 @@ bool compositeGlyphRun(cairo_t* cr, cairo_font_face_t* face, double fontSize, co
         by1 = std::min(by1, y1), by2 = std::max(by2, y2);
         if (m.inked && g.image != nullptr) t.run.push_back({p.x + g.left, p.y + g.top, &g});
     }
-    if (fallback || cairo_scaled_font_status(entry->font) != CAIRO_STATUS_SUCCESS) return false;
+    if (fallback || cairo_scaled_font_status(entry->shared->font) != CAIRO_STATUS_SUCCESS) return false;
     // Aliased glyphs in an opaque colour look the same either way, and cairo draws them one by one.
     if (aliased && color.alpha >= 0xff00) overlap = false;
 
@@ -550,6 +666,38 @@ bool compositeGlyphRun(cairo_t* cr, cairo_font_face_t* face, double fontSize, co
         cairo_surface_mark_dirty(target);
     }
     return true;
+}
+
+ScaledFontScope::ScaledFontScope() {
+    if (scopeDepth++ > 0) return;
+    FontTable& table = fontTable();
+    std::unique_lock<std::mutex> gate(table.gateMutex);
+    table.gateChanged.wait(gate, [&] { return !table.trimming; });
+    ++table.drawing;
+}
+
+ScaledFontScope::~ScaledFontScope() {
+    if (--scopeDepth > 0) return;
+    FontTable& table = fontTable();
+    {
+        std::lock_guard<std::mutex> gate(table.gateMutex);
+        if (--table.drawing == 0) table.gateChanged.notify_all();
+    }
+    if (table.overBounds()) table.trim();
+}
+
+void setHeldFont(cairo_t* cr, cairo_font_face_t* face, double fontSize) {
+    FontTable& table = fontTable();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    cairo_set_font_face(cr, face);
+    cairo_set_font_size(cr, fontSize);
+    table.hold(cairo_get_scaled_font(cr));
+}
+
+GlyphCacheFigures glyphCacheFigures() {
+    FontTable& table = fontTable();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    return {table.held.size(), table.maskBytes.load()};
 }
 
 }  // namespace ui

@@ -1,5 +1,6 @@
 #include "platform/ui/paint/painter.hpp"
 
+#include "platform/ui/paint/glyph_compositor.hpp"
 #include "platform/ui/paint/player.hpp"
 #include "platform/ui/paint/png_encoding.hpp"
 #include "platform/ui/paint/row_deflater.hpp"
@@ -83,6 +84,7 @@ constexpr int kBandMargin = 2;
 // hold them all, and groups within a band take only its rows too.
 std::string drawInBands(const DisplayList& list, int width, int height, const RenderOptions& options,
                         const std::function<void(const std::uint8_t*, int, int, int)>& take) {
+    const ScaledFontScope fonts;
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
     const int bandRows = std::clamp(options.bandRows, 1, height);
     const int most = std::min(height, bandRows + 2 * kBandMargin);
@@ -162,6 +164,7 @@ SvgResult renderSvg(const DisplayList& list, Size size, bool reuseMemory) {
         result.error = "display list: " + invalid;
         return result;
     }
+    const ScaledFontScope fonts;
     cairo_surface_t* surface =
         cairo_svg_surface_create_for_stream(appendToString, &result.svg, size.width, size.height);
     cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);

@@ -61,8 +61,7 @@ void drawGlyphs(cairo_t* cr, const cmd::DrawGlyphs& c, bool clipped, bool curved
         for (const Glyph& g : run.glyphs) glyphs.push_back({g.id, c.origin.x + g.x, c.origin.y + g.y});
         const int count = static_cast<int>(glyphs.size());
         if (compositeGlyphRun(cr, face, run.fontSize, glyphs.data(), count, clipped, curvedClip)) continue;
-        cairo_set_font_face(cr, face);
-        cairo_set_font_size(cr, run.fontSize);
+        setHeldFont(cr, face, run.fontSize);
         cairo_show_glyphs(cr, glyphs.data(), count);
     }
 }
