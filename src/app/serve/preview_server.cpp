@@ -1,10 +1,25 @@
 #include "app/serve/preview_server.hpp"
 
-#include <httplib.h>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <microhttpd.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <list>
+#include <map>
+#include <regex>
 #include <set>
+#include <thread>
 
 #include "app/check/activity_check.hpp"
 #include "app/cli/iso_time.hpp"
@@ -14,27 +29,62 @@
 #include "app/serve/folder_watcher.hpp"
 #include "app/serve/web_assets.hpp"
 #include "app/timeline/timeline.hpp"
-#include "platform/foundation/file_contents.hpp"
 #include "platform/json/document.hpp"
 #include "resolution/snapshot_resolution.hpp"
 
 namespace velmoria::app {
 
+// A request as the handlers see it: its method, its path (decoded), its headers and its whole body, and
+// the addresses at both ends.
+struct PreviewServer::Request {
+    std::string method, path;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    std::string client;  // the peer's address
+    std::string local;   // the address the peer reached, as a URL host ("127.0.0.1", "[::1]")
+    std::smatch matches;
+
+    const std::string* header(std::string_view name) const {
+        for (const auto& [key, value] : headers) {
+            if (key.size() == name.size() &&
+                std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) {
+                    return std::tolower(static_cast<unsigned char>(a)) ==
+                           std::tolower(static_cast<unsigned char>(b));
+                }))
+                return &value;
+        }
+        return nullptr;
+    }
+};
+
+struct PreviewServer::Answer {
+    int status = 200;
+    std::string body;
+    std::string contentType;
+    std::vector<std::pair<std::string, std::string>> headers;
+    bool stream = false;  // answered by an event stream instead
+};
+
+// A request while it arrives.
+struct PreviewServer::Pending {
+    Request request;
+    bool refused = false;  // answered before its body was read
+};
+
 namespace {
 
-// With a charset, httplib leaves the answer uncompressed: brotli at its default quality costs far
-// more than the render for the megabyte of inline images, and loopback needs no compression.
 const char* const kJson = "application/json; charset=utf-8";
 
 // The files of an activity folder that the page may read and write; nothing else is served.
 const std::set<std::string> kKnownFiles = {"attributes.json", "state.json", "push.json", "activity.json"};
 
-void answer(httplib::Response& response, int status, const std::string& body) {
+void answer(PreviewServer::Answer& response, int status, const std::string& body) {
     response.status = status;
-    response.set_content(body, kJson);
+    response.body = body;
+    response.contentType = kJson;
 }
 
-void refuse(httplib::Response& response, int status, const std::string& message) {
+void refuse(PreviewServer::Answer& response, int status, const std::string& message) {
     json::Writer w;
     w.beginObject().member("ok", false).member("error", message).endObject();
     answer(response, status, w.str());
@@ -65,26 +115,86 @@ bool isLoopbackName(const std::string& host) {
     return host == "localhost" || host == "127.0.0.1" || host == "[::1]";
 }
 
-bool isIpLiteral(const std::string& host) {
-    if (!host.empty() && host.front() == '[') return true;
-    return !host.empty() && host.find_first_not_of("0123456789.") == std::string::npos;
+// An address as a URL writes it.
+std::string urlHost(const sockaddr* address) {
+    char text[INET6_ADDRSTRLEN] = "";
+    if (address->sa_family == AF_INET) {
+        ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text, sizeof text);
+        return text;
+    }
+    if (address->sa_family == AF_INET6) {
+        const auto* v6 = reinterpret_cast<const sockaddr_in6*>(address);
+        if (IN6_IS_ADDR_V4MAPPED(&v6->sin6_addr)) {
+            ::inet_ntop(AF_INET, &v6->sin6_addr.s6_addr[12], text, sizeof text);
+            return text;
+        }
+        ::inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
+        return std::string("[") + text + "]";
+    }
+    return {};
+}
+
+// A file's text with its version: size, modification time and inode, which a save (a rename) or an
+// editor's write changes.
+struct VersionedText {
+    std::string text;
+    std::string version;
+};
+
+std::string versionOf(const struct stat& st) {
+    char out[80];
+    std::snprintf(out, sizeof out, "\"%llx-%llx.%lx-%llx\"", static_cast<unsigned long long>(st.st_size),
+                  static_cast<unsigned long long>(st.st_mtim.tv_sec), static_cast<long>(st.st_mtim.tv_nsec),
+                  static_cast<unsigned long long>(st.st_ino));
+    return out;
+}
+
+// The version of the file now; empty when there is none.
+std::string currentVersion(const std::filesystem::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return {};
+    return versionOf(st);
+}
+
+// Read through one descriptor, so that the version is that of the bytes read. Null past `limit` bytes
+// (`tooLong` set) or when unreadable.
+std::optional<VersionedText> readVersioned(const std::filesystem::path& file, std::size_t limit,
+                                           bool* tooLong) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    std::optional<VersionedText> out;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        if (static_cast<std::uint64_t>(st.st_size) > limit) {
+            if (tooLong) *tooLong = true;
+        } else {
+            VersionedText read{std::string(static_cast<std::size_t>(st.st_size), '\0'), versionOf(st)};
+            std::size_t got = 0;
+            while (got < read.text.size()) {
+                ssize_t n = ::read(fd, read.text.data() + got, read.text.size() - got);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                got += static_cast<std::size_t>(n);
+            }
+            read.text.resize(got);
+            out = std::move(read);
+        }
+    }
+    ::close(fd);
+    return out;
 }
 
 struct Texts {
-    std::optional<std::string> attributes, state, activity;
+    std::optional<VersionedText> attributes, state, activity;
     std::string stateName;  // state.json or push.json
+    bool stateTooLong = false;
 };
 
 Texts readTexts(const ActivitySource& source) {
     Texts out;
-    auto read = [](const std::filesystem::path& file) -> std::optional<std::string> {
-        auto contents = foundation::readFileContents(file, kMaxRequestBody);
-        if (!contents.ok()) return std::nullopt;
-        return contents.bytes;
-    };
-    out.attributes = read(source.attributesFile);
-    out.state = read(source.stateFile);
-    if (source.activityFile) out.activity = read(*source.activityFile);
+    out.attributes = readVersioned(source.attributesFile, kMaxRequestBody, nullptr);
+    out.state = readVersioned(source.stateFile, kMaxServedState, &out.stateTooLong);
+    if (source.activityFile) out.activity = readVersioned(*source.activityFile, kMaxRequestBody, nullptr);
     out.stateName = source.stateFile.filename().string();
     return out;
 }
@@ -158,133 +268,315 @@ std::optional<std::string> stringMember(const json::Value& object, const char* n
 
 }  // namespace
 
-// The change events for /api/events: a numbered log that waiting streams read from.
+// The change events for /api/events. One watcher thread hands each change to every open stream; a stream
+// waiting for one holds no thread (its connection is set aside until there is something to send).
 struct PreviewServer::Events {
+    struct Stream {
+        MHD_Connection* connection = nullptr;
+        std::string client;
+        std::string pending;
+        bool suspended = false;
+        bool ending = false;
+        void* owner = nullptr;  // the Events
+    };
     std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<std::pair<std::uint64_t, std::string>> log;
-    std::uint64_t next = 1;
+    std::list<Stream*> streams;  // oldest first
     bool closed = false;
+    std::condition_variable changed;  // for the keep-alive thread and stop()
+    std::thread keepAlive;
 
-    void publish(std::string data) {
-        {
-            std::lock_guard lock(mutex);
-            log.emplace_back(next++, std::move(data));
-            if (log.size() > 64) log.pop_front();
+    // Under `mutex`: the stream sends what it has.
+    static void wake(Stream& s) {
+        if (!s.suspended) return;
+        s.suspended = false;
+        MHD_resume_connection(s.connection);
+    }
+    void send(const std::string& text) {
+        std::lock_guard lock(mutex);
+        for (Stream* s : streams) {
+            // A reader that takes nothing in a minute of changes is let go rather than buffered for.
+            if (s->pending.size() > 256 * 1024)
+                s->ending = true;
+            else
+                s->pending += text;
+            wake(*s);
         }
+    }
+    void publish(const std::string& data) { send("event: change\ndata: " + data + "\n\n"); }
+    void add(Stream* stream) {
+        std::lock_guard lock(mutex);
+        std::size_t mine = 0;
+        for (Stream* s : streams) mine += s->client == stream->client && !s->ending;
+        for (auto it = streams.begin(); mine >= kStreamsPerClient && it != streams.end(); ++it) {
+            if ((*it)->client != stream->client || (*it)->ending) continue;
+            (*it)->ending = true;
+            wake(**it);
+            --mine;
+        }
+        streams.push_back(stream);
+    }
+    void remove(Stream* stream) {
+        std::lock_guard lock(mutex);
+        streams.remove(stream);
         changed.notify_all();
     }
-    void close() {
-        {
-            std::lock_guard lock(mutex);
-            closed = true;
+    // What the library reads from a stream: what is pending, or nothing yet (the connection is set
+    // aside), or the end.
+    ssize_t read(Stream& s, char* buffer, std::size_t most) {
+        std::lock_guard lock(mutex);
+        if (closed || s.ending) return MHD_CONTENT_READER_END_OF_STREAM;
+        if (s.pending.empty()) {
+            s.suspended = true;
+            MHD_suspend_connection(s.connection);
+            return 0;
         }
+        const std::size_t n = std::min(most, s.pending.size());
+        std::memcpy(buffer, s.pending.data(), n);
+        s.pending.erase(0, n);
+        return static_cast<ssize_t>(n);
+    }
+    void start() {
+        keepAlive = std::thread([this] {
+            std::unique_lock lock(mutex);
+            while (!closed) {
+                if (changed.wait_for(lock, std::chrono::seconds(kStreamKeepAlive), [&] { return closed; }))
+                    break;
+                // A comment finds the streams whose reader has gone: writing to them fails.
+                for (Stream* s : streams) {
+                    if (s->pending.empty()) s->pending = ": keep-alive\n\n";
+                    wake(*s);
+                }
+            }
+        });
+    }
+    // Ends every stream and waits (a moment at most) for the library to let them go.
+    void close() {
+        std::unique_lock lock(mutex);
+        closed = true;
+        for (Stream* s : streams) wake(*s);
         changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(2), [&] { return streams.empty(); });
+        lock.unlock();
+        if (keepAlive.joinable()) keepAlive.join();
     }
 };
 
 PreviewServer::PreviewServer(const RenderingService& service, std::vector<ServedFolder> folders)
-    : service_(service),
-      folders_(std::move(folders)),
-      server_(std::make_unique<httplib::Server>()),
-      events_(std::make_shared<Events>()) {
-    auto& s = *server_;
-    const unsigned workers = std::max(8u, std::thread::hardware_concurrency());
-    s.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
-    s.set_payload_max_length(kMaxRequestBody);
-    // Without it, Nagle's algorithm and delayed acknowledgements hold each answer back ~40 ms.
-    s.set_tcp_nodelay(true);
-    s.set_read_timeout(5, 0);
-    s.set_write_timeout(5, 0);
-    s.set_keep_alive_timeout(2);
-    s.set_exception_handler(
-        [](const httplib::Request&, httplib::Response& response, std::exception_ptr error) {
-            std::string message = "internal error";
-            try {
-                if (error) std::rethrow_exception(error);
-            } catch (const std::exception& e) {
-                message += std::string(": ") + e.what();
-            } catch (...) {
-            }
-            refuse(response, 500, message);
-        });
-    s.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
-        if (!allowedHost(request)) {
-            refuse(response, 403, "refused: the Host header names neither this server nor localhost");
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        if (request.method != "GET" && request.method != "HEAD" && !allowedOrigin(request)) {
-            refuse(response, 403, "refused: a request that changes state must come from this server's page");
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        response.set_header("X-Content-Type-Options", "nosniff");
-        response.set_header("Cache-Control", "no-store");
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-
-    for (const auto& asset : webAssets()) {
-        auto serveAsset = [&asset](const httplib::Request&, httplib::Response& response) {
-            response.set_header("Content-Security-Policy",
-                                "default-src 'self'; img-src 'self' data:; connect-src 'self'; "
-                                "frame-ancestors 'none'");
-            response.set_content(std::string(asset.bytes), std::string(asset.contentType));
-        };
-        s.Get(std::string(asset.path), serveAsset);
-        if (asset.path == "/index.html") s.Get("/", serveAsset);
-    }
-    s.Get("/api/activities",
-          [this](const httplib::Request&, httplib::Response& response) { listActivities(response); });
-    s.Get(R"(/api/activities/([^/]+))", [this](const httplib::Request& request, httplib::Response& response) {
-        const ServedFolder* folder = find(request.matches[1]);
-        if (!folder)
-            return refuse(response, 404, "no activity \"" + std::string(request.matches[1]) + "\" is served");
-        showActivity(*folder, response);
-    });
-    s.Get(R"(/api/activities/([^/]+)/replay)", [this](const httplib::Request& request,
-                                                      httplib::Response& response) {
-        const ServedFolder* folder = find(request.matches[1]);
-        if (!folder)
-            return refuse(response, 404, "no activity \"" + std::string(request.matches[1]) + "\" is served");
-        showReplay(*folder, response);
-    });
-    s.Post("/api/render", [this](const httplib::Request& request, httplib::Response& response) {
-        render(request, response);
-    });
-    s.Put(R"(/api/activities/([^/]+)/files/(.+))", [this](const httplib::Request& request,
-                                                          httplib::Response& response) {
-        const ServedFolder* folder = find(request.matches[1]);
-        if (!folder)
-            return refuse(response, 404, "no activity \"" + std::string(request.matches[1]) + "\" is served");
-        saveFile(*folder, request.matches[2], request, response);
-    });
-    s.Get("/api/events",
-          [this](const httplib::Request&, httplib::Response& response) { streamEvents(response); });
-}
+    : service_(service), folders_(std::move(folders)), events_(std::make_shared<Events>()) {}
 
 PreviewServer::~PreviewServer() {
     stop();
+    if (listenSocket_ >= 0) ::close(listenSocket_);
 }
 
-bool PreviewServer::allowedHost(const httplib::Request& request) const {
-    if (!request.has_header("Host")) return false;
-    auto [host, port] = splitHost(request.get_header_value("Host"));
+namespace {
+
+bool startsWith(const std::string& text, std::string_view prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+enum MHD_Result onRequest(void* self, MHD_Connection* connection, const char* url, const char* method,
+                          const char*, const char* upload, std::size_t* uploadSize, void** state) {
+    auto*& pending = reinterpret_cast<PreviewServer::Pending*&>(*state);
+    return static_cast<PreviewServer*>(self)->receive(connection, url, method, upload, uploadSize, pending)
+               ? MHD_YES
+               : MHD_NO;
+}
+
+void onCompleted(void*, MHD_Connection*, void** state, enum MHD_RequestTerminationCode) {
+    delete static_cast<PreviewServer::Pending*>(*state);
+    *state = nullptr;
+}
+
+enum MHD_Result collectHeader(void* request, enum MHD_ValueKind, const char* key, const char* value) {
+    static_cast<PreviewServer::Request*>(request)->headers.emplace_back(key ? key : "", value ? value : "");
+    return MHD_YES;
+}
+
+bool queue(MHD_Connection* connection, const PreviewServer::Answer& a) {
+    MHD_Response* response = MHD_create_response_from_buffer(a.body.size(), const_cast<char*>(a.body.data()),
+                                                             MHD_RESPMEM_MUST_COPY);
+    if (response == nullptr) return false;
+    if (!a.contentType.empty()) MHD_add_response_header(response, "Content-Type", a.contentType.c_str());
+    for (const auto& [key, value] : a.headers) MHD_add_response_header(response, key.c_str(), value.c_str());
+    const bool ok = MHD_queue_response(connection, static_cast<unsigned>(a.status), response) == MHD_YES;
+    MHD_destroy_response(response);
+    return ok;
+}
+
+void commonHeaders(PreviewServer::Answer& a) {
+    a.headers.emplace_back("X-Content-Type-Options", "nosniff");
+    a.headers.emplace_back("Cache-Control", "no-store");
+}
+
+}  // namespace
+
+bool PreviewServer::receive(MHD_Connection* connection, const char* url, const char* method,
+                            const char* upload, std::size_t* uploadSize, Pending*& pending) {
+    if (pending == nullptr) {
+        pending = new Pending;
+        Request& r = pending->request;
+        r.method = method;
+        r.path = url;
+        MHD_get_connection_values(connection, MHD_HEADER_KIND, collectHeader, &r);
+        if (const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS))
+            r.client = urlHost(info->client_addr);
+        if (const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD)) {
+            sockaddr_storage local{};
+            socklen_t size = sizeof local;
+            if (::getsockname(info->connect_fd, reinterpret_cast<sockaddr*>(&local), &size) == 0)
+                r.local = urlHost(reinterpret_cast<sockaddr*>(&local));
+        }
+        const std::string* length = r.header("Content-Length");
+        if (length &&
+            (length->size() > 12 || std::strtoull(length->c_str(), nullptr, 10) > kMaxRequestBody)) {
+            pending->refused = true;
+            Answer a;
+            refuse(a, 413, "the request body is larger than " + std::to_string(kMaxRequestBody) + " bytes");
+            commonHeaders(a);
+            return queue(connection, a);
+        }
+        return true;
+    }
+    if (*uploadSize > 0) {
+        // Counted as it arrives: a chunked body has no length to refuse it by beforehand.
+        if (!pending->refused && pending->request.body.size() + *uploadSize > kMaxRequestBody) {
+            pending->refused = true;
+            Answer a;
+            refuse(a, 413, "the request body is larger than " + std::to_string(kMaxRequestBody) + " bytes");
+            commonHeaders(a);
+            *uploadSize = 0;
+            return queue(connection, a);
+        }
+        if (!pending->refused) pending->request.body.append(upload, *uploadSize);
+        *uploadSize = 0;
+        return true;
+    }
+    if (pending->refused) return true;
+    return finish(connection, *pending);
+}
+
+bool PreviewServer::finish(MHD_Connection* connection, Pending& pending) {
+    Request& request = pending.request;
+    Answer a;
+    try {
+        handle(request, a);
+    } catch (const std::exception& e) {
+        a = Answer{};
+        refuse(a, 500, std::string("internal error: ") + e.what());
+    }
+    commonHeaders(a);
+    if (!a.stream) return queue(connection, a);
+
+    auto* stream = new Events::Stream;
+    stream->connection = connection;
+    stream->client = request.client;
+    stream->pending = "retry: 1000\n: connected\n\n";
+    auto* events = events_.get();
+    MHD_Response* response = MHD_create_response_from_callback(
+        MHD_SIZE_UNKNOWN, 4096,
+        [](void* s, std::uint64_t, char* buffer, std::size_t most) -> ssize_t {
+            auto* stream = static_cast<Events::Stream*>(s);
+            return static_cast<Events*>(stream->owner)->read(*stream, buffer, most);
+        },
+        stream,
+        [](void* s) {
+            auto* stream = static_cast<Events::Stream*>(s);
+            static_cast<Events*>(stream->owner)->remove(stream);
+            delete stream;
+        });
+    if (response == nullptr) {
+        delete stream;
+        return false;
+    }
+    stream->owner = events;
+    MHD_add_response_header(response, "Content-Type", "text/event-stream");
+    for (const auto& [key, value] : a.headers) MHD_add_response_header(response, key.c_str(), value.c_str());
+    events->add(stream);
+    const bool ok = MHD_queue_response(connection, 200, response) == MHD_YES;
+    MHD_destroy_response(response);
+    return ok;
+}
+
+void PreviewServer::handle(const Request& request, Answer& response) {
+    if (!allowedHost(request))
+        return refuse(response, 403, "refused: the Host header names neither this server nor localhost");
+    const bool reads = request.method == "GET" || request.method == "HEAD";
+    // An event stream is opened by a script, and a foreign page's script sends its own origin.
+    if ((!reads || request.path == "/api/events") && !allowedOrigin(request))
+        return refuse(response, 403,
+                      "refused: a request that changes state must come from this server's page");
+
+    auto route = [&](const char* method, const char* pattern) {
+        if (request.method != method && !(std::strcmp(method, "GET") == 0 && request.method == "HEAD"))
+            return false;
+        static thread_local std::map<std::string, std::regex> compiled;
+        auto it = compiled.find(pattern);
+        if (it == compiled.end()) it = compiled.emplace(pattern, std::regex(pattern)).first;
+        return std::regex_match(request.path, const_cast<Request&>(request).matches, it->second);
+    };
+    auto folderOf = [&](const Request& r) -> const ServedFolder* {
+        const ServedFolder* folder = find(r.matches[1]);
+        if (!folder) refuse(response, 404, "no activity \"" + std::string(r.matches[1]) + "\" is served");
+        return folder;
+    };
+
+    if (request.method == "GET" || request.method == "HEAD") {
+        for (const auto& asset : webAssets()) {
+            if (request.path != asset.path && !(asset.path == "/index.html" && request.path == "/")) continue;
+            response.headers.emplace_back("Content-Security-Policy",
+                                          "default-src 'self'; img-src 'self' data:; connect-src 'self'; "
+                                          "frame-ancestors 'none'");
+            response.body = std::string(asset.bytes);
+            response.contentType = std::string(asset.contentType);
+            return;
+        }
+    }
+    if (route("GET", "/api/activities")) return listActivities(response);
+    if (route("GET", "/api/activities/([^/]+)")) {
+        if (const ServedFolder* folder = folderOf(request)) showActivity(*folder, response);
+        return;
+    }
+    if (route("GET", "/api/activities/([^/]+)/replay")) {
+        if (const ServedFolder* folder = folderOf(request)) showReplay(*folder, response);
+        return;
+    }
+    if (route("POST", "/api/render")) return render(request, response);
+    if (route("PUT", "/api/activities/([^/]+)/files/(.+)")) {
+        if (const ServedFolder* folder = folderOf(request))
+            saveFile(*folder, request.matches[2], request, response);
+        return;
+    }
+    if (route("GET", "/api/events")) {
+        response.stream = true;
+        return;
+    }
+    refuse(response, 404, "nothing at " + request.method + " " + request.path);
+}
+
+// The Host header must name the server as bound, or the address the client reached, or a loopback name:
+// a DNS-rebinding page names its own domain.
+bool PreviewServer::allowedHost(const Request& request) const {
+    const std::string* given = request.header("Host");
+    if (!given) return false;
+    auto [host, port] = splitHost(*given);
     if (port < 0 || (port != 0 && port != port_)) return false;
-    if (isLoopbackName(host) || host == host_ || "[" + host_ + "]" == host) return true;
-    // Bound to every address, the machine is reached by any of its addresses; a rebinding attack
-    // needs a name, never a literal address.
-    return (host_ == "0.0.0.0" || host_ == "::") && isIpLiteral(host);
+    return isLoopbackName(host) || host == host_ || "[" + host_ + "]" == host ||
+           (!request.local.empty() && host == request.local);
 }
 
-bool PreviewServer::allowedOrigin(const httplib::Request& request) const {
-    // Browsers send Origin with every request that changes state; tools such as curl send none.
-    if (!request.has_header("Origin")) return true;
-    std::string origin = request.get_header_value("Origin");
+// Browsers send Origin with every request that changes state; tools such as curl send none. The origin
+// must be this server as the page reached it: its port, and its bound host, the address the connection
+// reached or a loopback name (with --host 0.0.0.0, not any address at all).
+bool PreviewServer::allowedOrigin(const Request& request) const {
+    const std::string* given = request.header("Origin");
+    if (!given) return true;
     const std::string scheme = "http://";
-    if (origin.compare(0, scheme.size(), scheme) != 0) return false;
-    auto [host, port] = splitHost(origin.substr(scheme.size()));
+    if (!startsWith(*given, scheme)) return false;
+    auto [host, port] = splitHost(given->substr(scheme.size()));
     if (port != port_) return false;
-    if (isLoopbackName(host) || host == host_ || "[" + host_ + "]" == host) return true;
-    return (host_ == "0.0.0.0" || host_ == "::") && isIpLiteral(host);
+    return isLoopbackName(host) || host == host_ || "[" + host_ + "]" == host ||
+           (!request.local.empty() && host == request.local);
 }
 
 const ServedFolder* PreviewServer::find(const std::string& id) const {
@@ -296,17 +588,49 @@ const ServedFolder* PreviewServer::find(const std::string& id) const {
 
 std::optional<std::string> PreviewServer::bind(const std::string& host, int port) {
     host_ = host;
-    if (port == 0) {
-        port_ = server_->bind_to_any_port(host);
-    } else {
-        port_ = server_->bind_to_port(host, port) ? port : -1;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    const std::string service = std::to_string(port);
+    const std::string failed = "cannot listen on " + host + ":" + std::to_string(port);
+    if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || found == nullptr)
+        return failed + ": no such address";
+    std::string why = "no address";
+    for (addrinfo* a = found; a != nullptr && listenSocket_ < 0; a = a->ai_next) {
+        int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd < 0) continue;
+        int one = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        if (::bind(fd, a->ai_addr, a->ai_addrlen) == 0 && ::listen(fd, 1024) == 0) {
+            listenSocket_ = fd;
+            v6_ = a->ai_family == AF_INET6;
+        } else {
+            why = std::strerror(errno);
+            ::close(fd);
+        }
     }
-    if (port_ <= 0) {
-        port_ = 0;
-        return "cannot listen on " + host + ":" + std::to_string(port);
+    ::freeaddrinfo(found);
+    if (listenSocket_ < 0) return failed + ": " + why;
+    sockaddr_storage bound{};
+    socklen_t size = sizeof bound;
+    ::getsockname(listenSocket_, reinterpret_cast<sockaddr*>(&bound), &size);
+    port_ = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
+                                              : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+
+    // Connections take descriptors, not threads: let the process have as many as it may.
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = std::min<rlim_t>(files.rlim_max, 8192);
+        ::setrlimit(RLIMIT_NOFILE, &files);
     }
+
     std::vector<std::filesystem::path> paths;
-    for (const auto& folder : folders_) paths.push_back(folder.folder);
+    for (const auto& folder : folders_) {
+        paths.push_back(folder.folder);
+        if (!folder.readOnly) removeStaleTemporaries(folder.folder, kKnownFiles);
+    }
     auto events = events_;
     auto ids = std::make_shared<std::vector<std::string>>();
     for (const auto& folder : folders_) ids->push_back(folder.id);
@@ -326,26 +650,45 @@ std::string PreviewServer::url() const {
 }
 
 void PreviewServer::run() {
-    running_ = true;
-    if (!stopRequested_) server_->listen_after_bind();
+    {
+        std::lock_guard lock(runMutex_);
+        if (stopRequested_ || listenSocket_ < 0) return;
+        running_ = true;
+    }
+    // Requests are handled on a pool of threads, each waiting on its share of the connections; an
+    // event stream, an idle or a slow connection holds none of them.
+    const unsigned workers = std::max(8u, std::thread::hardware_concurrency());
+    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME;
+    if (v6_) flags |= MHD_USE_IPv6;
+    events_->start();
+    daemon_ = MHD_start_daemon(flags, 0, nullptr, nullptr, &onRequest, this, MHD_OPTION_LISTEN_SOCKET,
+                               listenSocket_, MHD_OPTION_THREAD_POOL_SIZE, workers,
+                               MHD_OPTION_CONNECTION_TIMEOUT, kIdleTimeout, MHD_OPTION_CONNECTION_LIMIT,
+                               kConnectionsInAll, MHD_OPTION_PER_IP_CONNECTION_LIMIT, kConnectionsPerClient,
+                               MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<std::size_t>(64 * 1024),
+                               MHD_OPTION_NOTIFY_COMPLETED, &onCompleted, this, MHD_OPTION_END);
+    std::unique_lock lock(runMutex_);
+    if (daemon_ != nullptr) runChanged_.wait(lock, [&] { return stopRequested_; });
+    lock.unlock();
+    events_->close();
+    if (daemon_ != nullptr) {
+        MHD_quiesce_daemon(daemon_);  // the listening socket stays ours, closed with the server
+        MHD_stop_daemon(daemon_);
+        daemon_ = nullptr;
+    }
+    lock.lock();
     running_ = false;
+    runChanged_.notify_all();
 }
 
 void PreviewServer::stop() {
+    std::unique_lock lock(runMutex_);
     stopRequested_ = true;
-    events_->close();
-    // A stop that comes while run() is still starting waits until the server listens: stopped
-    // earlier, the server would not know it and would listen on.
-    while (running_) {
-        if (server_->is_running()) {
-            server_->stop();
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    runChanged_.notify_all();
+    runChanged_.wait(lock, [&] { return !running_; });
 }
 
-void PreviewServer::listActivities(httplib::Response& response) const {
+void PreviewServer::listActivities(Answer& response) const {
     json::Writer w;
     w.beginObject().member("ok", true).key("activities").beginArray();
     for (const auto& folder : folders_) {
@@ -364,11 +707,16 @@ void PreviewServer::listActivities(httplib::Response& response) const {
     answer(response, 200, w.str());
 }
 
-void PreviewServer::showActivity(const ServedFolder& folder, httplib::Response& response) const {
+void PreviewServer::showActivity(const ServedFolder& folder, Answer& response) const {
     std::string problem;
     auto source = ActivitySource::fromFolder(folder.folder, problem);
     if (!source) return refuse(response, 409, problem);
     Texts texts = readTexts(*source);
+    if (texts.stateTooLong)
+        return refuse(
+            response, 413,
+            source->stateFile.string() + " is larger than " + std::to_string(kMaxServedState / 1024) +
+                " KB; the phone refuses a content state past 4 KB, so the preview does not open it");
     LoadOutcome loaded = loadActivity(*source);
     std::optional<foundation::Date> start;
     if (loaded.activity) start = clockFor(std::nullopt, *loaded.activity).now();
@@ -383,9 +731,15 @@ void PreviewServer::showActivity(const ServedFolder& folder, httplib::Response& 
         .member("stateFile", texts.stateName)
         .member("replay", std::filesystem::is_directory(folder.folder / "pushes"));
     w.key("files").beginObject();
-    if (texts.attributes) w.member("attributes.json", *texts.attributes);
-    if (texts.state) w.member(texts.stateName, *texts.state);
-    if (texts.activity) w.member("activity.json", *texts.activity);
+    if (texts.attributes) w.member("attributes.json", texts.attributes->text);
+    if (texts.state) w.member(texts.stateName, texts.state->text);
+    if (texts.activity) w.member("activity.json", texts.activity->text);
+    w.endObject();
+    // What a save sends back in If-Match, so that a change made meanwhile is not saved over unseen.
+    w.key("versions").beginObject();
+    if (texts.attributes) w.member("attributes.json", texts.attributes->version);
+    if (texts.state) w.member(texts.stateName, texts.state->version);
+    if (texts.activity) w.member("activity.json", texts.activity->version);
     w.endObject();
     w.key("check");
     writeCheck(w, check);
@@ -394,7 +748,7 @@ void PreviewServer::showActivity(const ServedFolder& folder, httplib::Response& 
     answer(response, 200, w.str());
 }
 
-void PreviewServer::showReplay(const ServedFolder& folder, httplib::Response& response) const {
+void PreviewServer::showReplay(const ServedFolder& folder, Answer& response) const {
     ReplaySource source;
     source.folder = folder.folder;
     ReplayOpening opening = openReplay(source);
@@ -408,7 +762,7 @@ void PreviewServer::showReplay(const ServedFolder& folder, httplib::Response& re
     answer(response, 200, R"({"ok":true,"replay":)" + replay + "}");
 }
 
-void PreviewServer::render(const httplib::Request& request, httplib::Response& response) const {
+void PreviewServer::render(const Request& request, Answer& response) const {
     auto parsed = json::Document::parse(request.body);
     if (!parsed.ok())
         return refuse(response, 400, "the request body is no JSON: " + parsed.error().describe());
@@ -507,8 +861,8 @@ void PreviewServer::render(const httplib::Request& request, httplib::Response& r
     answer(response, 200, presentationsJson(set, options));
 }
 
-void PreviewServer::saveFile(const ServedFolder& folder, const std::string& name,
-                             const httplib::Request& request, httplib::Response& response) const {
+void PreviewServer::saveFile(const ServedFolder& folder, const std::string& name, const Request& request,
+                             Answer& response) {
     if (name.find('/') != std::string::npos || name.find("..") != std::string::npos ||
         name.find('\0') != std::string::npos)
         return refuse(response, 400, "\"" + name + "\": a file name, without / or ..");
@@ -537,42 +891,39 @@ void PreviewServer::saveFile(const ServedFolder& folder, const std::string& name
                       file.string() + " is a symbolic link" + (linkError ? "" : " to " + target.string()) +
                           "; it is not saved over, as the link would be replaced: edit the file it leads to");
     }
-    if (auto error = replaceFileAtomically(file, request.body)) return refuse(response, 500, *error);
-    json::Writer w;
-    w.beginObject().member("ok", true).member("file", (folder.folder / name).string()).endObject();
-    answer(response, 200, w.str());
-}
-
-void PreviewServer::streamEvents(httplib::Response& response) {
-    auto events = events_;
-    std::uint64_t seen = 0;
-    {
-        std::lock_guard lock(events->mutex);
-        seen = events->next - 1;
+    std::lock_guard saving(saving_);
+    // A save names the version it was edited from; a file changed since (by an editor, or by a save from
+    // another page) is not saved over: the answer carries the file as it is now, for the page to show.
+    if (const std::string* wanted = request.header("If-Match")) {
+        const std::string now = currentVersion(file);
+        const bool matches = *wanted == "*" ? !now.empty() : *wanted == now;
+        if (!matches) {
+            auto current = readVersioned(file, kMaxRequestBody, nullptr);
+            json::Writer w;
+            w.beginObject()
+                .member("ok", false)
+                .member("conflict", true)
+                .member("error", name + " changed on disk since it was loaded");
+            writeNullableString(w, "current",
+                                current ? std::optional<std::string>(current->text) : std::nullopt);
+            writeNullableString(w, "version",
+                                current ? std::optional<std::string>(current->version) : std::nullopt);
+            w.endObject();
+            answer(response, 409, w.str());
+            if (current) response.headers.emplace_back("ETag", current->version);
+            return;
+        }
     }
-    auto first = std::make_shared<bool>(true);
-    response.set_chunked_content_provider(
-        "text/event-stream", [events, seen, first](std::size_t, httplib::DataSink& sink) mutable {
-            if (*first) {
-                *first = false;
-                const std::string hello = "retry: 1000\n: connected\n\n";
-                return sink.write(hello.data(), hello.size());
-            }
-            std::string out;
-            {
-                std::unique_lock lock(events->mutex);
-                events->changed.wait_for(lock, std::chrono::seconds(15), [&] {
-                    return events->closed || (!events->log.empty() && events->log.back().first > seen);
-                });
-                if (events->closed) return false;
-                for (const auto& [n, data] : events->log) {
-                    if (n > seen) out += "event: change\ndata: " + data + "\n\n";
-                }
-                if (!events->log.empty()) seen = std::max(seen, events->log.back().first);
-            }
-            if (out.empty()) out = ": keep-alive\n\n";
-            return sink.write(out.data(), out.size());
-        });
+    if (auto error = replaceFileAtomically(file, request.body)) return refuse(response, 500, *error);
+    const std::string version = currentVersion(file);
+    json::Writer w;
+    w.beginObject()
+        .member("ok", true)
+        .member("file", (folder.folder / name).string())
+        .member("version", version)
+        .endObject();
+    answer(response, 200, w.str());
+    response.headers.emplace_back("ETag", version);
 }
 
 }  // namespace velmoria::app
