@@ -167,8 +167,8 @@ std::string absence(const ReplayFrame& frame, const Kind& kind, bool drawn) {
 std::string page(const std::string& name, const ReplayResult& result, const std::vector<std::string>& folders,
                  const std::vector<std::uint8_t>& drawnKinds, int scale) {
     const std::size_t sheets = sheetCount(result.frames.size());
-    // Slashes escaped: no "</script>" can close the script early.
-    json::Writer w(true);
+    // Written for a script: no text in it can close the script or open a comment there.
+    json::Writer w(json::forScript);
     w.beginArray();
     for (std::size_t i = 0; i < result.frames.size(); ++i) {
         const ReplayFrame& frame = result.frames[i];
@@ -190,7 +190,7 @@ std::string page(const std::string& name, const ReplayResult& result, const std:
         w.endArray().endObject();
     }
     w.endArray();
-    json::Writer sheetList(true);
+    json::Writer sheetList(json::forScript);
     sheetList.beginArray();
     for (const Kind& kind : kKinds) {
         std::vector<std::string> files;
@@ -198,7 +198,7 @@ std::string page(const std::string& name, const ReplayResult& result, const std:
         sheetList.beginObject().member("title", kind.title).member("files", files).endObject();
     }
     sheetList.endArray();
-    json::Writer events(true);
+    json::Writer events(json::forScript);
     events.beginArray();
     for (const auto& e : result.events) {
         events.beginObject()

@@ -439,16 +439,10 @@ bool PreviewServer::receive(MHD_Connection* connection, const char* url, const c
         return true;
     }
     if (*uploadSize > 0) {
-        // Counted as it arrives: a chunked body has no length to refuse it by beforehand.
-        if (!pending->refused && pending->request.body.size() + *uploadSize > kMaxRequestBody) {
-            pending->refused = true;
-            Answer a;
-            refuse(a, 413, "the request body is larger than " + std::to_string(kMaxRequestBody) + " bytes");
-            commonHeaders(a);
-            *uploadSize = 0;
-            return queue(connection, a);
-        }
-        if (!pending->refused) pending->request.body.append(upload, *uploadSize);
+        // Counted as it arrives: a chunked body has no length to refuse it by beforehand, and once its
+        // body is under way the library takes no answer, so the connection is closed.
+        if (pending->request.body.size() + *uploadSize > kMaxRequestBody) return false;
+        pending->request.body.append(upload, *uploadSize);
         *uploadSize = 0;
         return true;
     }
@@ -793,6 +787,13 @@ void PreviewServer::render(const Request& request, Answer& response) const {
         }
     }
 
+    const std::string* stateText = state ? &*state : push ? &*push : nullptr;
+    if (stateText && stateText->size() > kMaxServedState)
+        return refuse(
+            response, 413,
+            std::string(state ? "state" : "push") + " is larger than " +
+                std::to_string(kMaxServedState / 1024) +
+                " KB; the phone refuses a content state past 4 KB, so the preview does not draw it");
     const ServedFolder* folder = activity ? find(*activity) : nullptr;
     if (activity && !folder) return refuse(response, 404, "no activity \"" + *activity + "\" is served");
     const bool givenTexts = attributes || state || push || activityFile;

@@ -114,7 +114,8 @@ Writer& Writer::string(std::string_view value) {
     // Long texts are mostly plain: copy each run of bytes that need no escape at once.
     const auto plain = [this](char ch) {
         const auto c = static_cast<unsigned char>(ch);
-        return c >= 0x20 && c < 0x80 && c != '"' && c != '\\' && (c != '/' || !escapeSlashes_);
+        return c >= 0x20 && c < 0x80 && c != '"' && c != '\\' && (c != '/' || !escapeSlashes_) &&
+               (!forScript_ || (c != '<' && c != '>' && c != '&'));
     };
     for (std::size_t i = 0; i < value.size();) {
         std::size_t end = i;
@@ -149,12 +150,17 @@ Writer& Writer::string(std::string_view value) {
                 out_.append("\\f");
                 break;
             default:
-                if (c < 0x20) {
+                if (c < 0x20 || c == '<' || c == '>' || c == '&') {
                     char buffer[8];
                     std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
                     out_.append(buffer);
                 } else if (std::size_t n = utf8Length(value, end)) {
-                    out_.append(value.substr(end, n));
+                    // U+2028 and U+2029 end a line in a script older than ES2019.
+                    if (forScript_ && n == 3 && value.substr(end, 2) == "\xE2\x80" &&
+                        (value[end + 2] == '\xA8' || value[end + 2] == '\xA9'))
+                        out_.append(value[end + 2] == '\xA8' ? "\\u2028" : "\\u2029");
+                    else
+                        out_.append(value.substr(end, n));
                     i = end + n;
                 } else {
                     // A JSON text is UTF-8: a byte that is no part of a character (a folder's name,

@@ -12,10 +12,16 @@ namespace json {
 
 // Writes compact JSON. Records encode through `void encode(Writer&) const`, members in
 // declaration order; absent optionals are left out, never written as null.
+// For JSON placed inside an HTML <script>: "<", ">", "&", "/" and U+2028/9 written as escapes, so that no
+// text can close the script or open a comment there ("</script>", "<!--").
+struct ForScript {};
+inline constexpr ForScript forScript{};
+
 class Writer {
   public:
     // The phone's encoder writes "/" as "\/"; ask for that when a byte count must match it.
     explicit Writer(bool escapeSlashes = false) : escapeSlashes_(escapeSlashes) {}
+    explicit Writer(ForScript) : escapeSlashes_(true), forScript_(true) {}
 
     Writer& beginObject();
     Writer& endObject();
@@ -48,6 +54,7 @@ class Writer {
     std::vector<bool> first_;
     bool afterKey_ = false;
     bool escapeSlashes_ = false;
+    bool forScript_ = false;
 };
 
 template <class T>

@@ -53,6 +53,30 @@ TEST_F(Filmstrip, ReplayGoldenLockScreenSheet) {
     EXPECT_TRUE(comparison.same) << comparison.error << " " << comparison.differingPixels << " pixels differ";
 }
 
+// A push named so as to close the page's script, or open a comment in it, shows as text: the page's data
+// is written so that nothing in it ends the script.
+TEST_F(Filmstrip, NoPushNameEndsThePagesScript) {
+    const auto folder = root_ / "race";
+    std::filesystem::copy(
+        std::filesystem::path(VELMORIA_SOURCE_DIR) / "examples" / "race-pushes-out-of-order", folder,
+        std::filesystem::copy_options::recursive);
+    const std::string name = "<!--<script>.json";  // a file name has no "/", so no "</script>"
+    std::filesystem::rename(folder / "pushes" / "01-five.json", folder / "pushes" / name);
+    std::string schedule = readAll(folder / "pushes" / "schedule.json");
+    schedule.replace(schedule.find("01-five.json"), 12, name);
+    std::ofstream(folder / "pushes" / "schedule.json", std::ios::binary) << schedule;
+    auto out = root_ / "strip";
+    auto run = runProgram("replay '" + folder.string() + "' --scale 1 --out '" + out.string() + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string html = readAll(out / "replay.html");
+    ASSERT_FALSE(html.empty());
+    EXPECT_EQ(html.find("<!--"), std::string::npos);
+    std::size_t scripts = 0;
+    for (std::size_t at = html.find("<script"); at != std::string::npos; at = html.find("<script", at + 1))
+        ++scripts;
+    EXPECT_EQ(scripts, 1u);
+}
+
 TEST_F(Filmstrip, FramesAreWrittenAsRenderWritesThem) {
     auto out = root_ / "strip";
     ASSERT_EQ(

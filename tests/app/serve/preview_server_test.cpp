@@ -1,9 +1,13 @@
 #include "app/serve/preview_server.hpp"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,7 +17,9 @@
 #include <future>
 #include <thread>
 
+#include "app/output/atomic_file.hpp"
 #include "platform/json/document.hpp"
+#include "platform/json/writer.hpp"
 #include "support/presentations.hpp"
 #include "support/run_program.hpp"
 
@@ -85,10 +91,10 @@ class PreviewServerTest : public ::testing::Test {
         return folders ? std::move(*folders) : std::vector<app::ServedFolder>{};
     }
     // Serves `folders` in place of what was served, on a free port; TearDown stops it.
-    void serve(std::vector<app::ServedFolder> folders) {
+    void serve(std::vector<app::ServedFolder> folders, const std::string& host = "127.0.0.1") {
         stopServing();
         server_ = std::make_unique<PreviewServer>(*service_, std::move(folders));
-        auto error = server_->bind("127.0.0.1", 0);
+        auto error = server_->bind(host, 0);
         ASSERT_FALSE(error) << *error;
         ASSERT_GT(server_->port(), 0);
         thread_ = std::thread([this] { server_->run(); });
@@ -530,6 +536,270 @@ TEST_F(PreviewServerTest, AChangeOnDiskBecomesAnEvent) {
         << stream;
     server_->stop();
     listener.join();
+}
+
+// A raw connection to the server on loopback, from `from` (another loopback address stands for another
+// client), for what an HTTP client library does not do: stay idle, send slowly, send without end.
+class RawConnection {
+  public:
+    RawConnection(int port, const char* from = "127.0.0.1") {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from, &local.sin_addr);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        sockaddr_in server{};
+        server.sin_family = AF_INET;
+        server.sin_port = htons(static_cast<std::uint16_t>(port));
+        ::inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&server), sizeof server) == 0;
+    }
+    ~RawConnection() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    RawConnection(RawConnection&& o) noexcept : fd_(std::exchange(o.fd_, -1)), connected_(o.connected_) {}
+    bool connected() const { return connected_; }
+    // False once the server no longer takes what is sent.
+    bool send(std::string_view bytes) {
+        while (!bytes.empty()) {
+            ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+    // What arrives within `ms` or until `until` is in it or the server closes.
+    std::string receive(int ms, const std::string& until = "") {
+        std::string got;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            pollfd p{fd_, POLLIN, 0};
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (::poll(&p, 1, static_cast<int>(std::max<long>(1, left.count()))) <= 0) continue;
+            char buffer[65536];
+            ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (n <= 0) {
+                closed_ = true;
+                break;
+            }
+            got.append(buffer, static_cast<std::size_t>(n));
+            if (!until.empty() && got.find(until) != std::string::npos) break;
+        }
+        return got;
+    }
+    bool closed() const { return closed_; }
+    int fd() const { return fd_; }
+
+  private:
+    int fd_ = -1;
+    bool connected_ = false;
+    bool closed_ = false;
+};
+
+std::string eventsRequest(int port) {
+    return "GET /api/events HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
+}
+
+// A request by a well-behaved client, with a deadline: the server is answering others.
+bool answersWithin(int port, int seconds) {
+    httplib::Client c("127.0.0.1", port);
+    c.set_connection_timeout(seconds, 0);
+    c.set_read_timeout(seconds, 0);
+    auto res = c.Get("/api/activities");
+    return res && res->status == 200;
+}
+
+// More event streams than the server has threads, from a few clients, and it still answers: a stream
+// holds a connection, not a thread.
+TEST_F(PreviewServerTest, EventStreamsHoldNoThread) {
+    const int port = server_->port();
+    const unsigned threads = std::max(8u, std::thread::hardware_concurrency());
+    std::vector<RawConnection> streams;
+    const char* clients[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6"};
+    for (unsigned i = 0; i < 2 * threads + 4; ++i) {
+        RawConnection s(port, clients[i % 5]);
+        ASSERT_TRUE(s.connected());
+        ASSERT_TRUE(s.send(eventsRequest(port)));
+        ASSERT_NE(s.receive(3000, ": connected").find(": connected"), std::string::npos) << i;
+        streams.push_back(std::move(s));
+    }
+    EXPECT_TRUE(answersWithin(port, 3));
+    // And a change still reaches them all.
+    spit(folder("race-and-quest") / "attributes.json", slurp(folder("race-and-quest") / "attributes.json"));
+    for (auto& s : streams)
+        EXPECT_NE(s.receive(3000, "event: change").find("event: change"), std::string::npos);
+}
+
+// A client's stream past its share ends its oldest.
+TEST_F(PreviewServerTest, AClientsStreamsPastItsShareEndTheOldest) {
+    const int port = server_->port();
+    std::vector<RawConnection> streams;
+    for (std::size_t i = 0; i <= app::kStreamsPerClient; ++i) {
+        RawConnection s(port);
+        ASSERT_TRUE(s.send(eventsRequest(port)));
+        ASSERT_NE(s.receive(3000, ": connected").find(": connected"), std::string::npos) << i;
+        streams.push_back(std::move(s));
+    }
+    // The chunked answer's last chunk.
+    EXPECT_NE(streams.front().receive(3000, "0\r\n\r\n").find("0\r\n\r\n"), std::string::npos);
+    EXPECT_EQ(streams[1].receive(300, "0\r\n\r\n").find("0\r\n\r\n"), std::string::npos);
+}
+
+// Idle connections and connections that send a header line now and then, more than the server has
+// threads, leave it answering a well-behaved client.
+TEST_F(PreviewServerTest, IdleAndSlowConnectionsLockNoOneOut) {
+    const int port = server_->port();
+    const unsigned threads = std::max(8u, std::thread::hardware_concurrency());
+    std::vector<RawConnection> idle, slow;
+    for (unsigned i = 0; i < 2 * threads; ++i) idle.emplace_back(port);
+    for (unsigned i = 0; i < threads + 2; ++i) {
+        slow.emplace_back(port);
+        slow.back().send("GET /api/activities HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    }
+    for (int round = 0; round < 3; ++round) {
+        for (auto& s : slow) s.send("X-Slow: " + std::to_string(round) + "\r\n");
+        EXPECT_TRUE(answersWithin(port, 2)) << round;
+    }
+}
+
+// A chunked body carries no length to refuse it by: once what arrived passes the limit the connection is
+// closed, long before its sender is done, and nothing is saved.
+TEST_F(PreviewServerTest, AChunkedBodyIsCutOffAsItArrives) {
+    const int port = server_->port();
+    RawConnection c(port);
+    ASSERT_TRUE(c.send("PUT /api/activities/race-and-quest/files/state.json HTTP/1.1\r\nHost: 127.0.0.1:" +
+                       std::to_string(port) + "\r\nTransfer-Encoding: chunked\r\n\r\n"));
+    const std::string chunk = "10000\r\n" + std::string(0x10000, ' ') + "\r\n";
+    std::size_t sent = 0;
+    while (sent < (std::size_t{64} << 20) && c.send(chunk)) {
+        sent += 0x10000;
+        c.receive(0);
+        if (c.closed()) break;
+    }
+    EXPECT_LT(sent, std::size_t{8} << 20);
+    EXPECT_NE(slurp(folder("race-and-quest") / "state.json").substr(0, 1), " ");
+    EXPECT_TRUE(answersWithin(port, 2));
+}
+
+// A request for many ranges of a file gets at most the file once.
+TEST_F(PreviewServerTest, ManyRangesDoNotMultiplyTheAnswer) {
+    auto c = client();
+    auto whole = c.Get("/app.js");
+    ASSERT_TRUE(whole);
+    std::string ranges = "bytes=0-";
+    for (int i = 0; i < 500; ++i) ranges += ",0-";
+    auto res = c.Get("/app.js", {{"Range", ranges}});
+    ASSERT_TRUE(res);
+    EXPECT_LE(res->body.size(), whole->body.size());
+}
+
+// A save names the version it was edited from: over a file changed since, it is refused with the file
+// as it is now, and the file stays as the other writer left it.
+TEST_F(PreviewServerTest, ASaveOverAChangedFileIsRefusedWithItsText) {
+    auto c = client();
+    auto shown = c.Get("/api/activities/race-and-quest");
+    ASSERT_TRUE(shown);
+    auto doc = parse(shown->body);
+    const std::string loaded = member(*doc.root().member("versions"), "state.json");
+    ASSERT_NE(loaded, "<none>");
+    const std::string theirs = "{\"editor\": true}";
+    spit(folder("race-and-quest") / "state.json.new", theirs);
+    fs::rename(folder("race-and-quest") / "state.json.new", folder("race-and-quest") / "state.json");
+    const char* path = "/api/activities/race-and-quest/files/state.json";
+    auto refused = c.Put(path, {{"If-Match", loaded}}, "{\"page\": true}", "application/json");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 409);
+    auto conflict = parse(refused->body);
+    EXPECT_EQ(member(conflict.root(), "current"), theirs);
+    EXPECT_EQ(slurp(folder("race-and-quest") / "state.json"), theirs);
+    // Saved again with the version now on disk (the page's "keep mine"), it goes through.
+    const std::string now = member(conflict.root(), "version");
+    auto saved = c.Put(path, {{"If-Match", now}}, "{\"page\": true}", "application/json");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->status, 200);
+    EXPECT_EQ(slurp(folder("race-and-quest") / "state.json"), "{\"page\": true}");
+    auto again = parse(c.Get("/api/activities/race-and-quest")->body);
+    EXPECT_EQ(member(*again.root().member("versions"), "state.json"),
+              member(parse(saved->body).root(), "version"));
+    EXPECT_NE(member(parse(saved->body).root(), "version"), now);
+}
+
+// Bound to every address, the server takes an Origin of the address the page reached it by (or a loopback
+// name), not of any address at all.
+TEST_F(PreviewServerTest, OnEveryAddressTheOriginMustBeTheOneReached) {
+    serve(foldersOf({folder("race-and-quest")}), "0.0.0.0");
+    const std::string port = std::to_string(server_->port());
+    const std::string body = R"({"activity": "race-and-quest", "scale": 1})";
+    const struct {
+        std::string origin;
+        int status;
+    } cases[] = {{"http://127.0.0.1:" + port, 200},
+                 {"http://localhost:" + port, 200},
+                 {"http://10.9.8.7:" + port, 403},
+                 {"http://192.168.1.20:" + port, 403}};
+    auto c = client();
+    for (const auto& k : cases) {
+        auto res = c.Post("/api/render", {{"Origin", k.origin}}, body, "application/json");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, k.status) << k.origin;
+    }
+}
+
+// A save takes its body whatever its content type says, up to the documented limit.
+TEST_F(PreviewServerTest, SavesWhateverTheContentType) {
+    const std::string text = "{\"note\": \"" + std::string(200 * 1024, 'x') + "\"}";
+    for (const char* type : {"application/x-www-form-urlencoded", "text/plain", "multipart/form-data"}) {
+        auto res = client().Put("/api/activities/race-and-quest/files/activity.json", text, type);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200) << type << ": " << res->body.substr(0, 200);
+        EXPECT_EQ(slurp(folder("race-and-quest") / "activity.json"), text) << type;
+    }
+}
+
+// Temporaries a crash left beside the served files go when the server starts; other files stay.
+TEST_F(PreviewServerTest, StaleTemporariesOfOursGoAtStart) {
+    const fs::path ours =
+        folder("race-and-quest") / (std::string(".state.json") + app::kTemporaryMark + "Ab3xYz");
+    const fs::path theirs = folder("race-and-quest") / ".state.json.backup";
+    const fs::path other =
+        folder("race-and-quest") / (std::string(".notes.txt") + app::kTemporaryMark + "Ab3xYz");
+    for (const auto& f : {ours, theirs, other}) spit(f, "{}");
+    serve(foldersOf({folder("race-and-quest")}));
+    EXPECT_FALSE(fs::exists(ours));
+    EXPECT_TRUE(fs::exists(theirs));
+    EXPECT_TRUE(fs::exists(other));
+}
+
+// A served folder moved away and copied back is watched again.
+TEST_F(PreviewServerTest, AReplacedFolderIsStillWatched) {
+    const int port = server_->port();
+    RawConnection stream(port);
+    ASSERT_TRUE(stream.send(eventsRequest(port)));
+    ASSERT_NE(stream.receive(3000, ": connected").find(": connected"), std::string::npos);
+    fs::rename(folder("race-and-quest"), root_ / "moved");
+    fs::copy(root_ / "moved", folder("race-and-quest"), fs::copy_options::recursive);
+    stream.receive(2500);  // the folder is looked at again (and its files reported) within a second
+    spit(folder("race-and-quest") / "state.json", slurp(root_ / "moved" / "state.json"));
+    EXPECT_NE(stream.receive(3000, "race-and-quest").find(R"("activity":"race-and-quest")"),
+              std::string::npos);
+}
+
+// A content state far past what the phone takes is refused with the reason, not answered with its size
+// many times over.
+TEST_F(PreviewServerTest, AStateFarPastThePhonesLimitIsRefused) {
+    std::string big = "{\"items\": [";
+    while (big.size() < app::kMaxServedState + 10) big += "{\"id\": \"item\", \"value\": 12345},";
+    big.back() = ']';
+    big += "}";
+    spit(folder("race-and-quest") / "state.json", big);
+    auto shown = client().Get("/api/activities/race-and-quest");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->status, 413);
+    EXPECT_NE(shown->body.find("4 KB"), std::string::npos) << shown->body;
+    auto drawn = client().Post("/api/render", renderBody(big), "application/json");
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(drawn->status, 413);
 }
 
 TEST(ServeCommand, PrintsItsURLAndStopsCleanlyOnSignals) {

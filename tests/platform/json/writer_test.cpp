@@ -37,4 +37,27 @@ TEST(Writer, StringsAreAlwaysUtf8) {
     }
 }
 
+// For a script, what could end the script or open a comment in it is escaped, and the text still reads back
+// the same (the escapes are JSON's own, RFC 8259 section 7).
+TEST(Writer, ForAScriptNothingClosesTheScript) {
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"</script><!--<script>", R"("\u003c\/script\u003e\u003c!--\u003cscript\u003e")"},
+        {"a & b > c", R"("a \u0026 b \u003e c")"},
+        {"line\xE2\x80\xA8para\xE2\x80\xA9"
+         "end",
+         R"("line\u2028para\u2029end")"},
+        {"\xE2\x82\xAC stays", "\"\xE2\x82\xAC stays\""},
+    };
+    for (const auto& c : cases) {
+        json::Writer w(json::forScript);
+        w.string(c.in);
+        EXPECT_EQ(w.str(), c.out) << c.in;
+        EXPECT_FALSE(json::findSyntaxProblem(w.str(), 8).found) << c.in;
+    }
+    // The phone's byte counts are untouched: only "/" is escaped for them.
+    EXPECT_EQ(json::encode(std::string("</a>&"), true), R"("<\/a>&")");
+}
+
 }  // namespace
