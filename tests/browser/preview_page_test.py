@@ -170,6 +170,28 @@ class PreviewPage(unittest.TestCase):
               file=sys.stderr)
         self.shot("5-changed-on-disk")
 
+    def test_5b_a_save_over_a_change_on_disk_shows_both(self):
+        # Edited on the page, then changed on disk by another editor: saving shows both versions, and
+        # nothing is saved over until the user chooses.
+        self.type_at('"value": 7', 1, "8")
+        path = os.path.join(self.folder, "state.json")
+        theirs = read(path).replace('"value": 7', '"value": 9')
+        with open(path + ".new", "w") as out:
+            out.write(theirs)
+        os.replace(path + ".new", path)
+        self.state_editor().send_keys(Keys.CONTROL, "s")
+        conflict = self.browser.find_element(By.CSS_SELECTOR, '.editor[data-file="state.json"] .conflict')
+        self.wait.until(lambda b: conflict.is_displayed())
+        self.assertIn('"value": 8', conflict.find_element(By.CSS_SELECTOR, ".version-mine").text)
+        self.assertIn('"value": 9', conflict.find_element(By.CSS_SELECTOR, ".version-disk").text)
+        self.assertEqual(read(path), theirs)
+        self.shot("5b-both-versions")
+        conflict.find_element(By.CSS_SELECTOR, ".keep-mine").click()
+        self.wait.until(lambda b: '"value": 8' in read(path))
+        self.wait.until(lambda b: not conflict.is_displayed())
+        marker = self.browser.find_element(By.CSS_SELECTOR, '.editor[data-file="state.json"] .dirty')
+        self.wait.until(lambda b: not marker.is_displayed())
+
     def test_6_the_replay_steps_through_the_pushes(self):
         self.browser.find_element(By.CSS_SELECTOR, '#activities button[data-id="race-pushes-out-of-order"]').click()
         replay = self.browser.find_element(By.ID, "replay")

@@ -163,7 +163,14 @@ function buildEditors(detail) {
     editor.textarea.id = "text-" + name.replace(".json", "");
     editor.textarea.setAttribute("aria-label", name);
     editor.value = detail.files[name];
-    page.editors[name] = { editor, saved: detail.files[name], marker, error, notice, section };
+    const conflict = document.createElement("div");
+    conflict.className = "conflict";
+    conflict.hidden = true;
+    section.append(conflict);
+    // The version the text was loaded as: a save names it, so that a change made on disk since is not
+    // saved over unseen.
+    const version = (detail.versions || {})[name] || null;
+    page.editors[name] = { editor, saved: detail.files[name], version, marker, error, notice, conflict, section };
   }
 }
 
@@ -400,19 +407,83 @@ async function show(set) {
 
 // ---- saving and changes on disk ----
 
+async function saveFile(name, text, version) {
+  const headers = version ? { "If-Match": version } : {};
+  return api(`/api/activities/${encodeURIComponent(page.current)}/files/${encodeURIComponent(name)}`, { method: "PUT", body: text, headers });
+}
+
 async function saveAll() {
   if (page.detail.readOnly) return setStatus("the built-in example is read-only");
   for (const name of dirtyFiles()) {
     const e = page.editors[name];
     const text = e.editor.value;
-    const answer = await api(`/api/activities/${encodeURIComponent(page.current)}/files/${encodeURIComponent(name)}`, { method: "PUT", body: text });
+    const answer = await saveFile(name, text, e.version);
+    if (answer.status === 409 && answer.conflict) {
+      showConflict(name, text, answer);
+      return setStatus(`${name} changed on disk: choose which version to keep`);
+    }
     if (!answer.ok) return setStatus(`${name}: ${answer.error}`);
     e.saved = text;
+    e.version = answer.version || null;
     e.notice.hidden = true;
+    e.conflict.hidden = true;
   }
   markDirty();
   setStatus(`saved at ${new Date().toLocaleTimeString()}`);
   loadActivities();
+}
+
+// Both versions side by side, and the choice: save mine over the disk's, or take the disk's.
+function showConflict(name, mine, answer) {
+  const e = page.editors[name];
+  const box = e.conflict;
+  box.replaceChildren();
+  const title = document.createElement("p");
+  title.textContent = `${name} changed on disk since it was loaded. Which version do you keep?`;
+  const both = document.createElement("div");
+  both.className = "versions";
+  for (const [label, text, id] of [["Yours (not saved)", mine, "mine"], ["On disk now", answer.current ?? "(the file is gone)", "disk"]]) {
+    const column = document.createElement("figure");
+    const caption = document.createElement("figcaption");
+    caption.textContent = label;
+    const pre = document.createElement("pre");
+    pre.className = "version-" + id;
+    pre.textContent = text;
+    column.append(caption, pre);
+    both.append(column);
+  }
+  const keepMine = document.createElement("button");
+  keepMine.type = "button";
+  keepMine.className = "keep-mine";
+  keepMine.textContent = "Keep mine (save over the disk's)";
+  keepMine.addEventListener("click", async () => {
+    const again = await saveFile(name, mine, answer.version || "*");
+    if (again.status === 409 && again.conflict) return showConflict(name, mine, again);
+    if (!again.ok) return setStatus(`${name}: ${again.error}`);
+    e.saved = mine;
+    e.version = again.version || null;
+    box.hidden = true;
+    e.notice.hidden = true;
+    markDirty();
+    setStatus(`saved at ${new Date().toLocaleTimeString()}`);
+  });
+  const takeDisk = document.createElement("button");
+  takeDisk.type = "button";
+  takeDisk.className = "take-disk";
+  takeDisk.textContent = "Take the disk's";
+  takeDisk.addEventListener("click", () => {
+    if (answer.current !== null && answer.current !== undefined) {
+      e.editor.value = answer.current;
+      e.saved = answer.current;
+    }
+    e.version = answer.version || null;
+    box.hidden = true;
+    e.notice.hidden = true;
+    markDirty();
+    renderNow();
+  });
+  box.append(title, both, keepMine, takeDisk);
+  box.hidden = false;
 }
 
 async function diskChanged(id) {
@@ -423,16 +494,17 @@ async function diskChanged(id) {
   let changed = false;
   for (const [name, e] of Object.entries(page.editors)) {
     const disk = detail.files[name];
-    if (disk === undefined || disk === e.saved) continue;
+    const version = (detail.versions || {})[name] || null;
+    if (disk === undefined || (disk === e.saved && version === e.version)) continue;
     if (e.editor.value === e.saved) {
       e.editor.value = disk;
       e.saved = disk;
+      e.version = version;
       changed = true;
-    } else {
-      // Unsaved edits win; the user decides by saving.
-      e.saved = disk;
+    } else if (disk !== e.saved) {
+      // Unsaved edits stay, and so does the version they were made from: saving them shows both versions.
       e.notice.hidden = false;
-      e.notice.textContent = `${name} changed on disk; your unsaved edits are kept (save to replace it)`;
+      e.notice.textContent = `${name} changed on disk; your unsaved edits are kept (saving shows both versions)`;
     }
   }
   markDirty();
