@@ -796,7 +796,7 @@ TEST_F(PreviewServerTest, AStateFarPastThePhonesLimitIsRefused) {
     auto shown = client().Get("/api/activities/race-and-quest");
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->status, 413);
-    EXPECT_NE(shown->body.find("4 KB"), std::string::npos) << shown->body;
+    EXPECT_NE(shown->body.find("4 KB"), std::string::npos) << shown->body.substr(0, 300);
     auto drawn = client().Post("/api/render", renderBody(big), "application/json");
     ASSERT_TRUE(drawn);
     EXPECT_EQ(drawn->status, 413);
