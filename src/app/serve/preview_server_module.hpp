@@ -10,9 +10,9 @@
 
 namespace velmoria::app {
 
-// The preview server lives in a module of its own (velmoria-live-serve.so), with cpp-httplib and the
-// OpenSSL and brotli libraries behind it: loaded with the program they cost every command ~5 ms and
-// ~4 MB before main, and only serve needs them. The module resolves the rest from the program.
+// The preview server lives in a module of its own (velmoria-live-serve.so), with libmicrohttpd and the
+// GnuTLS libraries behind it: loaded with the program they would cost every command time and memory
+// before main, and only serve needs them. The module resolves the rest from the program.
 inline constexpr const char* kPreviewServerModule = "velmoria-live-serve.so";
 // Its factory, as the module exports it.
 inline constexpr const char* kPreviewServerFactory = "velmoria_create_preview_server";
