@@ -37,6 +37,17 @@ TEST(ImageCatalog, LoadsAPngByName) {
     EXPECT_EQ(catalog.image("Dot")->asset->pixels(0).get(), pixels.get());
 }
 
+// A long-running server meets ever new names in payloads: the answers for names that found nothing are
+// let go past a bound, and the images found stay the same images.
+TEST(ImageCatalog, EverNewUnknownNamesKeepItBounded) {
+    ImageCatalog catalog(kAssets, 3);
+    const auto dot = catalog.image("Dot");
+    ASSERT_TRUE(dot);
+    for (int i = 0; i < 3000; ++i) EXPECT_FALSE(catalog.image("missing-" + std::to_string(i)));
+    EXPECT_LE(catalog.keptNames(), ImageCatalog::kMaxEntries);
+    EXPECT_EQ(catalog.image("Dot")->asset.get(), dot->asset.get());
+}
+
 TEST(ImageCatalog, UnknownOrBadNamesGiveNothing) {
     ImageCatalog catalog(kAssets);
     // Broken.png has a PNG signature and no image header; "Dot@1x1" would name a scaled copy.

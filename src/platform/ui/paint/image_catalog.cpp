@@ -37,14 +37,27 @@ ImageCatalog::ImageCatalog(std::string directory, double assetScale)
     : directory_(std::move(directory)), assetScale_(assetScale > 0 ? assetScale : 1) {}
 
 std::optional<CatalogImage> ImageCatalog::image(std::string_view name) const {
-    Entry* entry = nullptr;
+    std::shared_ptr<Entry> entry;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         auto it = cache_.find(name);
-        if (it == cache_.end()) it = cache_.emplace(std::string(name), std::make_unique<Entry>()).first;
-        entry = it->second.get();
+        if (it == cache_.end()) {
+            // Names come from payloads: past a bound, the names that found nothing are forgotten (a long-
+            // running server meets ever new ones), while the images found stay.
+            if (cache_.size() >= kMaxEntries) {
+                for (auto at = cache_.begin(); at != cache_.end();) {
+                    const Entry& e = *at->second;
+                    at = e.done && !e.image ? cache_.erase(at) : std::next(at);
+                }
+            }
+            it = cache_.emplace(std::string(name), std::make_shared<Entry>()).first;
+        }
+        entry = it->second;
     }
-    std::call_once(entry->read, [&] { read(name, *entry); });
+    std::call_once(entry->read, [&] {
+        read(name, *entry);
+        entry->done = true;
+    });
     return entry->image;
 }
 
@@ -99,14 +112,17 @@ void ImageCatalog::read(std::string_view name, Entry& entry) const {
 }
 
 std::string ImageCatalog::problem(std::string_view name) const {
-    Entry* entry = nullptr;
+    std::shared_ptr<Entry> entry;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         auto it = cache_.find(name);
         if (it == cache_.end()) return {};
-        entry = it->second.get();
+        entry = it->second;
     }
-    std::call_once(entry->read, [&] { read(name, *entry); });
+    std::call_once(entry->read, [&] {
+        read(name, *entry);
+        entry->done = true;
+    });
     return entry->problem;
 }
 

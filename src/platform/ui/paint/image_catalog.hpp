@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,6 +36,12 @@ class ImageCatalog {
     std::string problem(std::string_view name) const;
 
     const std::string& directory() const { return directory_; }
+    // The names it keeps an answer for: at most kMaxEntries, and every image found, however many names
+    // were asked for.
+    std::size_t keptNames() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return cache_.size();
+    }
     double assetScale() const { return assetScale_; }
 
   private:
@@ -42,7 +49,13 @@ class ImageCatalog {
         std::once_flag read;
         std::optional<CatalogImage> image;
         std::string problem;
+        std::atomic<bool> done{false};  // read: only then may it be forgotten
     };
+
+  public:
+    static constexpr std::size_t kMaxEntries = 1024;
+
+  private:
     void read(std::string_view name, Entry& entry) const;
     // The scaled copies in the directory, by original name; listed once.
     const std::multimap<std::string, std::pair<ImageAsset::Variant, std::string>, std::less<>>& copies()
@@ -51,7 +64,7 @@ class ImageCatalog {
     std::string directory_{};
     double assetScale_;
     mutable std::mutex mutex_;
-    mutable std::map<std::string, std::unique_ptr<Entry>, std::less<>> cache_;  // entries never move
+    mutable std::map<std::string, std::shared_ptr<Entry>, std::less<>> cache_;
     mutable std::once_flag listed_;
     mutable std::multimap<std::string, std::pair<ImageAsset::Variant, std::string>, std::less<>> copies_;
 };
