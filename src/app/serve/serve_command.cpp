@@ -1,5 +1,6 @@
 #include "app/serve/serve_command.hpp"
 
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
@@ -84,6 +85,10 @@ int runServe(const widget::ActivityHost& host, const std::vector<std::string>& a
             << "velmoria-live serve: warning: listening on " << address
             << ", not loopback: anyone who reaches this machine can read and change the served folders\n";
     }
+
+    // By default each of a long-running server's threads comes to its own malloc arena, and each arena keeps
+    // what it once held: with two, a soak of 8 clients drew as many renders a second in ~50 MB less.
+    mallopt(M_ARENA_MAX, 2);
 
     // Interruptions are taken by one thread of ours; every other thread keeps them blocked.
     sigset_t stopSignals;
