@@ -15,13 +15,14 @@ namespace {
 constexpr Font::Weight kWeights[] = {Font::Weight::regular, Font::Weight::medium, Font::Weight::semibold,
                                      Font::Weight::bold, Font::Weight::heavy};
 
-std::optional<double> number(const std::optional<json::Value>& v) {
-    if (!v || v->type() != json::ValueType::number) return std::nullopt;
+// A member's number, NaN when it is missing or no number. (No optional<double>: g++ 12 sees those
+// passed along in ternaries as maybe uninitialized.)
+double number(const std::optional<json::Value>& v) {
+    if (!v || v->type() != json::ValueType::number) return std::nan("");
     const std::string token(v->numberToken());
     char* end = nullptr;
     const double d = std::strtod(token.c_str(), &end);
-    if (end != token.c_str() + token.size()) return std::nullopt;
-    return d;
+    return end == token.c_str() + token.size() ? d : std::nan("");
 }
 
 std::optional<json::Value> at(const json::Value& v, std::string_view name) {
@@ -44,20 +45,21 @@ MetricsProfile::LoadResult MetricsProfile::parse(std::string_view text, const st
         if (!d) return {nullptr, where + " is missing"};
         Design& out = profile->designs_[index(design)];
 
-        auto box = at(*d, "lineBox");
-        const auto em = box ? number(at(*box, "unitsPerEm")) : std::nullopt;
-        const auto ascender = box ? number(at(*box, "ascender")) : std::nullopt;
-        const auto descender = box ? number(at(*box, "descender")) : std::nullopt;
-        if (!em || *em <= 0 || !ascender || !descender || *ascender + *descender <= 0)
+        const std::optional<json::Value> box = at(*d, "lineBox");
+        const double em = box ? number(at(*box, "unitsPerEm")) : std::nan("");
+        const double ascender = box ? number(at(*box, "ascender")) : std::nan("");
+        const double descender = box ? number(at(*box, "descender")) : std::nan("");
+        // Written so that NaN fails every test.
+        if (!(em > 0) || !(ascender + descender > 0))
             return {nullptr, where + ".lineBox needs unitsPerEm, ascender and descender"};
-        out.lineBox = {*ascender / *em, *descender / *em};
+        out.lineBox = {ascender / em, descender / em};
 
-        auto error = at(*d, "widthError");
-        const auto letters = error ? number(at(*error, "letters")) : std::nullopt;
-        const auto digits = error ? number(at(*error, "digits")) : std::nullopt;
-        if (!letters || !digits || *letters < 0 || *digits < 0)
+        const std::optional<json::Value> error = at(*d, "widthError");
+        const double letters = error ? number(at(*error, "letters")) : std::nan("");
+        const double digits = error ? number(at(*error, "digits")) : std::nan("");
+        if (!(letters >= 0) || !(digits >= 0))
             return {nullptr, where + ".widthError needs letters and digits"};
-        out.widthError = {*letters, *digits};
+        out.widthError = {letters, digits};
 
         auto standIn = at(*d, "standIn");
         auto tracking = standIn ? at(*standIn, "trackingPerMille") : std::nullopt;
@@ -69,17 +71,17 @@ MetricsProfile::LoadResult MetricsProfile::parse(std::string_view text, const st
             Table& table = out.tracking[w];
             std::string problem;
             rows->forEachElement([&](std::size_t i, json::Value row) {
-                const auto size = row.type() == json::ValueType::array && row.size() == 2
-                                      ? number(row.element(0))
-                                      : std::nullopt;
-                const auto value = size ? number(row.element(1)) : std::nullopt;
-                if (!value || (!table.sizes.empty() && *size <= table.sizes.back())) {
+                const bool pair = row.type() == json::ValueType::array && row.size() == 2;
+                const double size = pair ? number(row.element(0)) : std::nan("");
+                const double value = pair ? number(row.element(1)) : std::nan("");
+                if (!std::isfinite(size) || !std::isfinite(value) ||
+                    (!table.sizes.empty() && size <= table.sizes.back())) {
                     if (problem.empty())
                         problem = "row " + std::to_string(i) + " is not [size, value] in rising sizes";
                     return;
                 }
-                table.sizes.push_back(*size);
-                table.perMille.push_back(*value);
+                table.sizes.push_back(size);
+                table.perMille.push_back(value);
             });
             if (!problem.empty())
                 return {nullptr, where + ".standIn.trackingPerMille." + weight + ": " + problem};
