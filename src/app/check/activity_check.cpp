@@ -12,15 +12,11 @@
 
 namespace velmoria::app {
 
-namespace {
-
 void writeKeys(json::Writer& w, const char* name, const std::vector<CheckedItem>& items) {
     w.key(name).beginArray();
     for (const auto& i : items) w.string(i.key);
     w.endArray();
 }
-
-}  // namespace
 
 std::vector<CheckedItem> checkedItems(const std::vector<VelmoriaActivityItem>& items) {
     std::vector<CheckedItem> out;

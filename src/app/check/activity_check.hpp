@@ -19,6 +19,8 @@ struct CheckedItem {
 };
 
 std::vector<CheckedItem> checkedItems(const std::vector<VelmoriaActivityItem>& items);
+// The items' keys as a JSON array member.
+void writeKeys(json::Writer& w, const char* name, const std::vector<CheckedItem>& items);
 
 // What check finds in an activity: where its inputs fail, what the phone would refuse, warn of and
 // pass over, or what it resolves, selects and links to.

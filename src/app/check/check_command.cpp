@@ -19,12 +19,6 @@ namespace velmoria::app {
 
 namespace {
 
-void writeKeys(json::Writer& w, const char* name, const std::vector<CheckedItem>& items) {
-    w.key(name).beginArray();
-    for (const auto& i : items) w.string(i.key);
-    w.endArray();
-}
-
 enum class Format { text, json, github };
 
 void printErrors(const std::vector<InputError>& errors, Format format, const char* level = "error",
