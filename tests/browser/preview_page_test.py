@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The preview page in a real browser (Debian's chromium through chromedriver): edits redraw,
 errors mark their line, the time slider changes the selection, saving writes the file, a
-change on disk reaches the page, and a folder of pushes steps through its replay. Screenshots go to --artefacts."""
+change on disk reaches the page, a folder of pushes steps through its replay, a lone start push
+previews, a failed render says so, and the time follows the chosen zone. Screenshots go to --artefacts."""
 
 import argparse
 import json
@@ -49,7 +50,9 @@ class PreviewPage(unittest.TestCase):
         shutil.copytree(os.path.join(ARGS.examples, "race-and-quest"), cls.folder)
         cls.replayed = os.path.join(cls.work, "race-pushes-out-of-order")
         shutil.copytree(os.path.join(ARGS.examples, "race-pushes-out-of-order"), cls.replayed)
-        cls.server = subprocess.Popen([ARGS.binary, "serve", cls.folder, cls.replayed, "--port", "0"],
+        cls.started = os.path.join(cls.work, "start-push")
+        shutil.copytree(os.path.join(ARGS.fixtures, "start-push"), cls.started)
+        cls.server = subprocess.Popen([ARGS.binary, "serve", cls.folder, cls.replayed, cls.started, "--port", "0"],
                                       stdout=subprocess.PIPE, text=True)
         cls.url = cls.server.stdout.readline().strip()
         assert cls.url.startswith("http://127.0.0.1:"), cls.url
@@ -215,11 +218,69 @@ class PreviewPage(unittest.TestCase):
         self.wait.until(lambda b: "ended: not in the Dynamic Island" in b.find_element(By.ID, "minimalBox").text)
         self.shot("6-replay-ended")
 
+    def choose(self, activity):
+        self.browser.find_element(By.CSS_SELECTOR, f'#activities button[data-id="{activity}"]').click()
+        self.wait.until(lambda b: b.execute_script("return window.velmoriaPreview.current") == activity)
+
+    def status(self):
+        return self.browser.find_element(By.ID, "status").text
+
+    def set_zone(self, zone):
+        self.browser.execute_script(
+            "const z = document.getElementById('timeZone'); z.value = arguments[0];"
+            "z.dispatchEvent(new Event('change'));", zone)
+
+    def test_7_a_lone_start_push_previews(self):
+        # No attributes.json: the start push carries the attributes, as for check and render.
+        before = self.browser.execute_script("return window.velmoriaPreview.shown")
+        self.choose("start-push")
+        self.wait.until(lambda b: b.execute_script("return window.velmoriaPreview.shown") > before)
+        self.wait.until(lambda b: self.status().startswith("drawn in"))
+        self.assertFalse(self.browser.find_element(By.ID, "failure").is_displayed())
+        self.assertIsNotNone(self.lock_src())
+        self.assertEqual(self.browser.execute_script(
+            "return [...document.querySelectorAll('.editor')].map((e) => e.dataset.file)"),
+            ["push.json", "activity.json"])
+        self.assertNotIn("failing", self.browser.find_element(
+            By.CSS_SELECTOR, '#activities button[data-id="start-push"]').get_attribute("class"))
+        self.shot("7-start-push")
+
+    def test_8_a_failed_render_says_so_in_the_status(self):
+        self.choose("race-and-quest")
+        self.wait.until(lambda b: self.status().startswith("drawn in"))
+        # A stray comma on line 12 of state.json: decoding fails.
+        self.type_at('"roundId": 5,', 0, ",")
+        self.wait.until(lambda b: self.status() == "last render failed: state.json line 12: syntax error")
+        self.shot("8-failed-status")
+        self.type_at('"roundId": 5,,', 1, "")
+        self.wait.until(lambda b: self.status().startswith("drawn in"))
+        # Refused by the server: the reason it gives.
+        self.set_zone("Nowhere/Atlantis")
+        self.wait.until(lambda b: self.status().startswith("last render failed: "))
+        self.assertIn("Nowhere/Atlantis", self.status())
+        self.set_zone("UTC")
+        self.wait.until(lambda b: self.status().startswith("drawn in"))
+
+    def test_9_the_time_label_follows_the_zone(self):
+        self.browser.execute_script(
+            "const s = document.getElementById('slider'); s.value = String(Date.parse('2026-12-18T10:06:09Z') / 1000);"
+            "s.dispatchEvent(new Event('input'));")
+        # On 18 December Berlin keeps CET (+1) and St. John's NST (-3:30).
+        for zone, label in [("Europe/Berlin", "2026-12-18T11:06:09+01:00"),
+                            ("America/St_Johns", "2026-12-18T06:36:09-03:30"),
+                            ("Asia/Kathmandu", "2026-12-18T15:51:09+05:45"),
+                            ("UTC", "2026-12-18T10:06:09Z")]:
+            with self.subTest(zone=zone):
+                self.set_zone(zone)
+                self.wait.until(lambda b: b.find_element(By.ID, "timeLabel").text == label)
+        self.browser.find_element(By.ID, "nowGiven").click()
+
 
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
     parser.add_argument("--examples", required=True)
+    parser.add_argument("--fixtures", required=True)
     parser.add_argument("--artefacts", required=True)
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)

@@ -807,15 +807,18 @@ void PreviewServer::render(const Request& request, Answer& response) const {
     }
     job.source.companions = companions;
     if (givenTexts || !folder) {
-        if (!attributes || state.has_value() == push.has_value())
-            return refuse(response, 400, "give \"attributes\" with one of \"state\" or \"push\"");
+        // A start push carries its attributes, as it does for render.
+        if (state.has_value() == push.has_value() || (state && !attributes))
+            return refuse(response, 400,
+                          "give \"attributes\" with \"state\", or \"push\" (a start push carries its "
+                          "attributes)");
         job.source.stateIsPush = push.has_value();
         const char* stateName = push ? "push.json" : "state.json";
         job.source.stateFile = folder ? folder->folder / stateName : std::filesystem::path(stateName);
         job.source.activityFile.reset();
         if (activityFile)
             job.source.activityFile = folder ? folder->folder / "activity.json" : "activity.json";
-        job.texts = ActivityTexts{*attributes, push ? *push : *state, activityFile};
+        job.texts = ActivityTexts{attributes.value_or(""), push ? *push : *state, activityFile};
     }
 
     if (auto now = body.member("now"); now && !now->isNull()) {

@@ -357,6 +357,7 @@ TEST_F(PreviewServerTest, BadRequestsAreRefusedAndTheServerGoesOn) {
         {"[1]", 400},
         {R"({"attributes": 3, "state": "{}"})", 400},
         {R"({"attributes": "{}"})", 400},
+        {R"({"state": "{}"})", 400},
         {R"({"attributes": "{}", "state": "{}", "push": "{}"})", 400},
         {R"({"activity": "elsewhere"})", 404},
         {R"({"activity": "race-and-quest", "scale": 7})", 400},

@@ -179,7 +179,7 @@ function buildEditors(detail) {
 function setTimeline(t) {
   const slider = $("slider");
   page.timeline = t;
-  if (!t) return;
+  if (!t) return showTime();
   const from = Date.parse(t.from) / 1000;
   const to = Math.max(Date.parse(t.to) / 1000, from + 1);
   slider.min = String(from);
@@ -200,8 +200,30 @@ function setTimeline(t) {
   showTime();
 }
 
+// A time as the chosen zone's wall clock, in ISO 8601 with its offset; UTC (or a zone this browser
+// does not know) as "…Z".
+function zoned(seconds) {
+  const zone = $("timeZone").value.trim() || "UTC";
+  let parts;
+  try {
+    parts = new Intl.DateTimeFormat("en-US", { timeZone: zone, hourCycle: "h23", year: "numeric", month: "2-digit",
+      day: "2-digit", hour: "2-digit", minute: "2-digit", second: "2-digit" }).formatToParts(new Date(seconds * 1000));
+  } catch (e) {
+    return iso(seconds);
+  }
+  const p = Object.fromEntries(parts.map((x) => [x.type, x.value]));
+  const wall = Date.UTC(Number(p.year), Number(p.month) - 1, Number(p.day), Number(p.hour), Number(p.minute), Number(p.second));
+  const offset = Math.round((wall / 1000 - Math.floor(seconds)) / 60);
+  if (!offset) return iso(Math.floor(seconds));
+  const pad = (n) => String(n).padStart(2, "0");
+  const sign = offset < 0 ? "-" : "+";
+  return `${p.year}-${p.month}-${p.day}T${p.hour}:${p.minute}:${p.second}${sign}${pad(Math.floor(Math.abs(offset) / 60))}:${pad(Math.abs(offset) % 60)}`;
+}
+
 function showTime() {
-  $("timeLabel").textContent = iso(page.now);
+  const text = zoned(page.now);
+  $("timeLabel").textContent = text;
+  $("slider").setAttribute("aria-valuetext", text);
 }
 
 // ---- rendering ----
@@ -255,12 +277,26 @@ async function renderNow() {
     for (const shot of document.querySelectorAll(".shot")) shot.classList.add("stale");
     if (answer.errors) showDecodeErrors(answer.errors);
     else showFailure(answer.error || "the render failed");
+    // The pictures shown are an older render's: the status must not pass them off as this one.
+    setStatus(`last render failed: ${failureReason(answer)}`);
     return;
   }
   await show(answer);
   if (frame) hideForReplay(frame);
   page.lastRender = { requested, shown: performance.now(), ms: performance.now() - requested };
   setStatus(`drawn in ${Math.round(page.lastRender.ms)} ms`);
+}
+
+// One short line for the status: the first error, and how many more.
+function failureReason(answer) {
+  if (!answer.errors || !answer.errors.length) {
+    const text = String(answer.error || "the render failed").split("\n")[0];
+    return text.length > 90 ? text.slice(0, 89) + "…" : text;
+  }
+  const first = answer.errors[0];
+  const where = [first.file.split("/").pop(), first.line ? `line ${first.line}` : first.path].filter(Boolean).join(" ");
+  const more = answer.errors.length > 1 ? ` (and ${answer.errors.length - 1} more)` : "";
+  return `${where}: ${first.kind === "syntaxError" ? "syntax error" : first.kind}${more}`;
 }
 
 function clearErrors() {
@@ -525,6 +561,7 @@ function listen() {
 function start() {
   for (const id of ["device", "scale", "layoutDirection"]) $(id).addEventListener("change", renderNow);
   for (const id of ["locale", "timeZone"]) $(id).addEventListener("change", renderNow);
+  $("timeZone").addEventListener("change", () => page.detail && setTimeline(page.timeline));
   $("replayOn").addEventListener("change", renderNow);
   $("replaySlider").addEventListener("input", () => {
     $("replayOn").checked = true;
