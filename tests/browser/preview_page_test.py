@@ -17,6 +17,7 @@ import unittest
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
@@ -274,6 +275,50 @@ class PreviewPage(unittest.TestCase):
                 self.set_zone(zone)
                 self.wait.until(lambda b: b.find_element(By.ID, "timeLabel").text == label)
         self.browser.find_element(By.ID, "nowGiven").click()
+
+    def test_9b_arrow_keys_step_the_slider_by_minutes(self):
+        self.browser.find_element(By.ID, "nowGiven").click()
+        label = self.browser.find_element(By.ID, "timeLabel")
+        self.wait.until(lambda b: label.text == "2026-12-18T09:00:00Z")
+        self.browser.execute_script("document.getElementById('slider').focus()")
+        steps = [(None, Keys.ARROW_RIGHT, "2026-12-18T09:01:00Z"),
+                 (Keys.SHIFT, Keys.ARROW_RIGHT, "2026-12-18T10:01:00Z"),
+                 (Keys.ALT, Keys.ARROW_LEFT, "2026-12-18T10:00:59Z"),
+                 (None, Keys.ARROW_DOWN, "2026-12-18T09:59:59Z"),
+                 (Keys.SHIFT, Keys.ARROW_UP, "2026-12-18T10:59:59Z")]
+        for modifier, key, expected in steps:
+            with self.subTest(modifier=modifier, key=key):
+                chain = ActionChains(self.browser)
+                if modifier:
+                    chain.key_down(modifier)
+                chain.send_keys(key)
+                if modifier:
+                    chain.key_up(modifier)
+                chain.perform()
+                self.wait.until(lambda b: label.text == expected)
+        self.assertEqual(self.browser.find_element(By.ID, "slider").get_attribute("aria-valuetext"),
+                         "2026-12-18T10:59:59Z")
+        self.browser.find_element(By.ID, "nowGiven").click()
+
+    def mark_titles(self, kind):
+        return self.browser.execute_script(
+            "return [...document.querySelectorAll('#marks .mark.' + arguments[0])].map((m) => m.title)", kind)
+
+    def test_9c_the_slider_marks_say_what_they_mark(self):
+        # The race's end from state.json (1797588309), the quest's (1797598800).
+        self.assertEqual(sorted(self.mark_titles("end")),
+                         ["2026-12-18T10:05:09Z: 2:12 ends", "2026-12-18T13:00:00Z: 3:5 ends"])
+        self.choose("race-pushes-out-of-order")
+        # The pushes as scheduled, and the end push's dismissal date (1797590700).
+        self.wait.until(lambda b: len(self.mark_titles("push")) == 4)
+        pushes = sorted(self.mark_titles("push"))
+        self.assertTrue(pushes[0].startswith("2026-12-18T09:10:02Z: push "), pushes[0])
+        self.assertIn("01-five.json", pushes[0])
+        self.assertTrue(pushes[3].startswith("2026-12-18T10:30:01Z: push "), pushes[3])
+        self.assertIn("04-end.json", pushes[3])
+        self.assertTrue(any(t.startswith("2026-12-18T10:45:00Z: dismiss") for t in self.mark_titles("dismissal")),
+                        self.mark_titles("dismissal"))
+        self.shot("9c-marks")
 
 
 if __name__ == "__main__":

@@ -189,13 +189,17 @@ function setTimeline(t) {
   const marks = $("marks");
   marks.replaceChildren();
   const place = (at, cls, title) => {
+    if (!(at >= from && at <= to)) return;
     const m = document.createElement("div");
     m.className = "mark " + cls;
     m.style.left = `${((at - from) / (to - from)) * 100}%`;
-    m.title = title;
+    m.title = `${zoned(at)}: ${title}`;
+    m.setAttribute("role", "listitem");
+    m.setAttribute("aria-label", m.title);
     marks.append(m);
   };
-  for (const instant of t.instants) place(Date.parse(instant.at) / 1000, "", `${instant.at}: main ${instant.main || "none"}`);
+  for (const instant of t.instants) place(Date.parse(instant.at) / 1000, "selection", `main ${instant.main || "none"}`);
+  for (const [at, kind, title] of dateMarks()) place(at, kind, title);
   if (page.givenNow !== null) place(page.givenNow, "given", "now as given");
   showTime();
 }
@@ -218,6 +222,28 @@ function zoned(seconds) {
   const pad = (n) => String(n).padStart(2, "0");
   const sign = offset < 0 ? "-" : "+";
   return `${p.year}-${p.month}-${p.day}T${p.hour}:${p.minute}:${p.second}${sign}${pad(Math.floor(Math.abs(offset) / 60))}:${pad(Math.abs(offset) % 60)}`;
+}
+
+// Seconds since 1970 from a push's date (seconds) or an ISO 8601 text.
+const seconds = (value) => (typeof value === "number" ? value : typeof value === "string" ? Date.parse(value) / 1000 : NaN);
+
+// What the slider's marks name besides the selection's changes: the items' ends, the push's stale and
+// dismissal dates, and in a folder of pushes each push's arrival, the end, staleness and dismissal.
+function dateMarks() {
+  const out = [];
+  const e = page.editors["state.json"] || page.editors["push.json"];
+  let state = null;
+  try { state = e && JSON.parse(e.editor.value); } catch (err) { state = null; }
+  const aps = state && state.aps;
+  const content = aps ? aps["content-state"] : state;
+  for (const item of (content && Array.isArray(content.items) ? content.items : []))
+    if (item && item.endsAt !== undefined) out.push([seconds(item.endsAt), "end", `${item.kind}:${item.roundId} ends`]);
+  if (aps && aps["stale-date"] !== undefined) out.push([seconds(aps["stale-date"]), "stale", "stale date"]);
+  if (aps && aps["dismissal-date"] !== undefined) out.push([seconds(aps["dismissal-date"]), "dismissal", "dismissal date"]);
+  const kinds = { arrived: "push", ended: "end", stale: "stale", dismissed: "dismissal" };
+  for (const ev of (page.replay && page.replay.events) || [])
+    if (kinds[ev.kind]) out.push([Date.parse(ev.at) / 1000, kinds[ev.kind], [ev.kind === "arrived" ? "push" : ev.kind, ev.source.split("/").pop()].filter(Boolean).join(" ") + (ev.detail ? `: ${ev.detail}` : "")]);
+  return out;
 }
 
 function showTime() {
@@ -580,6 +606,18 @@ function start() {
   $("showRegions").addEventListener("change", () => document.body.classList.toggle("regions", $("showRegions").checked));
   $("slider").addEventListener("input", () => {
     page.now = Number($("slider").value);
+    showTime();
+    scheduleRender();
+  });
+  // Minutes by default across a range of hours; shift for hours, alt for seconds.
+  $("slider").addEventListener("keydown", (e) => {
+    const direction = { ArrowLeft: -1, ArrowDown: -1, ArrowRight: 1, ArrowUp: 1 }[e.key];
+    if (!direction || e.ctrlKey || e.metaKey) return;
+    e.preventDefault();
+    const slider = $("slider");
+    const step = e.shiftKey ? 3600 : e.altKey ? 1 : 60;
+    page.now = Math.min(Number(slider.max), Math.max(Number(slider.min), Math.round(page.now) + direction * step));
+    slider.value = String(page.now);
     showTime();
     scheduleRender();
   });
