@@ -320,6 +320,24 @@ class PreviewPage(unittest.TestCase):
                         self.mark_titles("dismissal"))
         self.shot("9c-marks")
 
+    def test_9d_line_numbers_stay_with_their_lines_scrolled_sideways(self):
+        # A narrow editor scrolled sideways and down: the numbers stay in view, each beside its line.
+        where = self.browser.execute_script(
+            "const code = document.querySelector('.editor[data-file=\"state.json\"] .code');"
+            "code.style.width = '140px'; code.style.maxHeight = '90px';"
+            "code.scrollLeft = 120; code.scrollTop = 36;"
+            "const gutter = code.querySelector('.gutter').getBoundingClientRect();"
+            "const line = code.querySelectorAll('pre .line')[4].getBoundingClientRect();"
+            "const box = code.getBoundingClientRect();"
+            "return [code.scrollLeft, gutter.left - box.left, line.top, gutter.top + 6 + 4 * 18];")
+        self.assertGreater(where[0], 0)
+        self.assertAlmostEqual(where[1], 0, delta=1)
+        self.assertAlmostEqual(where[2], where[3], delta=1)
+        self.shot("9d-scrolled-sideways")
+        self.browser.execute_script(
+            "const code = document.querySelector('.editor[data-file=\"state.json\"] .code');"
+            "code.style.width = ''; code.style.maxHeight = ''; code.scrollLeft = 0; code.scrollTop = 0;")
+
 
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
