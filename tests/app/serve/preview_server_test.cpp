@@ -57,6 +57,9 @@ std::string member(const json::Value& v, const char* name) {
 class PreviewServerTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
+        // A client still sending a body the server refused and closed gets EPIPE, not a signal that ends
+        // the test process.
+        ::signal(SIGPIPE, SIG_IGN);
         static const widget::WidgetRuntime host(VelmoriaActivityWidget{}.body());
         std::string error;
         auto opened = RenderingService::open(host, error);
