@@ -666,9 +666,12 @@ void PreviewServer::run() {
     lock.unlock();
     events_->close();
     if (daemon_ != nullptr) {
-        MHD_quiesce_daemon(daemon_);  // the listening socket stays ours, closed with the server
+        // No MHD_quiesce_daemon: libmicrohttpd 0.9.75 takes the listening socket out of its epoll sets
+        // while the connection cap is reached, and quiescing then aborts the process ("Failed to remove
+        // listen FD from epoll set"). Stopping closes the listening socket instead.
         MHD_stop_daemon(daemon_);
         daemon_ = nullptr;
+        listenSocket_ = -1;
     }
     lock.lock();
     running_ = false;

@@ -486,18 +486,6 @@ TEST_F(PreviewServerTest, RefusesForeignHostsAndOrigins) {
     EXPECT_NE(slurp(folder("race-and-quest") / "state.json"), "{}");
 }
 
-TEST_F(PreviewServerTest, RefusesOversizedBodies) {
-    std::string big(app::kMaxRequestBody + 1, ' ');
-    auto c = client();
-    auto res = c.Put("/api/activities/race-and-quest/files/state.json", big, "application/json");
-    ASSERT_TRUE(res);
-    EXPECT_EQ(res->status, 413);
-    EXPECT_NE(slurp(folder("race-and-quest") / "state.json"), big);
-    auto after = c.Get("/api/activities");
-    ASSERT_TRUE(after);
-    EXPECT_EQ(after->status, 200);
-}
-
 TEST_F(PreviewServerTest, ConcurrentRendersAgree) {
     std::vector<std::future<std::string>> answers;
     for (int i = 0; i < 8; ++i) {
@@ -652,6 +640,23 @@ TEST_F(PreviewServerTest, AClientsStreamsPastItsShareEndTheOldest) {
 
 // Idle connections and connections that send a header line now and then, more than the server has
 // threads, leave it answering a well-behaved client.
+// A body declared past the limit is refused before it is sent: the answer does not wait for it (a client
+// that sends it anyway may find the connection closed under it), and nothing is saved.
+TEST_F(PreviewServerTest, RefusesOversizedBodies) {
+    const int port = server_->port();
+    const std::string before = slurp(folder("race-and-quest") / "state.json");
+    RawConnection c(port);
+    ASSERT_TRUE(c.send("PUT /api/activities/race-and-quest/files/state.json HTTP/1.1\r\nHost: 127.0.0.1:" +
+                       std::to_string(port) + "\r\nContent-Type: application/json\r\nContent-Length: " +
+                       std::to_string(app::kMaxRequestBody + 1) + "\r\n\r\n"));
+    const std::string answer = c.receive(10000, "\r\n\r\n");
+    EXPECT_EQ(answer.rfind("HTTP/1.1 413", 0), 0u) << answer;
+    EXPECT_EQ(slurp(folder("race-and-quest") / "state.json"), before);
+    auto after = client().Get("/api/activities");
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->status, 200);
+}
+
 TEST_F(PreviewServerTest, IdleAndSlowConnectionsLockNoOneOut) {
     const int port = server_->port();
     const unsigned threads = std::max(8u, std::thread::hardware_concurrency());
