@@ -492,6 +492,16 @@ DrawnPresentations layOutAndDraw(const widget::Presentation& presentation, const
     // time on the pool's threads that are free, when any are (in a batch whose workers are all busy, none
     // is): 1,000 items 83 instead of 116 ms.
     ui::LayoutContext context = ui::LayoutContext::standard();
+    // The bands of the two big images are drawn on the pool's free threads while the thread that drew
+    // them encodes them in turn.
+    ui::JobRunner bands;
+    if (settings.presentationThreads > 2) {
+        bands = [](std::size_t count, const std::function<void(std::size_t)>& job) {
+            if (!WorkerPool::shared().hasRoom()) return false;
+            runBatch(count, static_cast<unsigned>(count), job, [](std::size_t) {});
+            return true;
+        };
+    }
     if (longStrip && settings.presentationThreads > 2) {
         const unsigned threads = settings.presentationThreads / 2;
         context.runJobs = [threads](std::size_t count, const std::function<void(std::size_t)>& job) {
@@ -507,7 +517,8 @@ DrawnPresentations layOutAndDraw(const widget::Presentation& presentation, const
         DrawnPresentation& d = drawn[i];
         if (!d.layout) return;
         if (settings.format == ImageFormat::png) {
-            auto image = widget::renderPng(*d.layout, settings.scale, false, settings.reuseMemory);
+            auto image = widget::renderPng(*d.layout, settings.scale, false, settings.reuseMemory,
+                                           i == kLock || i == kExpanded ? bands : ui::JobRunner{});
             d.error = std::move(image.error);
             d.bytes = std::move(image.png);
         } else {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -303,6 +304,47 @@ TEST(Painter, ImagesDrawnInBandsMatchTheWholeDrawingAndEncodeAsTheirPixels) {
                 const PngResult streamed = renderPng(list, {120, 60}, banded);
                 ASSERT_EQ(streamed.error, "");
                 EXPECT_TRUE(streamed.bytes == encodePng(drawn.image).bytes);
+            }
+        }
+    }
+}
+
+// Bands drawn side by side, in any order or on any thread, make the file of the bands drawn in turn; a
+// runner that finds no thread to help leaves them to be drawn in turn.
+TEST(Painter, BandsDrawnSideBySideMakeTheSameFile) {
+    using Jobs = std::function<bool(std::size_t, const std::function<void(std::size_t)>&)>;
+    int asked = 0;
+    const Jobs lastFirst = [&](std::size_t count, const std::function<void(std::size_t)>& job) {
+        ++asked;
+        for (std::size_t i = count; i-- > 0;) job(i);
+        return true;
+    };
+    const Jobs declined = [&](std::size_t, const std::function<void(std::size_t)>&) {
+        ++asked;
+        return false;
+    };
+    const Jobs onThreads = [&](std::size_t count, const std::function<void(std::size_t)>& job) {
+        ++asked;
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < count; ++i) threads.emplace_back([&job, i] { job(i); });
+        for (std::thread& t : threads) t.join();
+        return true;
+    };
+    for (const auto& [name, list] : tallLists()) {
+        for (const int rows : {7, 64}) {
+            SCOPED_TRACE(std::string(name) + ", bands of " + std::to_string(rows));
+            RenderOptions inTurn{3, Color::clear};
+            inTurn.bandRows = rows;
+            const PngResult reference = renderPng(list, {120, 60}, inTurn);
+            ASSERT_EQ(reference.error, "");
+            for (const Jobs& jobs : {lastFirst, declined, onThreads}) {
+                RenderOptions sideBySide = inTurn;
+                sideBySide.runJobs = jobs;
+                const int before = asked;
+                const PngResult drawn = renderPng(list, {120, 60}, sideBySide);
+                EXPECT_EQ(asked, before + 1);
+                ASSERT_EQ(drawn.error, "");
+                EXPECT_TRUE(drawn.bytes == reference.bytes);
             }
         }
     }

@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -78,12 +80,46 @@ std::string imageSize(Size size, double scale, int& width, int& height) {
 // coverage a step in the rows beside the cut.
 constexpr int kBandMargin = 2;
 
+// The band of `rows` rows from `top` drawn with its margins: the first row drawn and how many are.
+struct BandPlace {
+    int first = 0, drawn = 0;
+};
+BandPlace bandPlace(int height, int top, int rows) {
+    const int first = std::max(0, top - kBandMargin);
+    return {first, std::min(height, top + rows + kBandMargin) - first};
+}
+
+std::string drawBand(const DisplayList& list, int width, int height, int stride, const RenderOptions& options,
+                     int top, int rows, std::uint8_t* band) {
+    const ScaledFontScope fonts;  // on every thread that draws a band
+    const BandPlace place = bandPlace(height, top, rows);
+    std::memset(band, 0, static_cast<std::size_t>(stride) * place.drawn);
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(band, CAIRO_FORMAT_ARGB32, width, place.drawn, stride);
+    // The band is a window onto the image's rows: everything is drawn where the image has it.
+    cairo_surface_set_device_offset(surface, 0, -place.first);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, options.scale, options.scale);
+    const Color& bg = options.background;
+    if (bg.opacity > 0) {
+        cairo_set_source_rgba(cr, bg.red, bg.green, bg.blue, bg.opacity);
+        cairo_paint(cr);
+    }
+    std::string error = play(cr, list, false, options.reuseMemory);
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    cairo_surface_destroy(surface);
+    return error;
+}
+
+using TakeRows = std::function<void(const std::uint8_t*, int, int, int)>;
+
 // Draws the list a band of rows at a time, each into the thread's scratch and handed to `take` (its rows,
 // the stride, the first row's place in the image, the count) before the next is drawn. Every image is drawn
 // this way, whole or streamed, so that all come out alike; a band holds a few rows where the image would
 // hold them all, and groups within a band take only its rows too.
 std::string drawInBands(const DisplayList& list, int width, int height, const RenderOptions& options,
-                        const std::function<void(const std::uint8_t*, int, int, int)>& take) {
+                        const TakeRows& take) {
     const ScaledFontScope fonts;
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
     const int bandRows = std::clamp(options.bandRows, 1, height);
@@ -99,29 +135,86 @@ std::string drawInBands(const DisplayList& list, int width, int height, const Re
     std::string error;
     for (int top = 0; top < height && error.empty(); top += bandRows) {
         const int rows = std::min(bandRows, height - top);
-        const int first = std::max(0, top - kBandMargin);
-        const int drawn = std::min(height, top + rows + kBandMargin) - first;
-        std::memset(band.data(), 0, static_cast<std::size_t>(stride) * drawn);
-        cairo_surface_t* surface =
-            cairo_image_surface_create_for_data(band.data(), CAIRO_FORMAT_ARGB32, width, drawn, stride);
-        // The band is a window onto the image's rows: everything is drawn where the image has it.
-        cairo_surface_set_device_offset(surface, 0, -first);
-        cairo_t* cr = cairo_create(surface);
-        cairo_scale(cr, options.scale, options.scale);
-        const Color& bg = options.background;
-        if (bg.opacity > 0) {
-            cairo_set_source_rgba(cr, bg.red, bg.green, bg.blue, bg.opacity);
-            cairo_paint(cr);
-        }
-        error = play(cr, list, false, options.reuseMemory);
-        cairo_destroy(cr);
-        cairo_surface_finish(surface);
-        cairo_surface_destroy(surface);
+        error = drawBand(list, width, height, stride, options, top, rows, band.data());
         if (error.empty())
-            take(band.data() + static_cast<std::size_t>(stride) * (top - first), stride, top, rows);
+            take(band.data() + static_cast<std::size_t>(stride) * (top - bandPlace(height, top, rows).first),
+                 stride, top, rows);
     }
     if (options.reuseMemory) kept = std::move(band);
     return error;
+}
+
+// The same bands handed to `take` in the same order, drawn side by side: the thread that takes them draws
+// whichever band no one has begun while the next one it needs is not drawn yet, so it never waits for help
+// that does not come. A band drawn ahead waits in memory for its turn, and its memory goes as soon as it
+// is taken. False when options.runJobs found no thread to help, and nothing was drawn.
+bool drawBandsSideBySide(const DisplayList& list, int width, int height, const RenderOptions& options,
+                         const TakeRows& take, std::string& error) {
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    const int bandRows = std::clamp(options.bandRows, 1, height);
+    const std::size_t count = static_cast<std::size_t>((height + bandRows - 1) / bandRows);
+    struct Band {
+        std::vector<std::uint8_t> pixels;
+        std::string error;
+        bool drawn = false;
+    };
+    std::vector<Band> bands(count);
+    std::mutex mutex;
+    std::condition_variable drawn;
+    std::size_t unclaimed = 0;
+    // Draws one band no one has begun; false when there is none.
+    auto drawOne = [&] {
+        std::size_t k = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (unclaimed == count) return false;
+            k = unclaimed++;
+        }
+        const int top = static_cast<int>(k) * bandRows;
+        const int rows = std::min(bandRows, height - top);
+        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(stride) *
+                                         bandPlace(height, top, rows).drawn);
+        std::string bandError = drawBand(list, width, height, stride, options, top, rows, pixels.data());
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            bands[k].pixels = std::move(pixels);
+            bands[k].error = std::move(bandError);
+            bands[k].drawn = true;
+        }
+        drawn.notify_all();
+        return true;
+    };
+    const std::size_t helpers = std::min<std::size_t>(count - 1, options.bandHelpers);
+    return options.runJobs(helpers + 1, [&](std::size_t job) {
+        if (job > 0) {
+            while (drawOne()) {
+            }
+            return;
+        }
+        for (std::size_t k = 0; k < count && error.empty(); ++k) {
+            while (true) {
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    if (bands[k].drawn) break;
+                }
+                if (drawOne()) continue;
+                std::unique_lock<std::mutex> lock(mutex);
+                drawn.wait(lock, [&] { return bands[k].drawn; });
+                break;
+            }
+            Band& band = bands[k];
+            if (!band.error.empty()) {
+                error = band.error;
+                break;
+            }
+            const int top = static_cast<int>(k) * bandRows;
+            const int rows = std::min(bandRows, height - top);
+            take(band.pixels.data() +
+                     static_cast<std::size_t>(stride) * (top - bandPlace(height, top, rows).first),
+                 stride, top, rows);
+            std::vector<std::uint8_t>().swap(band.pixels);
+        }
+    });
 }
 
 }  // namespace
@@ -205,17 +298,21 @@ PngResult renderPng(const DisplayList& list, Size size, const RenderOptions& opt
     for (auto& row : scratch.rows) row.assign(static_cast<std::size_t>(width) * 4, 0);
     RowDeflater& deflater = scratch.rowDeflater;
     deflater.begin(rowLength, static_cast<std::size_t>(height));
-    const std::string error = drawInBands(
-        list, width, height, options, [&](const std::uint8_t* rows, int stride, int top, int count) {
-            scratch.raw.resize(rowLength * static_cast<std::size_t>(count));
-            for (int y = 0; y < count; ++y) {
-                const int row = top + y;  // the row above is in the other buffer; zeros above the first
-                filterRow(rows + static_cast<std::size_t>(stride) * y, width, true,
-                          scratch.rows[(row + 1) % 2].data(), scratch.rows[row % 2].data(),
-                          &scratch.raw[rowLength * static_cast<std::size_t>(y)]);
-            }
-            deflater.add(scratch.raw.data(), static_cast<std::size_t>(count));
-        });
+    auto encode = [&](const std::uint8_t* rows, int stride, int top, int count) {
+        scratch.raw.resize(rowLength * static_cast<std::size_t>(count));
+        for (int y = 0; y < count; ++y) {
+            const int row = top + y;  // the row above is in the other buffer; zeros above the first
+            filterRow(rows + static_cast<std::size_t>(stride) * y, width, true,
+                      scratch.rows[(row + 1) % 2].data(), scratch.rows[row % 2].data(),
+                      &scratch.raw[rowLength * static_cast<std::size_t>(y)]);
+        }
+        deflater.add(scratch.raw.data(), static_cast<std::size_t>(count));
+    };
+    std::string error;
+    const bool severalBands = height > std::max(1, options.bandRows);
+    if (!(options.runJobs && severalBands && options.bandHelpers > 0 &&
+          drawBandsSideBySide(list, width, height, options, encode, error)))
+        error = drawInBands(list, width, height, options, encode);
     if (!error.empty()) return {"", error};
     std::size_t written = 0;
     const std::uint8_t* stream = deflater.finish(written);

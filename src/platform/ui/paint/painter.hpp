@@ -7,6 +7,7 @@
 
 #include "platform/ui/color.hpp"
 #include "platform/ui/geometry.hpp"
+#include "platform/ui/job_runner.hpp"
 #include "platform/ui/paint/display_list.hpp"
 
 namespace ui {
@@ -33,6 +34,10 @@ struct RenderOptions {
     // Rows drawn at a time: every image is drawn in bands, and its pixels depend on their height by a step or
     // two of rounding where cairo samples an image or cuts a curve at a band's edge.
     int bandRows = 128;
+    // Set, renderPng may draw an image's bands side by side on up to `bandHelpers` other threads while this
+    // one encodes them in order: the same bytes as drawn in turn.
+    JobRunner runJobs{};
+    unsigned bandHelpers = 3;
 };
 
 struct RasterResult {

@@ -108,7 +108,7 @@ DisplayList paintTree(const LayoutNode& root) {
 }
 
 RenderedImage renderPng(const LayoutNode& root, double scale, Color background, bool keepPixels,
-                        bool reuseMemory) {
+                        bool reuseMemory, const JobRunner& sideBySide) {
     // Draw with the root's top-left at the image origin.
     DisplayList list;
     list.pushTransform(Transform::translation(-root.frame.minX(), -root.frame.minY()));
@@ -120,6 +120,7 @@ RenderedImage renderPng(const LayoutNode& root, double scale, Color background, 
     options.background = background;
     options.reuseMemory = reuseMemory;
     if (!keepPixels) {
+        options.runJobs = sideBySide;
         PngResult png = renderPng(list, root.frame.size, options);
         out.png = std::move(png.bytes);
         out.error = std::move(png.error);

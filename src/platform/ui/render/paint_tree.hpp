@@ -26,9 +26,10 @@ struct RenderedImage {
 // Encoded on the calling thread (the row deflater): a render runs its presentations side by side instead.
 // Without `keepPixels` no raster is made: each band of rows is encoded as it is drawn. With `reuseMemory`
 // false the thread's band and gradient scratch are given back: a thread that draws one image would only
-// hold them.
+// hold them. With `sideBySide`, the bands of an image encoded as drawn may be drawn on other threads
+// (RenderOptions::runJobs).
 RenderedImage renderPng(const LayoutNode& root, double scale, Color background = Color::clear,
-                        bool keepPixels = true, bool reuseMemory = true);
+                        bool keepPixels = true, bool reuseMemory = true, const JobRunner& sideBySide = {});
 SvgResult renderSvg(const LayoutNode& root, bool reuseMemory = true);
 
 }  // namespace ui
