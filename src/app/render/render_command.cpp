@@ -18,11 +18,13 @@
 #include "app/output/staged_folder.hpp"
 #include "app/rendering/batch_runner.hpp"
 #include "app/rendering/presentation_warnings.hpp"
+#include "app/rendering/worker_pool.hpp"
 #include "app/reports/compare_report.hpp"
 #include "app/reports/github_annotation.hpp"
 #include "app/reports/golden_manifest.hpp"
 #include "app/reports/image_comparison.hpp"
 #include "app/reports/junit_report.hpp"
+#include "platform/ui/layout/layout_engine.hpp"
 
 namespace velmoria::app {
 
@@ -86,6 +88,15 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
     auto sources = activitySources(arguments, true, problem);
     if (!sources) return usage(problem);
 
+    // The fonts (and the profile read with them) load on a worker while this thread reads the string
+    // tables and the activities; the first layout waits for them there. A failure is met again, and
+    // reported, where a layout needs them.
+    WorkerPool::shared().submit([] {
+        try {
+            ui::LayoutContext::standard();
+        } catch (...) {
+        }
+    });
     std::string bad;
     auto service = RenderingService::open(host, bad);
     if (!service) {
