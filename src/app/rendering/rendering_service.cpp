@@ -14,6 +14,7 @@
 #include "app/rendering/worker_pool.hpp"
 #include "platform/json/writer.hpp"
 #include "platform/ui/accessibility.hpp"
+#include "platform/ui/render/paint_tree.hpp"
 #include "platform/ui/text/font_library.hpp"
 #include "resolution/snapshot_resolution.hpp"
 
@@ -553,6 +554,20 @@ DrawnPresentations layOutAndDraw(const widget::Presentation& presentation, const
         progressed.notify_all();
         return (i == kLock || i == kExpanded) && ++bigLaidOut == 2;
     };
+    // A big image's assets are decoded on a free thread as soon as its layout is done, while the other
+    // layout finishes and its bands are set out: the lock screen's art was 2 ms on the path of every band.
+    auto decodeAhead = [&](std::size_t i) {
+        if (!drawn[i].layout) return;
+        std::vector<ui::ImageToDecode> images = ui::imagesToDecode(drawn[i].layout->root, settings.scale);
+        if (images.empty() || !WorkerPool::shared().hasRoom()) return;
+        WorkerPool::shared().submit([images = std::move(images)] {
+            try {
+                for (const ui::ImageToDecode& image : images) image.asset->pixels(image.variant);
+            } catch (...) {
+                // Whoever draws the image decodes it again, and meets the failure there.
+            }
+        });
+    };
     auto layOutBig = [&](std::size_t i) {
         try {
             layOut(i);
@@ -560,6 +575,7 @@ DrawnPresentations layOutAndDraw(const widget::Presentation& presentation, const
             finishLayout(i);
             throw;
         }
+        decodeAhead(i);
         const bool last = finishLayout(i);
         if (longStrip) {
             paint(i);

@@ -138,6 +138,23 @@ RenderedImage renderPng(const LayoutNode& root, double scale, Color background, 
     return out;
 }
 
+namespace {
+void collectImages(const LayoutNode& node, double scale, std::vector<ImageToDecode>& out) {
+    if (node.kind == LayoutKind::image && node.image && node.image->asset) {
+        // As the painter chooses: by the destination's size in device pixels.
+        const auto& asset = node.image->asset;
+        out.push_back({asset, asset->choose(node.frame.size.width * scale, node.frame.size.height * scale)});
+    }
+    for (const LayoutNode& child : node.children) collectImages(child, scale, out);
+}
+}  // namespace
+
+std::vector<ImageToDecode> imagesToDecode(const LayoutNode& root, double scale) {
+    std::vector<ImageToDecode> out;
+    collectImages(root, scale, out);
+    return out;
+}
+
 SvgResult renderSvg(const LayoutNode& root, bool reuseMemory) {
     DisplayList list;
     list.pushTransform(Transform::translation(-root.frame.minX(), -root.frame.minY()));

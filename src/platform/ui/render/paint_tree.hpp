@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/layout/layout_node.hpp"
 #include "platform/ui/paint/display_list.hpp"
@@ -31,5 +34,13 @@ struct RenderedImage {
 RenderedImage renderPng(const LayoutNode& root, double scale, Color background = Color::clear,
                         bool keepPixels = true, bool reuseMemory = true, const JobRunner& sideBySide = {});
 SvgResult renderSvg(const LayoutNode& root, bool reuseMemory = true);
+
+// An image a tree draws, and the copy of it that drawing the tree at a scale decodes (for an image drawn
+// upright, untransformed), so that a host can decode it ahead on a free thread.
+struct ImageToDecode {
+    std::shared_ptr<const ImageAsset> asset;
+    std::size_t variant = 0;
+};
+std::vector<ImageToDecode> imagesToDecode(const LayoutNode& root, double scale);
 
 }  // namespace ui
