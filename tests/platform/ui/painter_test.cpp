@@ -330,18 +330,22 @@ TEST(Painter, BandsDrawnSideBySideMakeTheSameFile) {
         for (std::thread& t : threads) t.join();
         return true;
     };
+    // At 400 points wide a block of the deflated stream is 28 rows at 3x: bands of 64 and 128 hold whole
+    // blocks, deflated on the band's thread, and blocks that cross into the next band.
     for (const auto& [name, list] : tallLists()) {
-        for (const int rows : {7, 64}) {
-            SCOPED_TRACE(std::string(name) + ", bands of " + std::to_string(rows));
+        for (const auto& [size, rows] : {std::pair{Size{120, 60}, 7}, std::pair{Size{120, 60}, 64},
+                                         std::pair{Size{400, 100}, 64}, std::pair{Size{400, 100}, 128}}) {
+            SCOPED_TRACE(std::string(name) + ", " + std::to_string(size.width) + " points wide, bands of " +
+                         std::to_string(rows));
             RenderOptions inTurn{3, Color::clear};
             inTurn.bandRows = rows;
-            const PngResult reference = renderPng(list, {120, 60}, inTurn);
+            const PngResult reference = renderPng(list, size, inTurn);
             ASSERT_EQ(reference.error, "");
             for (const Jobs& jobs : {lastFirst, declined, onThreads}) {
                 RenderOptions sideBySide = inTurn;
                 sideBySide.runJobs = jobs;
                 const int before = asked;
-                const PngResult drawn = renderPng(list, {120, 60}, sideBySide);
+                const PngResult drawn = renderPng(list, size, sideBySide);
                 EXPECT_EQ(asked, before + 1);
                 ASSERT_EQ(drawn.error, "");
                 EXPECT_TRUE(drawn.bytes == reference.bytes);
