@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -181,11 +182,13 @@ bool drawBandsSideBySide(const DisplayList& list, int width, int height, const R
         std::optional<Prepared> prepared;
         std::string bandError;
         {
-            std::vector<std::uint8_t> pixels(static_cast<std::size_t>(stride) * place.drawn);
-            bandError = drawBand(list, width, height, stride, options, top, rows, pixels.data());
+            // Not zeroed here: drawBand clears the rows it draws on.
+            std::unique_ptr<std::uint8_t[]> pixels(
+                new std::uint8_t[static_cast<std::size_t>(stride) * place.drawn]);
+            bandError = drawBand(list, width, height, stride, options, top, rows, pixels.get());
             if (bandError.empty())
                 prepared.emplace(
-                    prepare(pixels.data() + static_cast<std::size_t>(stride) * (top - place.first), stride,
+                    prepare(pixels.get() + static_cast<std::size_t>(stride) * (top - place.first), stride,
                             top, rows));
         }
         {
