@@ -88,6 +88,7 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
     auto sources = activitySources(arguments, true, problem);
     if (!sources) return usage(problem);
 
+    if (sources->size() == 1) returnLargeBlocks();
     // The fonts (and the profile read with them) load on a worker while this thread reads the string
     // tables and the activities; the first layout waits for them there. A failure is met again, and
     // reported, where a layout needs them.

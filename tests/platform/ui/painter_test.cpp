@@ -344,6 +344,7 @@ TEST(Painter, BandsDrawnSideBySideMakeTheSameFile) {
             for (const Jobs& jobs : {lastFirst, declined, onThreads}) {
                 RenderOptions sideBySide = inTurn;
                 sideBySide.runJobs = jobs;
+                sideBySide.bandHelpers = 3;
                 const int before = asked;
                 const PngResult drawn = renderPng(list, size, sideBySide);
                 EXPECT_EQ(asked, before + 1);
