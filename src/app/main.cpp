@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -17,6 +19,12 @@
 #include "platform/ui/text/pango_text.hpp"
 #include "platform/widget/widget_main.hpp"
 #include "surfaces/velmoria_activity_widget.hpp"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMORIA_LEAK_CHECK 1
+#endif
+#endif
 
 namespace velmoria::app {
 
@@ -195,5 +203,15 @@ int run(const widget::ActivityHost& host, int argc, char** argv) {
 // The extension's entry: the command line is the host that the widget runtime serves.
 int main(int argc, char** argv) {
     widget::registerHost(velmoria::app::run);
-    return widget::main<velmoria::VelmoriaActivityWidget>(argc, argv);
+    const int status = widget::main<velmoria::VelmoriaActivityWidget>(argc, argv);
+#if defined(__SANITIZE_ADDRESS__) || defined(VELMORIA_LEAK_CHECK)
+    return status;  // the leak check runs at exit
+#else
+    // Every file is written and renamed by now. What is left (fonts, caches, the pool's idle threads)
+    // the kernel frees at once; taking it apart piece by piece took a one-shot 1 to 3 ms.
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(status);
+#endif
 }

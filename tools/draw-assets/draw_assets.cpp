@@ -2,12 +2,15 @@
 // Usage: velmoria-draw-assets <output-directory>
 
 #include <cairo.h>
+#include <spng.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <random>
@@ -212,11 +215,65 @@ struct Canvas {
     // that size at 1x, 2x and 3x as <name>@<W>x<H>.png, so that drawing it is a copy, not a downscale.
     bool save_with_copies(const std::filesystem::path& dir, const std::string& name) const;
 
-    static bool write_png(cairo_surface_t* s, const std::filesystem::path& path) {
+    static std::string cairo_png(cairo_surface_t* s) {
+        std::string png;
+        const cairo_status_t status = cairo_surface_write_to_png_stream(
+            s,
+            [](void* closure, const unsigned char* data, unsigned int length) {
+                static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+                return CAIRO_STATUS_SUCCESS;
+            },
+            &png);
+        return status == CAIRO_STATUS_SUCCESS ? png : std::string();
+    }
+
+    // cairo's file with its rows filtered again, all with Up: the painter decodes a Paeth row (most of what
+    // cairo chooses) at half the speed, and a copy's file comes out a few percent larger. The pixels are
+    // cairo's, unchanged. Only the copies, which only the painter decodes: an SVG embeds the original's file.
+    static std::string up_filtered_png(cairo_surface_t* s) {
+        const std::string png = cairo_png(s);
+        spng_ctx* in = spng_ctx_new(0);
+        spng_ctx* out = spng_ctx_new(SPNG_CTX_ENCODER);
+        std::string result;
+        spng_ihdr ihdr{};
+        std::size_t size = 0;
+        std::vector<unsigned char> rows;
+        int rc = spng_set_png_buffer(in, png.data(), png.size());
+        if (rc == 0) rc = spng_get_ihdr(in, &ihdr);
+        if (rc == 0) rc = spng_decoded_image_size(in, SPNG_FMT_PNG, &size);
+        if (rc == 0) {
+            rows.resize(size);
+            rc = spng_decode_image(in, rows.data(), size, SPNG_FMT_PNG, 0);
+        }
+        if (rc == 0) rc = spng_set_option(out, SPNG_ENCODE_TO_BUFFER, 1);
+        if (rc == 0) rc = spng_set_option(out, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_UP);
+        if (rc == 0) rc = spng_set_option(out, SPNG_IMG_COMPRESSION_LEVEL, 9);
+        if (rc == 0) rc = spng_set_ihdr(out, &ihdr);
+        if (rc == 0) rc = spng_encode_image(out, rows.data(), size, SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+        if (rc == 0) {
+            std::size_t length = 0;
+            int error = 0;
+            void* bytes = spng_get_png_buffer(out, &length, &error);
+            if (bytes != nullptr && error == 0) result.assign(static_cast<const char*>(bytes), length);
+            std::free(bytes);
+        }
+        spng_ctx_free(out);
+        spng_ctx_free(in);
+        return result;
+    }
+
+    static bool write_png(cairo_surface_t* s, const std::filesystem::path& path, bool copy = false) {
         cairo_surface_flush(s);
         // Written beside and renamed, so that a failed run leaves the earlier file whole.
         const std::filesystem::path temporary = path.string() + ".tmp";
-        if (cairo_surface_write_to_png(s, temporary.c_str()) != CAIRO_STATUS_SUCCESS) {
+        const std::string png = copy ? up_filtered_png(s) : cairo_png(s);
+        bool written = false;
+        if (!png.empty()) {
+            std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+            written = static_cast<bool>(file.write(png.data(), static_cast<std::streamsize>(png.size()))) &&
+                      static_cast<bool>(file.flush());
+        }
+        if (!written) {
             std::fprintf(stderr, "draw-assets: cannot write %s\n", temporary.c_str());
             return false;
         }
@@ -267,8 +324,8 @@ bool Canvas::save_with_copies(const std::filesystem::path& dir, const std::strin
             cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
             cairo_paint(cr);
             cairo_destroy(cr);
-            ok = write_png(copy,
-                           dir / (name + "@" + std::to_string(cw) + "x" + std::to_string(ch) + ".png")) &&
+            ok = write_png(copy, dir / (name + "@" + std::to_string(cw) + "x" + std::to_string(ch) + ".png"),
+                           true) &&
                  ok;
             cairo_surface_destroy(copy);
         }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <exception>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -18,11 +19,13 @@
 #include "app/output/staged_folder.hpp"
 #include "app/rendering/batch_runner.hpp"
 #include "app/rendering/presentation_warnings.hpp"
+#include "app/rendering/worker_pool.hpp"
 #include "app/reports/compare_report.hpp"
 #include "app/reports/github_annotation.hpp"
 #include "app/reports/golden_manifest.hpp"
 #include "app/reports/image_comparison.hpp"
 #include "app/reports/junit_report.hpp"
+#include "platform/ui/layout/layout_engine.hpp"
 
 namespace velmoria::app {
 
@@ -86,6 +89,29 @@ int runRender(const widget::ActivityHost& host, const std::vector<std::string>& 
     auto sources = activitySources(arguments, true, problem);
     if (!sources) return usage(problem);
 
+    if (sources->size() == 1) returnLargeBlocks();
+    // The fonts (and the profile read with them) load on a worker while this thread reads the string
+    // tables and the activities; the first layout waits for them there. A failure is met again, and
+    // reported, where a layout needs them. Every way out of the command waits for the load, so that the
+    // process never ends (and takes apart what the load is using) under it.
+    std::future<void> warmed;
+    if (WorkerPool::shared().maxThreads() > 0) {
+        auto loaded = std::make_shared<std::promise<void>>();
+        warmed = loaded->get_future();
+        WorkerPool::shared().submit([loaded] {
+            try {
+                ui::LayoutContext::standard();
+            } catch (...) {
+            }
+            loaded->set_value();
+        });
+    }
+    struct WaitForFonts {
+        std::future<void>& loading;
+        ~WaitForFonts() {
+            if (loading.valid()) loading.wait();
+        }
+    } waitForFonts{warmed};
     std::string bad;
     auto service = RenderingService::open(host, bad);
     if (!service) {

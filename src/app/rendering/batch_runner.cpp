@@ -93,6 +93,12 @@ void reserveArenasForWorkers() {
 #endif
 }
 
+void returnLargeBlocks() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 128 << 10);
+#endif
+}
+
 unsigned usableCores() {
     cpu_set_t set;
     CPU_ZERO(&set);

@@ -22,6 +22,12 @@ unsigned usableCores();
 // every other thread, and a batch's workers all grow theirs at once; pages never touched cost nothing.
 void reserveArenasForWorkers();
 
+// Before one activity is drawn on many threads: blocks from 128 KiB up (a band, a group, a decoded asset)
+// are mapped on their own and given back to the kernel when freed. glibc otherwise raises that threshold
+// to the largest block freed so far, and from then on keeps such blocks in each thread's arena, where
+// what one thread frees no other can use: with bands drawn side by side that held 1.2 MB of the peak.
+void returnLargeBlocks();
+
 // Draws "[#####.....] 12/200" on standard error when it is a terminal, and nothing otherwise.
 class ProgressBar {
   public:

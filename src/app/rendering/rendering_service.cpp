@@ -14,6 +14,7 @@
 #include "app/rendering/worker_pool.hpp"
 #include "platform/json/writer.hpp"
 #include "platform/ui/accessibility.hpp"
+#include "platform/ui/render/paint_tree.hpp"
 #include "platform/ui/text/font_library.hpp"
 #include "resolution/snapshot_resolution.hpp"
 
@@ -492,6 +493,16 @@ DrawnPresentations layOutAndDraw(const widget::Presentation& presentation, const
     // time on the pool's threads that are free, when any are (in a batch whose workers are all busy, none
     // is): 1,000 items 83 instead of 116 ms.
     ui::LayoutContext context = ui::LayoutContext::standard();
+    // The bands of the two big images are drawn on the pool's free threads while the thread that drew
+    // them encodes them in turn.
+    ui::JobRunner bands;
+    if (settings.presentationThreads > 2) {
+        bands = [](std::size_t count, const std::function<void(std::size_t)>& job) {
+            if (!WorkerPool::shared().hasRoom()) return false;
+            runBatch(count, static_cast<unsigned>(count), job, [](std::size_t) {});
+            return true;
+        };
+    }
     if (longStrip && settings.presentationThreads > 2) {
         const unsigned threads = settings.presentationThreads / 2;
         context.runJobs = [threads](std::size_t count, const std::function<void(std::size_t)>& job) {
@@ -507,7 +518,8 @@ DrawnPresentations layOutAndDraw(const widget::Presentation& presentation, const
         DrawnPresentation& d = drawn[i];
         if (!d.layout) return;
         if (settings.format == ImageFormat::png) {
-            auto image = widget::renderPng(*d.layout, settings.scale, false, settings.reuseMemory);
+            auto image = widget::renderPng(*d.layout, settings.scale, false, settings.reuseMemory,
+                                           i == kLock || i == kExpanded ? bands : ui::JobRunner{});
             d.error = std::move(image.error);
             d.bytes = std::move(image.png);
         } else {
@@ -542,6 +554,20 @@ DrawnPresentations layOutAndDraw(const widget::Presentation& presentation, const
         progressed.notify_all();
         return (i == kLock || i == kExpanded) && ++bigLaidOut == 2;
     };
+    // A big image's assets are decoded on a free thread as soon as its layout is done, while the other
+    // layout finishes and its bands are set out: the lock screen's art was 2 ms on the path of every band.
+    auto decodeAhead = [&](std::size_t i) {
+        if (!drawn[i].layout) return;
+        std::vector<ui::ImageToDecode> images = ui::imagesToDecode(drawn[i].layout->root, settings.scale);
+        if (images.empty() || !WorkerPool::shared().hasRoom()) return;
+        WorkerPool::shared().submit([images = std::move(images)] {
+            try {
+                for (const ui::ImageToDecode& image : images) image.asset->pixels(image.variant);
+            } catch (...) {
+                // Whoever draws the image decodes it again, and meets the failure there.
+            }
+        });
+    };
     auto layOutBig = [&](std::size_t i) {
         try {
             layOut(i);
@@ -549,6 +575,7 @@ DrawnPresentations layOutAndDraw(const widget::Presentation& presentation, const
             finishLayout(i);
             throw;
         }
+        decodeAhead(i);
         const bool last = finishLayout(i);
         if (longStrip) {
             paint(i);

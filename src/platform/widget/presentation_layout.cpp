@@ -278,9 +278,9 @@ std::optional<PresentationLayout> layoutPresentation(const Presentation& present
     return layoutIsland(presentation.dynamicIsland, kind, device, environment, context);
 }
 
-ui::RenderedImage renderPng(const PresentationLayout& layout, double scale, bool keepPixels,
-                            bool reuseMemory) {
-    return ui::renderPng(layout.root, scale, ui::Color::clear, keepPixels, reuseMemory);
+ui::RenderedImage renderPng(const PresentationLayout& layout, double scale, bool keepPixels, bool reuseMemory,
+                            const ui::JobRunner& sideBySide) {
+    return ui::renderPng(layout.root, scale, ui::Color::clear, keepPixels, reuseMemory, sideBySide);
 }
 
 ui::SvgResult renderSvg(const PresentationLayout& layout, bool reuseMemory) {

@@ -55,9 +55,9 @@ PresentationLayout layoutIsland(const DynamicIslandPresentation& island, Present
 
 // The presentation drawn at a scale (1, 2 or 3), as a PNG file, or as SVG text.
 // Without `keepPixels`, as ui::renderPng: encoded band by band, the band's memory serving the thread's next
-// image when `reuseMemory`, else given back.
+// image when `reuseMemory`, else given back; with `sideBySide`, its bands may be drawn on other threads.
 ui::RenderedImage renderPng(const PresentationLayout& layout, double scale, bool keepPixels = true,
-                            bool reuseMemory = true);
+                            bool reuseMemory = true, const ui::JobRunner& sideBySide = {});
 ui::SvgResult renderSvg(const PresentationLayout& layout, bool reuseMemory = true);
 
 enum class ImageFormat { png, svg };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -303,6 +304,52 @@ TEST(Painter, ImagesDrawnInBandsMatchTheWholeDrawingAndEncodeAsTheirPixels) {
                 const PngResult streamed = renderPng(list, {120, 60}, banded);
                 ASSERT_EQ(streamed.error, "");
                 EXPECT_TRUE(streamed.bytes == encodePng(drawn.image).bytes);
+            }
+        }
+    }
+}
+
+// Bands drawn side by side, in any order or on any thread, make the file of the bands drawn in turn; a
+// runner that finds no thread to help leaves them to be drawn in turn.
+TEST(Painter, BandsDrawnSideBySideMakeTheSameFile) {
+    using Jobs = std::function<bool(std::size_t, const std::function<void(std::size_t)>&)>;
+    int asked = 0;
+    const Jobs lastFirst = [&](std::size_t count, const std::function<void(std::size_t)>& job) {
+        ++asked;
+        for (std::size_t i = count; i-- > 0;) job(i);
+        return true;
+    };
+    const Jobs declined = [&](std::size_t, const std::function<void(std::size_t)>&) {
+        ++asked;
+        return false;
+    };
+    const Jobs onThreads = [&](std::size_t count, const std::function<void(std::size_t)>& job) {
+        ++asked;
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < count; ++i) threads.emplace_back([&job, i] { job(i); });
+        for (std::thread& t : threads) t.join();
+        return true;
+    };
+    // At 400 points wide a block of the deflated stream is 28 rows at 3x: bands of 64 and 128 hold whole
+    // blocks, deflated on the band's thread, and blocks that cross into the next band.
+    for (const auto& [name, list] : tallLists()) {
+        for (const auto& [size, rows] : {std::pair{Size{120, 60}, 7}, std::pair{Size{120, 60}, 64},
+                                         std::pair{Size{400, 100}, 64}, std::pair{Size{400, 100}, 128}}) {
+            SCOPED_TRACE(std::string(name) + ", " + std::to_string(size.width) + " points wide, bands of " +
+                         std::to_string(rows));
+            RenderOptions inTurn{3, Color::clear};
+            inTurn.bandRows = rows;
+            const PngResult reference = renderPng(list, size, inTurn);
+            ASSERT_EQ(reference.error, "");
+            for (const Jobs& jobs : {lastFirst, declined, onThreads}) {
+                RenderOptions sideBySide = inTurn;
+                sideBySide.runJobs = jobs;
+                sideBySide.bandHelpers = 3;
+                const int before = asked;
+                const PngResult drawn = renderPng(list, size, sideBySide);
+                EXPECT_EQ(asked, before + 1);
+                ASSERT_EQ(drawn.error, "");
+                EXPECT_TRUE(drawn.bytes == reference.bytes);
             }
         }
     }

@@ -208,6 +208,60 @@ TEST(RowDeflater, RowsGivenAFewAtATimeMakeTheSameStream) {
     }
 }
 
+TEST(RowDeflater, BlocksDeflatedApartJoinTheSameStream) {
+    // Every other block deflated on its own and joined in its place, the rows between given as they come:
+    // the stream must be the bytes compress makes of all the rows at once, at every bit the joins fall on.
+    const RasterImage image = presentation();
+    const std::size_t rowLength = static_cast<std::size_t>(image.width) * 4 + 1;
+    const std::size_t height = static_cast<std::size_t>(image.height);
+    const std::size_t blockRows = RowDeflater::rowsPerBlock(rowLength);
+    ASSERT_EQ(blockRows, (RowDeflater::kBlockBytes + rowLength - 1) / rowLength);
+    ASSERT_GT(height, 3 * blockRows);
+    std::vector<std::uint8_t> rows(rowLength * height);
+    for (std::size_t y = 0; y < height; ++y) {
+        rows[y * rowLength] = 2;
+        std::memcpy(&rows[y * rowLength + 1], &image.data[y * image.stride], rowLength - 1);
+    }
+    RowDeflater whole;
+    std::size_t size = 0;
+    const std::uint8_t* stream = whole.compress(rows.data(), rowLength, height, size);
+    const std::vector<std::uint8_t> expected(stream, stream + size);
+
+    for (const std::size_t apart : {std::size_t{0}, std::size_t{1}}) {
+        SCOPED_TRACE(apart);
+        RowDeflater deflater;
+        deflater.begin(rowLength, height);
+        for (std::size_t first = 0; first < height; first += blockRows) {
+            const std::size_t count = std::min(blockRows, height - first);
+            RowDeflater::DeflatedBlock block;
+            if ((first / blockRows) % 2 == apart) {
+                ASSERT_TRUE(RowDeflater::deflateBlock(&rows[first * rowLength], rowLength, height, first,
+                                                      count, block));
+                ASSERT_TRUE(deflater.addDeflated(block));
+            } else {
+                deflater.add(&rows[first * rowLength], count);
+            }
+        }
+        const std::uint8_t* got = deflater.finish(size);
+        EXPECT_TRUE(std::vector<std::uint8_t>(got, got + size) == expected);
+    }
+    // Rows that are not one block, and a block joined where the stream does not stand, are refused.
+    RowDeflater::DeflatedBlock block;
+    EXPECT_FALSE(RowDeflater::deflateBlock(&rows[rowLength], rowLength, height, 1, blockRows, block));
+    EXPECT_FALSE(RowDeflater::deflateBlock(rows.data(), rowLength, height, 0, blockRows - 1, block));
+    ASSERT_TRUE(RowDeflater::deflateBlock(&rows[blockRows * rowLength], rowLength, height, blockRows,
+                                          blockRows, block));
+    RowDeflater deflater;
+    deflater.begin(rowLength, height);
+    EXPECT_FALSE(deflater.addDeflated(block));
+    // A block that would be stored is left to add: its bytes depend on where it falls.
+    std::mt19937 random(9);
+    std::vector<std::uint8_t> noise(4097 * (RowDeflater::kBlockBytes / 4097 + 1));
+    for (std::uint8_t& b : noise) b = static_cast<std::uint8_t>(random());
+    EXPECT_FALSE(
+        RowDeflater::deflateBlock(noise.data(), 4097, noise.size() / 4097, 0, noise.size() / 4097, block));
+}
+
 TEST(RowDeflater, StoresWhatDoesNotShrink) {
     // Random bytes: no code shortens them, so the stream is the rows and 5 bytes a stored block (at most
     // 65535 bytes each), whatever the row length.

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 namespace ui {
 
@@ -81,12 +80,19 @@ bool ImageAsset::matches(std::size_t variant, double width, double height) const
 
 void ImageAsset::load(Slot& slot) const {
     std::call_once(slot.loaded, [&] {
-        std::ifstream in(slot.file, std::ios::binary);
+        std::ifstream in(slot.file, std::ios::binary | std::ios::ate);
         if (!in) {
             slot.error = "cannot open " + slot.file;
             return;
         }
-        slot.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        // In one read: a character at a time took longer than inflating the file.
+        const std::streamoff size = in.tellg();
+        in.seekg(0);
+        if (size > 0) {
+            slot.bytes.resize(static_cast<std::size_t>(size));
+            in.read(slot.bytes.data(), size);
+            slot.bytes.resize(static_cast<std::size_t>(in.gcount()));
+        }
     });
 }
 

@@ -11,8 +11,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,12 +82,46 @@ std::string imageSize(Size size, double scale, int& width, int& height) {
 // coverage a step in the rows beside the cut.
 constexpr int kBandMargin = 2;
 
+// The band of `rows` rows from `top` drawn with its margins: the first row drawn and how many are.
+struct BandPlace {
+    int first = 0, drawn = 0;
+};
+BandPlace bandPlace(int height, int top, int rows) {
+    const int first = std::max(0, top - kBandMargin);
+    return {first, std::min(height, top + rows + kBandMargin) - first};
+}
+
+std::string drawBand(const DisplayList& list, int width, int height, int stride, const RenderOptions& options,
+                     int top, int rows, std::uint8_t* band) {
+    const ScaledFontScope fonts;  // on every thread that draws a band
+    const BandPlace place = bandPlace(height, top, rows);
+    std::memset(band, 0, static_cast<std::size_t>(stride) * place.drawn);
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(band, CAIRO_FORMAT_ARGB32, width, place.drawn, stride);
+    // The band is a window onto the image's rows: everything is drawn where the image has it.
+    cairo_surface_set_device_offset(surface, 0, -place.first);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, options.scale, options.scale);
+    const Color& bg = options.background;
+    if (bg.opacity > 0) {
+        cairo_set_source_rgba(cr, bg.red, bg.green, bg.blue, bg.opacity);
+        cairo_paint(cr);
+    }
+    std::string error = play(cr, list, false, options.reuseMemory);
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    cairo_surface_destroy(surface);
+    return error;
+}
+
+using TakeRows = std::function<void(const std::uint8_t*, int, int, int)>;
+
 // Draws the list a band of rows at a time, each into the thread's scratch and handed to `take` (its rows,
 // the stride, the first row's place in the image, the count) before the next is drawn. Every image is drawn
 // this way, whole or streamed, so that all come out alike; a band holds a few rows where the image would
 // hold them all, and groups within a band take only its rows too.
 std::string drawInBands(const DisplayList& list, int width, int height, const RenderOptions& options,
-                        const std::function<void(const std::uint8_t*, int, int, int)>& take) {
+                        const TakeRows& take) {
     const ScaledFontScope fonts;
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
     const int bandRows = std::clamp(options.bandRows, 1, height);
@@ -99,29 +137,154 @@ std::string drawInBands(const DisplayList& list, int width, int height, const Re
     std::string error;
     for (int top = 0; top < height && error.empty(); top += bandRows) {
         const int rows = std::min(bandRows, height - top);
-        const int first = std::max(0, top - kBandMargin);
-        const int drawn = std::min(height, top + rows + kBandMargin) - first;
-        std::memset(band.data(), 0, static_cast<std::size_t>(stride) * drawn);
-        cairo_surface_t* surface =
-            cairo_image_surface_create_for_data(band.data(), CAIRO_FORMAT_ARGB32, width, drawn, stride);
-        // The band is a window onto the image's rows: everything is drawn where the image has it.
-        cairo_surface_set_device_offset(surface, 0, -first);
-        cairo_t* cr = cairo_create(surface);
-        cairo_scale(cr, options.scale, options.scale);
-        const Color& bg = options.background;
-        if (bg.opacity > 0) {
-            cairo_set_source_rgba(cr, bg.red, bg.green, bg.blue, bg.opacity);
-            cairo_paint(cr);
-        }
-        error = play(cr, list, false, options.reuseMemory);
-        cairo_destroy(cr);
-        cairo_surface_finish(surface);
-        cairo_surface_destroy(surface);
+        error = drawBand(list, width, height, stride, options, top, rows, band.data());
         if (error.empty())
-            take(band.data() + static_cast<std::size_t>(stride) * (top - first), stride, top, rows);
+            take(band.data() + static_cast<std::size_t>(stride) * (top - bandPlace(height, top, rows).first),
+                 stride, top, rows);
     }
     if (options.reuseMemory) kept = std::move(band);
     return error;
+}
+
+// The same bands drawn side by side and handed to `take` in the same order: each band's thread also runs
+// `prepare` on it (its rows, the stride, its first row's place, the count), whose result `take` gets in
+// place of the rows, so that the thread that takes the bands in turn does only what needs the band before.
+// That thread draws whichever band no one has begun while the next one it needs is not drawn yet, so it
+// never waits for help that does not come. A band's pixels go as soon as it is prepared; what is prepared
+// waits for its turn. False when options.runJobs found no thread to help, and nothing was drawn.
+template <class Prepare, class Take>
+bool drawBandsSideBySide(const DisplayList& list, int width, int height, const RenderOptions& options,
+                         const Prepare& prepare, const Take& take, std::string& error) {
+    using Prepared = decltype(prepare(static_cast<const std::uint8_t*>(nullptr), 0, 0, 0));
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    const int bandRows = std::clamp(options.bandRows, 1, height);
+    const std::size_t count = static_cast<std::size_t>((height + bandRows - 1) / bandRows);
+    struct Band {
+        std::optional<Prepared> prepared;
+        std::string error;
+        bool drawn = false;
+    };
+    std::vector<Band> bands(count);
+    std::mutex mutex;
+    std::condition_variable drawn;
+    std::size_t unclaimed = 0;
+    // Draws and prepares one band no one has begun; false when there is none.
+    auto drawOne = [&] {
+        std::size_t k = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (unclaimed == count) return false;
+            k = unclaimed++;
+        }
+        const int top = static_cast<int>(k) * bandRows;
+        const int rows = std::min(bandRows, height - top);
+        const BandPlace place = bandPlace(height, top, rows);
+        std::optional<Prepared> prepared;
+        std::string bandError;
+        {
+            // Not zeroed here: drawBand clears the rows it draws on.
+            std::unique_ptr<std::uint8_t[]> pixels(
+                new std::uint8_t[static_cast<std::size_t>(stride) * place.drawn]);
+            bandError = drawBand(list, width, height, stride, options, top, rows, pixels.get());
+            if (bandError.empty())
+                prepared.emplace(
+                    prepare(pixels.get() + static_cast<std::size_t>(stride) * (top - place.first), stride,
+                            top, rows));
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            bands[k].prepared = std::move(prepared);
+            bands[k].error = std::move(bandError);
+            bands[k].drawn = true;
+        }
+        drawn.notify_all();
+        return true;
+    };
+    const std::size_t helpers = std::min<std::size_t>(count - 1, options.bandHelpers);
+    return options.runJobs(helpers + 1, [&](std::size_t job) {
+        if (job > 0) {
+            while (drawOne()) {
+            }
+            return;
+        }
+        for (std::size_t k = 0; k < count && error.empty(); ++k) {
+            while (true) {
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    if (bands[k].drawn) break;
+                }
+                if (drawOne()) continue;
+                std::unique_lock<std::mutex> lock(mutex);
+                drawn.wait(lock, [&] { return bands[k].drawn; });
+                break;
+            }
+            Band& band = bands[k];
+            if (!band.error.empty()) {
+                error = band.error;
+                break;
+            }
+            const int top = static_cast<int>(k) * bandRows;
+            take(*band.prepared, top, std::min(bandRows, height - top));
+            band.prepared.reset();
+        }
+    });
+}
+
+// A band's rows made ready on the thread that drew it: filtered, and its whole blocks deflated, except its
+// first row, whose filter needs the last row of the band above.
+struct PreparedRows {
+    std::vector<std::uint8_t> first;  // the band's first row, straight; empty for the image's first band
+    std::vector<std::uint8_t> last;   // its last row, straight: the row above the next band's first
+    struct Piece {
+        std::vector<std::uint8_t> filtered;  // rows filtered, when not deflated
+        std::size_t rows = 0;
+        std::optional<RowDeflater::DeflatedBlock> block;
+    };
+    std::vector<Piece> pieces;  // the rows after the first, in order
+};
+
+PreparedRows prepareRows(const std::uint8_t* pixels, int stride, int width, int height, int top, int rows) {
+    const std::size_t pixelBytes = static_cast<std::size_t>(width) * 4;
+    const std::size_t rowLength = pixelBytes + 1;
+    const std::size_t perBlock = RowDeflater::rowsPerBlock(rowLength);
+    PreparedRows out;
+    std::vector<std::uint8_t> straight[2] = {std::vector<std::uint8_t>(pixelBytes, 0),
+                                             std::vector<std::uint8_t>(pixelBytes, 0)};
+    std::vector<std::uint8_t> filtered;
+    auto row = [&](int y) { return pixels + static_cast<std::size_t>(stride) * (y - top); };
+    int y = top;
+    if (top > 0) {
+        // Only its straight pixels: the taker filters it against the band above.
+        std::vector<std::uint8_t> unused(rowLength);
+        filterRow(row(y), width, true, straight[(y + 1) % 2].data(), straight[y % 2].data(), unused.data());
+        out.first = straight[y % 2];
+        ++y;
+    }
+    const int end = top + rows;
+    while (y < end) {
+        // A whole block within the band's filtered rows is deflated here; the rows around go as they are.
+        const auto at = static_cast<std::size_t>(y);
+        const std::size_t blockRows = std::min(perBlock, static_cast<std::size_t>(height) - at);
+        const bool wholeBlock = at % perBlock == 0 && at + blockRows <= static_cast<std::size_t>(end);
+        const std::size_t take =
+            wholeBlock ? blockRows : std::min<std::size_t>(end - y, perBlock - at % perBlock);
+        filtered.resize(take * rowLength);
+        for (std::size_t i = 0; i < take; ++i, ++y)
+            filterRow(row(y), width, true, straight[(y + 1) % 2].data(), straight[y % 2].data(),
+                      &filtered[i * rowLength]);
+        PreparedRows::Piece piece;
+        piece.rows = take;
+        RowDeflater::DeflatedBlock block;
+        if (wholeBlock && RowDeflater::deflateBlock(filtered.data(), rowLength,
+                                                    static_cast<std::size_t>(height), at, take, block)) {
+            piece.block = std::move(block);
+        } else {
+            piece.filtered = filtered;
+        }
+        out.pieces.push_back(std::move(piece));
+    }
+    out.last = straight[(end - 1) % 2];
+    return out;
 }
 
 }  // namespace
@@ -205,17 +368,45 @@ PngResult renderPng(const DisplayList& list, Size size, const RenderOptions& opt
     for (auto& row : scratch.rows) row.assign(static_cast<std::size_t>(width) * 4, 0);
     RowDeflater& deflater = scratch.rowDeflater;
     deflater.begin(rowLength, static_cast<std::size_t>(height));
-    const std::string error = drawInBands(
-        list, width, height, options, [&](const std::uint8_t* rows, int stride, int top, int count) {
-            scratch.raw.resize(rowLength * static_cast<std::size_t>(count));
-            for (int y = 0; y < count; ++y) {
-                const int row = top + y;  // the row above is in the other buffer; zeros above the first
-                filterRow(rows + static_cast<std::size_t>(stride) * y, width, true,
-                          scratch.rows[(row + 1) % 2].data(), scratch.rows[row % 2].data(),
-                          &scratch.raw[rowLength * static_cast<std::size_t>(y)]);
+    bool deflateFailed = false;
+    auto encode = [&](const std::uint8_t* rows, int stride, int top, int count) {
+        scratch.raw.resize(rowLength * static_cast<std::size_t>(count));
+        for (int y = 0; y < count; ++y) {
+            const int row = top + y;  // the row above is in the other buffer; zeros above the first
+            filterRow(rows + static_cast<std::size_t>(stride) * y, width, true,
+                      scratch.rows[(row + 1) % 2].data(), scratch.rows[row % 2].data(),
+                      &scratch.raw[rowLength * static_cast<std::size_t>(y)]);
+        }
+        deflater.add(scratch.raw.data(), static_cast<std::size_t>(count));
+    };
+    // Bands drawn side by side are filtered and deflated there too, but for the first row of each and the
+    // blocks that cross from one band into the next.
+    auto prepare = [&](const std::uint8_t* rows, int stride, int top, int count) {
+        return prepareRows(rows, stride, width, height, top, count);
+    };
+    std::vector<std::uint8_t> above(static_cast<std::size_t>(width) * 4, 0);
+    auto takePrepared = [&](PreparedRows& band, int top, int) {
+        if (top > 0) {
+            scratch.raw.resize(rowLength);
+            scratch.raw[0] = 2;  // Up
+            for (std::size_t i = 0; i + 1 < rowLength; ++i)
+                scratch.raw[i + 1] = static_cast<std::uint8_t>(band.first[i] - above[i]);
+            deflater.add(scratch.raw.data(), 1);
+        }
+        for (PreparedRows::Piece& piece : band.pieces) {
+            if (!piece.block || !deflater.addDeflated(*piece.block)) {
+                deflateFailed = deflateFailed || piece.block.has_value();
+                deflater.add(piece.filtered.data(), piece.rows);
             }
-            deflater.add(scratch.raw.data(), static_cast<std::size_t>(count));
-        });
+        }
+        above = std::move(band.last);
+    };
+    std::string error;
+    const bool severalBands = height > std::max(1, options.bandRows);
+    if (!(options.runJobs && severalBands && options.bandHelpers > 0 &&
+          drawBandsSideBySide(list, width, height, options, prepare, takePrepared, error)))
+        error = drawInBands(list, width, height, options, encode);
+    if (deflateFailed) error = "png: a block deflated apart did not fit its stream";
     if (!error.empty()) return {"", error};
     std::size_t written = 0;
     const std::uint8_t* stream = deflater.finish(written);

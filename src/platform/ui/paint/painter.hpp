@@ -7,6 +7,7 @@
 
 #include "platform/ui/color.hpp"
 #include "platform/ui/geometry.hpp"
+#include "platform/ui/job_runner.hpp"
 #include "platform/ui/paint/display_list.hpp"
 
 namespace ui {
@@ -33,6 +34,12 @@ struct RenderOptions {
     // Rows drawn at a time: every image is drawn in bands, and its pixels depend on their height by a step or
     // two of rounding where cairo samples an image or cuts a curve at a band's edge.
     int bandRows = 128;
+    // Set, renderPng may draw an image's bands side by side on up to `bandHelpers` other threads while this
+    // one encodes them in order: the same bytes as drawn in turn. Each band drawn at once holds its rows and
+    // its groups' scratch: a one-shot at 3x took 34.6 ms at 21.7 MiB with one helper, 32.7 ms at 22.8 MiB
+    // with three, and 39.6 ms at 21.0 MiB with none (tools/measure-render, one run side by side).
+    JobRunner runJobs{};
+    unsigned bandHelpers = 1;
 };
 
 struct RasterResult {

@@ -1,6 +1,7 @@
 #include "platform/ui/paint/row_deflater.hpp"
 
 #include <libdeflate.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -330,8 +331,7 @@ void RowDeflater::begin(std::size_t rowLength, std::size_t height) {
     rowLength_ = rowLength;
     height_ = rowLength == 0 ? 0 : height;
     rowsDone_ = 0;
-    // A block takes rows until it holds kBlockBytes, or the rows run out.
-    rowsPerBlock_ = rowLength == 0 ? 1 : std::max<std::size_t>(1, (kBlockBytes + rowLength - 1) / rowLength);
+    rowsPerBlock_ = rowsPerBlock(rowLength);
     adler_ = 1;
     wroteBlock_ = false;
     pending_.clear();
@@ -402,7 +402,56 @@ const std::uint8_t* RowDeflater::compress(const std::uint8_t* rows, std::size_t 
     return finish(size);
 }
 
-void RowDeflater::writeBlock(const std::uint8_t* const begin, const std::size_t bytes, const bool last) {
+std::size_t RowDeflater::rowsPerBlock(std::size_t rowLength) {
+    // A block takes rows until it holds kBlockBytes, or the rows run out.
+    return rowLength == 0 ? 1 : std::max<std::size_t>(1, (kBlockBytes + rowLength - 1) / rowLength);
+}
+
+bool RowDeflater::deflateBlock(const std::uint8_t* rows, std::size_t rowLength, std::size_t height,
+                               std::size_t first, std::size_t count, DeflatedBlock& out) {
+    const std::size_t perBlock = rowsPerBlock(rowLength);
+    if (rowLength == 0 || first % perBlock != 0 || first >= height ||
+        count != std::min(perBlock, height - first))
+        return false;
+    RowDeflater d;
+    d.rowLength_ = rowLength;
+    d.reserve(0, 0);
+    if (!d.writeBlock(rows, count * rowLength, first + count >= height)) return false;
+    out.bytes.assign(d.out_.get(), d.out_.get() + d.used_);
+    if (d.bitCount_ > 0) out.bytes.push_back(static_cast<std::uint8_t>(d.bits_));
+    out.bitCount = static_cast<std::uint64_t>(d.used_) * 8 + d.bitCount_;
+    out.adler = libdeflate_adler32(1, rows, count * rowLength);
+    out.first = first;
+    out.rows = count;
+    return true;
+}
+
+bool RowDeflater::addDeflated(const DeflatedBlock& block) {
+    if (rowLength_ == 0 || !pending_.empty() || rowsDone_ != block.first || block.rows == 0 ||
+        block.rows > height_ - rowsDone_)
+        return false;
+    reserve(used_, block.bytes.size() + 8);
+    BitWriter w{out_.get() + used_, bits_, bitCount_};
+    const std::uint8_t* p = block.bytes.data();
+    std::uint64_t left = block.bitCount;
+    for (; left >= 32; left -= 32, p += 4) {
+        w.put(load32(p), 32);
+        w.flush();
+    }
+    for (; left >= 8; left -= 8, ++p) w.put(*p, 8);
+    if (left > 0) w.put(*p & ((1u << left) - 1), static_cast<unsigned>(left));
+    w.flush();
+    used_ = static_cast<std::size_t>(w.out - out_.get());
+    bits_ = w.bits;
+    bitCount_ = w.count;
+    const std::size_t bytes = block.rows * rowLength_;
+    adler_ = static_cast<std::uint32_t>(adler32_combine(adler_, block.adler, static_cast<z_off_t>(bytes)));
+    rowsDone_ += block.rows;
+    wroteBlock_ = true;
+    return true;
+}
+
+bool RowDeflater::writeBlock(const std::uint8_t* const begin, const std::size_t bytes, const bool last) {
     wroteBlock_ = true;
     const std::size_t rowLength = rowLength_;
     BitWriter w{out_.get() + used_, bits_, bitCount_};
@@ -489,7 +538,7 @@ void RowDeflater::writeBlock(const std::uint8_t* const begin, const std::size_t 
     if (storedBits <= dynamicBits) {
         writeStored(w, begin, bytes, last);
         store(w);
-        return;
+        return false;
     }
 
     buildCodes(litLenLengths.data(), kLitLenSymbols, litLenCodes.data());
@@ -531,6 +580,7 @@ void RowDeflater::writeBlock(const std::uint8_t* const begin, const std::size_t 
     w.put(litLenTable[kEndOfBlock] & 0xffff, litLenTable[kEndOfBlock] >> 16);
     w.flush();
     store(w);
+    return true;
 }
 
 }  // namespace ui

@@ -29,6 +29,25 @@ class RowDeflater {
     // Gives back the output buffer and the scratch, for a thread done with large images.
     void release();
 
+    // One block of a stream deflated apart from it, on any thread, to be joined to the stream in its place:
+    // the same bits as add would write there.
+    struct DeflatedBlock {
+        std::vector<std::uint8_t> bytes{};  // first bit first; the last byte holds what bitCount leaves over
+        std::uint64_t bitCount = 0;
+        std::uint32_t adler = 1;  // of its rows alone
+        std::size_t first = 0, rows = 0;
+    };
+    // The rows in one block of a stream of rows of that length.
+    static std::size_t rowsPerBlock(std::size_t rowLength);
+    // Rows [first, first + count) of an image begun with (rowLength, height) as a block of its own; false
+    // when they are not one of its blocks, or the block is stored, whose bytes depend on where in the stream
+    // it falls: its rows then go to add.
+    static bool deflateBlock(const std::uint8_t* rows, std::size_t rowLength, std::size_t height,
+                             std::size_t first, std::size_t count, DeflatedBlock& out);
+    // Joins a block made by deflateBlock where the stream stands; false, with nothing added, when the stream
+    // does not stand at the block's first row.
+    bool addDeflated(const DeflatedBlock& block);
+
     // Input bytes a block gathers before it is closed at a row's end. Public for tests.
     static constexpr std::size_t kBlockBytes = std::size_t{128} << 10;
 
@@ -42,7 +61,8 @@ class RowDeflater {
   private:
     // Grows the output to hold `bytes` more past `used`, with room for the bit writer's last word.
     void reserve(std::size_t used, std::size_t bytes);
-    void writeBlock(const std::uint8_t* begin, std::size_t bytes, bool last);
+    // False when the block was stored.
+    bool writeBlock(const std::uint8_t* begin, std::size_t bytes, bool last);
 
     std::vector<Sequence> sequences_{};
     std::unique_ptr<std::uint8_t[]> out_{};

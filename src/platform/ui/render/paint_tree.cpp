@@ -108,7 +108,7 @@ DisplayList paintTree(const LayoutNode& root) {
 }
 
 RenderedImage renderPng(const LayoutNode& root, double scale, Color background, bool keepPixels,
-                        bool reuseMemory) {
+                        bool reuseMemory, const JobRunner& sideBySide) {
     // Draw with the root's top-left at the image origin.
     DisplayList list;
     list.pushTransform(Transform::translation(-root.frame.minX(), -root.frame.minY()));
@@ -120,6 +120,7 @@ RenderedImage renderPng(const LayoutNode& root, double scale, Color background, 
     options.background = background;
     options.reuseMemory = reuseMemory;
     if (!keepPixels) {
+        options.runJobs = sideBySide;
         PngResult png = renderPng(list, root.frame.size, options);
         out.png = std::move(png.bytes);
         out.error = std::move(png.error);
@@ -134,6 +135,23 @@ RenderedImage renderPng(const LayoutNode& root, double scale, Color background, 
     out.png = std::move(png.bytes);
     out.error = std::move(png.error);
     out.raster = std::move(raster.image);
+    return out;
+}
+
+namespace {
+void collectImages(const LayoutNode& node, double scale, std::vector<ImageToDecode>& out) {
+    if (node.kind == LayoutKind::image && node.image && node.image->asset) {
+        // As the painter chooses: by the destination's size in device pixels.
+        const auto& asset = node.image->asset;
+        out.push_back({asset, asset->choose(node.frame.size.width * scale, node.frame.size.height * scale)});
+    }
+    for (const LayoutNode& child : node.children) collectImages(child, scale, out);
+}
+}  // namespace
+
+std::vector<ImageToDecode> imagesToDecode(const LayoutNode& root, double scale) {
+    std::vector<ImageToDecode> out;
+    collectImages(root, scale, out);
     return out;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/layout/layout_node.hpp"
 #include "platform/ui/paint/display_list.hpp"
@@ -26,9 +29,18 @@ struct RenderedImage {
 // Encoded on the calling thread (the row deflater): a render runs its presentations side by side instead.
 // Without `keepPixels` no raster is made: each band of rows is encoded as it is drawn. With `reuseMemory`
 // false the thread's band and gradient scratch are given back: a thread that draws one image would only
-// hold them.
+// hold them. With `sideBySide`, the bands of an image encoded as drawn may be drawn on other threads
+// (RenderOptions::runJobs).
 RenderedImage renderPng(const LayoutNode& root, double scale, Color background = Color::clear,
-                        bool keepPixels = true, bool reuseMemory = true);
+                        bool keepPixels = true, bool reuseMemory = true, const JobRunner& sideBySide = {});
 SvgResult renderSvg(const LayoutNode& root, bool reuseMemory = true);
+
+// An image a tree draws, and the copy of it that drawing the tree at a scale decodes (for an image drawn
+// upright, untransformed), so that a host can decode it ahead on a free thread.
+struct ImageToDecode {
+    std::shared_ptr<const ImageAsset> asset;
+    std::size_t variant = 0;
+};
+std::vector<ImageToDecode> imagesToDecode(const LayoutNode& root, double scale);
 
 }  // namespace ui

@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "platform/ui/text/pango_text.hpp"
@@ -255,27 +256,59 @@ FontLibrary::LoadResult FontLibrary::load(const Options& options) {
 
     std::unique_ptr<FontLibrary> library(new FontLibrary());
     library->id_ = nextLibraryId.fetch_add(1);
+
+    // What each face of each file draws, and the digits of each face; a file named for several faces is read
+    // once. Files are read side by side, each thread with a FreeType of its own (a library serves one
+    // thread): ten faces took 2.5 ms in turn. The first error in file order, then in face order, is the
+    // one a reading in turn would have stopped at.
+    std::vector<std::string> read;
+    for (const std::string& path : paths) {
+        if (std::find(read.begin(), read.end(), path) == read.end()) read.push_back(path);
+    }
+    std::vector<std::vector<CharacterSet>> drawn(read.size());
+    std::vector<std::string> coverageErrors(read.size());
+    std::vector<FontFaceInfo> infos(options.faces.size());
+    std::vector<char> measured(options.faces.size(), 0);
+    for (std::size_t i = 0; i < options.faces.size(); ++i) {
+        infos[i].design = options.faces[i].design;
+        infos[i].weight = options.faces[i].weight;
+        infos[i].path = paths[i];
+        infos[i].fileName = std::filesystem::path(paths[i]).filename().string();
+    }
+    std::atomic<std::size_t> nextFile{0};
+    MetricsProfile::LoadResult profile;
+    auto readFiles = [&] {
+        FT_Library freetype = nullptr;
+        const bool started = FT_Init_FreeType(&freetype) == 0;
+        for (std::size_t f = nextFile++; f < read.size(); f = nextFile++) {
+            if (!started) {
+                coverageErrors[f] = "cannot start FreeType to read the fonts";
+                continue;
+            }
+            coverageErrors[f] = readCoverage(freetype, read[f], drawn[f]);
+            for (std::size_t i = 0; i < paths.size(); ++i) {
+                if (paths[i] == read[f] && coverageErrors[f].empty()) measured[i] = measureDigits(infos[i]);
+            }
+        }
+        if (started) FT_Done_FreeType(freetype);
+    };
+    {
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const std::size_t helpers = std::min<std::size_t>({read.size() / 2, cores - 1, 3});
+        std::vector<std::jthread> threads;
+        for (std::size_t h = 0; h < helpers; ++h) threads.emplace_back(readFiles);
+        // The metrics profile is read meanwhile.
+        if (!options.profilePath.empty()) profile = MetricsProfile::load(options.profilePath);
+        readFiles();
+        for (std::jthread& thread : threads) thread.join();
+    }
     if (!options.profilePath.empty()) {
-        MetricsProfile::LoadResult profile = MetricsProfile::load(options.profilePath);
         if (!profile.profile) return {nullptr, profile.error};
         library->profile_ = std::move(profile.profile);
     }
-
-    // What each face of each file draws; a file named for several faces is read once.
-    FT_Library freetype = nullptr;
-    if (FT_Init_FreeType(&freetype) != 0) return {nullptr, "cannot start FreeType to read the fonts"};
-    std::vector<std::string> read;
-    std::vector<std::vector<CharacterSet>> drawn;
-    std::string error;
-    for (const std::string& path : paths) {
-        if (std::find(read.begin(), read.end(), path) != read.end()) continue;
-        read.push_back(path);
-        drawn.emplace_back();
-        error = readCoverage(freetype, path, drawn.back());
-        if (!error.empty()) break;
+    for (const std::string& error : coverageErrors) {
+        if (!error.empty()) return {nullptr, error};
     }
-    FT_Done_FreeType(freetype);
-    if (!error.empty()) return {nullptr, error};
 
     // What every face of a design draws, and what some face draws.
     for (int design = 0; design < 2; ++design) {
@@ -320,13 +353,8 @@ FontLibrary::LoadResult FontLibrary::load(const Options& options) {
     }
 
     for (std::size_t i = 0; i < options.faces.size(); ++i) {
-        FontFaceInfo info;
-        info.design = options.faces[i].design;
-        info.weight = options.faces[i].weight;
-        info.path = paths[i];
-        info.fileName = std::filesystem::path(paths[i]).filename().string();
-        if (!measureDigits(info)) return {nullptr, "cannot read font file: " + info.path};
-        library->faces_.push_back(info);
+        if (!measured[i]) return {nullptr, "cannot read font file: " + infos[i].path};
+        library->faces_.push_back(std::move(infos[i]));
     }
     return {std::shared_ptr<const FontLibrary>(library.release()), ""};
 }

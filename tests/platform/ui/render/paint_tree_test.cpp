@@ -61,6 +61,25 @@ TEST(PaintTree, MissingImagesAndUnknownSymbolsDrawNothing) {
     EXPECT_EQ(commandNames(paintTree(laidOut(view, {100, 20}))), (std::vector<std::string>{"image"}));
 }
 
+// The copy decoded ahead is the one the painter draws at that scale: the copy of the drawn size in pixels
+// (src/resources/assets lists VelmoriaAppIcon@25x25, @50x50 and @75x75), else the smallest larger one.
+TEST(PaintTree, ImagesToDecodeAreTheCopiesDrawn) {
+    struct Case {
+        double points, scale;
+        int pixels;
+    };
+    for (const Case& c : {Case{25, 1, 25}, Case{25, 2, 50}, Case{25, 3, 75}, Case{20, 2, 50}}) {
+        const View view =
+            HStack(Image::asset("VelmoriaAppIcon").resizable().frame({.width = c.points, .height = c.points}),
+                   Image::asset("NoSuchArt").resizable().frame({.width = 10, .height = 10}));
+        const std::vector<ImageToDecode> images = imagesToDecode(laidOut(view, {100, 40}), c.scale);
+        ASSERT_EQ(images.size(), 1u);
+        const ImageAsset::Variant& size = images[0].asset->variants()[images[0].variant];
+        EXPECT_EQ(size.width, c.pixels) << c.points << " pt at " << c.scale << "x";
+        EXPECT_EQ(size.height, c.pixels);
+    }
+}
+
 // A quarter trim of a circle strokes an open path from its rightmost point, clockwise to its bottom.
 TEST(PaintTree, TrimmedShapesStrokeOpenPaths) {
     const View ring = Circle().trim(0, 0.25).stroke(Color::white, StrokeStyle{.lineWidth = 2});
