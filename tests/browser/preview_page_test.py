@@ -219,6 +219,63 @@ class PreviewPage(unittest.TestCase):
         self.wait.until(lambda b: "ended: not in the Dynamic Island" in b.find_element(By.ID, "minimalBox").text)
         self.shot("6-replay-ended")
 
+    def replay_to(self, frame):
+        if self.browser.execute_script("return window.velmoriaPreview.current") != "race-pushes-out-of-order":
+            self.choose("race-pushes-out-of-order")
+            self.wait.until(lambda b: b.execute_script("return window.velmoriaPreview.frameEditor !== null"))
+        self.browser.execute_script(
+            "const s = document.getElementById('replaySlider'); s.value = String(arguments[0] - 1);"
+            "s.dispatchEvent(new Event('input'));", frame)
+        label = self.browser.find_element(By.ID, "replayLabel")
+        self.wait.until(lambda b: f"frame {frame} of 7" in label.text)
+
+    def text_of(self, element_id):
+        return self.browser.find_element(By.ID, element_id).text
+
+    def test_6b_an_ended_then_dismissed_activity_shows_what_the_phone_shows(self):
+        # The end push arrives at 10:30:01; the main item is 3:5 since 2:12 ended at 10:00 (1797588000).
+        self.replay_to(6)
+        self.wait.until(lambda b: "ended: not in the Dynamic Island" in self.text_of("expandedBox"))
+        self.wait.until(lambda b: self.text_of("dynamicIslandURL") == "nothing shown")
+        self.assertEqual(self.text_of("lockScreenURL"), "velmoria-live-activity://open/card/3")
+        self.assertEqual(self.text_of("selectionMain"), "3:5")
+        self.assertIn("lock screen", self.readout())
+        for island in ["compact", "minimal", "expanded"]:
+            self.assertNotIn(island, self.readout())
+        # Dismissed at the end push's dismissal-date, 10:45 (1797590700): nothing is left to describe.
+        self.replay_to(7)
+        self.wait.until(lambda b: "dismissed: nothing shown" in self.text_of("lockScreenBox"))
+        self.wait.until(lambda b: self.readout() == "nothing shown")
+        for element_id in ["selectionMain", "selectionOthers", "lockScreenURL", "dynamicIslandURL"]:
+            self.assertEqual(self.text_of(element_id), "nothing shown", element_id)
+        self.shot("6b-replay-dismissed")
+
+    def test_6c_a_pushs_alert_shows_beside_its_frame(self):
+        announce = self.browser.find_element(By.ID, "replayAnnounce")
+        for frame, alert, announced in [
+                (2, "01-five.json: alert title “Skiing race”, body “5 of 10 gates”, sound none", True),
+                (3, "02-seven.json: no alert", False),
+                (1, "", False)]:
+            self.replay_to(frame)
+            self.assertEqual(self.text_of("replayAlert"), alert, frame)
+            self.assertEqual(announce.is_displayed(), announced, frame)
+            if announced:
+                self.assertIn("expanded presentation", announce.text)
+
+    def test_6d_the_editor_shows_the_push_of_the_frame_in_view(self):
+        pushes = os.path.join(self.replayed, "pushes")
+        # Frame 4's push (03-six-late.json) was dropped: the phone still shows 02-seven.json.
+        for frame, name in [(2, "01-five.json"), (4, "02-seven.json"), (6, "04-end.json")]:
+            self.replay_to(frame)
+            area = self.browser.find_element(By.ID, "text-frame")
+            self.wait.until(lambda b: json.loads(area.get_attribute("value") or "null") == json.loads(read(os.path.join(pushes, name))))
+            self.assertIn(name, self.browser.find_element(By.CSS_SELECTOR, "#frameEditor h2").text)
+            self.assertFalse(self.state_editor().is_displayed())
+            self.assertEqual(area.get_attribute("readonly"), "true")
+        self.browser.find_element(By.ID, "replayOn").click()
+        self.wait.until(lambda b: self.state_editor().is_displayed())
+        self.assertFalse(self.browser.find_element(By.ID, "frameEditor").is_displayed())
+
     def choose(self, activity):
         self.browser.find_element(By.CSS_SELECTOR, f'#activities button[data-id="{activity}"]').click()
         self.wait.until(lambda b: b.execute_script("return window.velmoriaPreview.current") == activity)

@@ -756,7 +756,19 @@ void PreviewServer::showReplay(const ServedFolder& folder, Answer& response) con
     }
     std::string replay = replayJson(*opening.session, {}, true);
     while (!replay.empty() && replay.back() == '\n') replay.pop_back();
-    answer(response, 200, R"({"ok":true,"replay":)" + replay + "}");
+    // Each push's own text, so that the page can show the push of the frame in view and its alert.
+    json::Writer pushes;
+    pushes.beginObject();
+    std::vector<std::string> seen;
+    for (const auto& e : opening.session->result.events) {
+        if (e.kind != ReplayEventKind::arrived || e.source.empty()) continue;
+        if (std::find(seen.begin(), seen.end(), e.source) != seen.end()) continue;
+        seen.push_back(e.source);
+        if (auto text = readVersioned(e.source, kMaxServedState, nullptr))
+            pushes.member(e.source, text->text);
+    }
+    pushes.endObject();
+    answer(response, 200, R"({"ok":true,"replay":)" + replay + R"(,"pushes":)" + pushes.take() + "}");
 }
 
 void PreviewServer::render(const Request& request, Answer& response) const {

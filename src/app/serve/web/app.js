@@ -90,6 +90,7 @@ async function choose(id) {
 
 async function setupReplay(detail) {
   page.replay = null;
+  page.frameEditor = null;
   $("replay").hidden = !detail.replay;
   $("replayOn").checked = false;
   if (!detail.replay) return;
@@ -99,6 +100,8 @@ async function setupReplay(detail) {
     return;
   }
   page.replay = answer.replay;
+  page.replayPushes = answer.pushes || {};
+  page.frameEditor = buildFrameEditor();
   const slider = $("replaySlider");
   slider.max = String(Math.max(0, page.replay.frames.length - 1));
   slider.value = "0";
@@ -116,6 +119,58 @@ function showReplayFrame() {
   const flags = [f.phase, f.stale ? "stale" : ""].filter(Boolean).join(", ");
   $("replayLabel").textContent = `frame ${f.frame} of ${page.replay.frames.length}: ${f.at} ${f.event} (${flags})`;
   $("replayWarnings").replaceChildren(...f.warnings.map((w) => Object.assign(document.createElement("li"), { textContent: w })));
+  showArrivals(f);
+  showFramePush();
+}
+
+// The pushes that arrive with a frame, with their alerts: an alert is how the phone announces an update.
+function showArrivals(f) {
+  const sources = [...new Set(page.replay.events.filter((e) => e.frame === f.frame && e.source in page.replayPushes).map((e) => e.source))];
+  const lines = [];
+  for (const source of sources) {
+    let aps = null;
+    try { aps = JSON.parse(page.replayPushes[source]).aps; } catch (err) { aps = null; }
+    const alert = aps && aps.alert;
+    const name = source.split("/").pop();
+    if (!alert) { lines.push(`${name}: no alert`); continue; }
+    if (typeof alert !== "object") { lines.push(`${name}: alert ${JSON.stringify(alert)} (not the title, body and sound a Live Activity alert has)`); continue; }
+    const text = (v) => (v === undefined ? "none" : typeof v === "string" ? `“${v}”` : JSON.stringify(v));
+    lines.push(`${name}: alert title ${text(alert.title)}, body ${text(alert.body)}, sound ${text(alert.sound)}`);
+  }
+  const box = $("replayAlert");
+  box.replaceChildren(...lines.map((t) => Object.assign(document.createElement("li"), { textContent: t })));
+  $("replayAnnounce").hidden = !sources.some((s) => /"alert"\s*:/.test(page.replayPushes[s]));
+}
+
+// A read-only editor with the push (or state) the frame in view draws, in place of the state editor.
+function buildFrameEditor() {
+  const section = document.createElement("section");
+  section.className = "editor frame";
+  section.id = "frameEditor";
+  section.hidden = true;
+  const h = document.createElement("h2");
+  const code = document.createElement("div");
+  section.append(h, code);
+  $("editors").prepend(section);
+  const editor = new JsonEditor.Editor(code, () => {});
+  editor.textarea.id = "text-frame";
+  editor.textarea.readOnly = true;
+  return { section, h, editor };
+}
+
+function showFramePush() {
+  const fe = page.frameEditor;
+  const on = $("replayOn").checked;
+  const f = page.replay && page.replay.frames[Number($("replaySlider").value)];
+  for (const [name, e] of Object.entries(page.editors)) if (name === "state.json" || name === "push.json") e.section.hidden = on;
+  if (!fe) return;
+  fe.section.hidden = !on || !f;
+  if (!on || !f) return;
+  const content = page.replay.contents[f.contentIndex];
+  const text = page.replayPushes[f.content] || JSON.stringify(JSON.parse(content.state), null, 2);
+  fe.h.textContent = `${f.content.split("/").pop()} (frame ${f.frame}, read-only)`;
+  fe.editor.textarea.setAttribute("aria-label", fe.h.textContent);
+  if (fe.editor.value !== text) fe.editor.value = text;
 }
 
 // What the phone shows of a frame that the extension does not draw.
@@ -307,6 +362,11 @@ async function renderNow() {
     setStatus(`last render failed: ${failureReason(answer)}`);
     return;
   }
+  if (frame) {
+    // What the phone no longer shows: the island once the activity ended, everything once dismissed.
+    if (!frame.dynamicIsland) answer.dynamicIsland = null;
+    if (!frame.lockScreen) answer.lockScreen = null;
+  }
   await show(answer);
   if (frame) hideForReplay(frame);
   page.lastRender = { requested, shown: performance.now(), ms: performance.now() - requested };
@@ -428,10 +488,11 @@ async function show(set) {
   }
   await Promise.all(drawn);
 
-  $("selectionMain").textContent = set.selection.main || "none";
-  $("selectionOthers").textContent = set.selection.others.join(", ") || "none";
-  $("lockScreenURL").textContent = (lock && lock.url) || "none";
-  $("dynamicIslandURL").textContent = island.url || "none";
+  const nothing = !lock && !set.dynamicIsland;
+  $("selectionMain").textContent = nothing ? "nothing shown" : set.selection.main || "none";
+  $("selectionOthers").textContent = nothing ? "nothing shown" : set.selection.others.join(", ") || "none";
+  $("lockScreenURL").textContent = lock ? lock.url || "none" : "nothing shown";
+  $("dynamicIslandURL").textContent = set.dynamicIsland ? island.url || "none" : "nothing shown";
   $("payloadMeter").value = set.payload.contentStateBytes;
   $("payloadBytes").textContent = `${set.payload.contentStateBytes} of 4096 bytes of content state`;
   const checks = $("payloadChecks");
@@ -459,6 +520,7 @@ async function show(set) {
     access.append(Object.assign(document.createElement("dt"), { textContent: name }));
     for (const label of entry.accessibility || []) access.append(Object.assign(document.createElement("dd"), { textContent: label }));
   }
+  if (!access.children.length) access.append(Object.assign(document.createElement("dt"), { textContent: "nothing shown" }));
   if (!warnings.children.length) warnings.append(Object.assign(document.createElement("li"), { textContent: "none" }));
   if (set.timeline) {
     const from = Date.parse(set.timeline.from) / 1000;
@@ -588,7 +650,7 @@ function start() {
   for (const id of ["device", "scale", "layoutDirection"]) $(id).addEventListener("change", renderNow);
   for (const id of ["locale", "timeZone"]) $(id).addEventListener("change", renderNow);
   $("timeZone").addEventListener("change", () => page.detail && setTimeline(page.timeline));
-  $("replayOn").addEventListener("change", renderNow);
+  $("replayOn").addEventListener("change", () => { showFramePush(); renderNow(); });
   $("replaySlider").addEventListener("input", () => {
     $("replayOn").checked = true;
     showReplayFrame();
