@@ -223,8 +223,12 @@ class PreviewPage(unittest.TestCase):
         if self.browser.execute_script("return window.velmoriaPreview.current") != "race-pushes-out-of-order":
             self.choose("race-pushes-out-of-order")
             self.wait.until(lambda b: b.execute_script("return window.velmoriaPreview.frameEditor !== null"))
+        # Through the one time control: the replay on, the slider at the frame's time.
         self.browser.execute_script(
-            "const s = document.getElementById('replaySlider'); s.value = String(arguments[0] - 1);"
+            "const on = document.getElementById('replayOn');"
+            "if (!on.checked) { on.checked = true; on.dispatchEvent(new Event('change')); }"
+            "const s = document.getElementById('slider');"
+            "s.value = String(Date.parse(window.velmoriaPreview.replay.frames[arguments[0] - 1].at) / 1000);"
             "s.dispatchEvent(new Event('input'));", frame)
         label = self.browser.find_element(By.ID, "replayLabel")
         self.wait.until(lambda b: f"frame {frame} of 7" in label.text)
@@ -275,6 +279,27 @@ class PreviewPage(unittest.TestCase):
         self.browser.find_element(By.ID, "replayOn").click()
         self.wait.until(lambda b: self.state_editor().is_displayed())
         self.assertFalse(self.browser.find_element(By.ID, "frameEditor").is_displayed())
+
+    def set_time(self, at):
+        self.browser.execute_script(
+            "const s = document.getElementById('slider'); s.value = String(Date.parse(arguments[0]) / 1000);"
+            "s.dispatchEvent(new Event('input'));", at)
+
+    def test_6e_the_replay_has_one_time_control(self):
+        self.replay_to(1)
+        self.assertEqual(self.browser.find_elements(By.CSS_SELECTOR, "#replay input[type=range]"), [])
+        label = self.browser.find_element(By.ID, "replayLabel")
+        # pushes/schedule.json: 02-seven.json arrives at 09:20:01, 03-six-late.json at 09:22:30, the end
+        # at 10:30:01; the dismissal-date is 10:45:00.
+        for at, frame in [("2026-12-18T09:22:29Z", 3), ("2026-12-18T09:22:30Z", 4), ("2026-12-18T10:30:00Z", 5),
+                          ("2026-12-18T10:44:59Z", 6), ("2026-12-18T10:45:00Z", 7), ("2026-12-18T09:00:00Z", 1)]:
+            self.set_time(at)
+            self.wait.until(lambda b: label.text.startswith(f"frame {frame} of 7"), f"{at}: {label.text}")
+        # The steps move the same slider to the next frame's time.
+        self.browser.find_element(By.ID, "replayNext").click()
+        self.wait.until(lambda b: label.text.startswith("frame 2 of 7"))
+        self.assertEqual(self.text_of("timeLabel"), "2026-12-18T09:10:02Z")
+        self.wait.until(lambda b: "Levels cleared, 5/10" in self.readout())
 
     def choose(self, activity):
         self.browser.find_element(By.CSS_SELECTOR, f'#activities button[data-id="{activity}"]').click()

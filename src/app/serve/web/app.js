@@ -17,6 +17,7 @@ const page = {
   shown: 0,
   lastRender: null,   // { requested, shown } in performance.now() milliseconds
   replay: null,       // GET /api/activities/{id}/replay, when the folder has pushes/
+  frameIndex: 0,      // the replay's frame in view
 };
 // For tests and the curious: how long the last render took from request to drawn images.
 window.velmoriaPreview = page;
@@ -80,6 +81,7 @@ async function choose(id) {
   const t = detail.timeline;
   page.givenNow = t ? Date.parse(t.from) / 1000 : Date.now() / 1000;
   page.now = page.givenNow;
+  page.replay = null;
   setTimeline(t);
   markDirty();
   await setupReplay(detail);
@@ -102,19 +104,33 @@ async function setupReplay(detail) {
   page.replay = answer.replay;
   page.replayPushes = answer.pushes || {};
   page.frameEditor = buildFrameEditor();
-  const slider = $("replaySlider");
-  slider.max = String(Math.max(0, page.replay.frames.length - 1));
-  slider.value = "0";
+  page.frameIndex = frameAt(page.now);
+  setTimeline(page.timeline);
   showReplayFrame();
+}
+
+// The frame the phone shows at a time: the last one that began by then.
+function frameAt(now) {
+  let index = 0;
+  page.replay.frames.forEach((f, i) => { if (Date.parse(f.at) / 1000 <= now) index = i; });
+  return index;
 }
 
 function replayFrame() {
   if (!page.replay || !$("replayOn").checked || !page.replay.frames.length) return null;
-  return page.replay.frames[Number($("replaySlider").value)];
+  return page.replay.frames[page.frameIndex];
+}
+
+// The time slider is the replay's one time control: moving it shows the frame at its time.
+function timeMoved() {
+  showTime();
+  if (!page.replay || !$("replayOn").checked) return;
+  page.frameIndex = frameAt(page.now);
+  showReplayFrame();
 }
 
 function showReplayFrame() {
-  const f = page.replay && page.replay.frames[Number($("replaySlider").value)];
+  const f = page.replay && page.replay.frames[page.frameIndex];
   if (!f) return;
   const flags = [f.phase, f.stale ? "stale" : ""].filter(Boolean).join(", ");
   $("replayLabel").textContent = `frame ${f.frame} of ${page.replay.frames.length}: ${f.at} ${f.event} (${flags})`;
@@ -161,7 +177,7 @@ function buildFrameEditor() {
 function showFramePush() {
   const fe = page.frameEditor;
   const on = $("replayOn").checked;
-  const f = page.replay && page.replay.frames[Number($("replaySlider").value)];
+  const f = page.replay && page.replay.frames[page.frameIndex];
   for (const [name, e] of Object.entries(page.editors)) if (name === "state.json" || name === "push.json") e.section.hidden = on;
   if (!fe) return;
   fe.section.hidden = !on || !f;
@@ -235,8 +251,13 @@ function setTimeline(t) {
   const slider = $("slider");
   page.timeline = t;
   if (!t) return showTime();
-  const from = Date.parse(t.from) / 1000;
-  const to = Math.max(Date.parse(t.to) / 1000, from + 1);
+  let from = Date.parse(t.from) / 1000;
+  let to = Math.max(Date.parse(t.to) / 1000, from + 1);
+  if (page.replay) {
+    // The slider spans the replay too, from the start to the last frame.
+    from = Math.min(from, Date.parse(page.replay.from) / 1000);
+    to = Math.max(to, Date.parse(page.replay.to) / 1000);
+  }
   slider.min = String(from);
   slider.max = String(to);
   if (page.now < from || page.now > to) page.now = Math.min(Math.max(page.now, from), to);
@@ -334,7 +355,7 @@ async function renderNow() {
   if (frame) {
     // A replay frame is drawn from the content it shows, at its time.
     const content = page.replay.contents[frame.contentIndex];
-    Object.assign(body, { attributes: content.attributes, state: content.state, now: Math.round(Date.parse(frame.at) / 1000) });
+    Object.assign(body, { attributes: content.attributes, state: content.state, now: Math.round(page.now) });
   } else {
     for (const [name, e] of Object.entries(page.editors)) {
       if (name === "attributes.json") body.attributes = e.editor.value;
@@ -522,7 +543,8 @@ async function show(set) {
   }
   if (!access.children.length) access.append(Object.assign(document.createElement("dt"), { textContent: "nothing shown" }));
   if (!warnings.children.length) warnings.append(Object.assign(document.createElement("li"), { textContent: "none" }));
-  if (set.timeline) {
+  // A replay frame's own timeline would move the slider's range under the pointer.
+  if (set.timeline && !replayFrame()) {
     const from = Date.parse(set.timeline.from) / 1000;
     if (page.givenNow === null || Math.abs(from - page.givenNow) > 0.5) page.givenNow = from;
     setTimeline(set.timeline);
@@ -650,17 +672,20 @@ function start() {
   for (const id of ["device", "scale", "layoutDirection"]) $(id).addEventListener("change", renderNow);
   for (const id of ["locale", "timeZone"]) $(id).addEventListener("change", renderNow);
   $("timeZone").addEventListener("change", () => page.detail && setTimeline(page.timeline));
-  $("replayOn").addEventListener("change", () => { showFramePush(); renderNow(); });
-  $("replaySlider").addEventListener("input", () => {
-    $("replayOn").checked = true;
-    showReplayFrame();
-    scheduleRender();
+  $("replayOn").addEventListener("change", () => {
+    timeMoved();
+    showFramePush();
+    renderNow();
   });
+  // The steps go to the previous or next frame's time.
   for (const [id, step] of [["replayPrev", -1], ["replayNext", 1]]) {
     $(id).addEventListener("click", () => {
-      const slider = $("replaySlider");
-      slider.value = String(Math.min(Number(slider.max), Math.max(0, Number(slider.value) + step)));
+      if (!page.replay || !page.replay.frames.length) return;
+      page.frameIndex = Math.min(page.replay.frames.length - 1, Math.max(0, page.frameIndex + step));
       $("replayOn").checked = true;
+      page.now = Date.parse(page.replay.frames[page.frameIndex].at) / 1000;
+      $("slider").value = String(page.now);
+      showTime();
       showReplayFrame();
       renderNow();
     });
@@ -668,7 +693,7 @@ function start() {
   $("showRegions").addEventListener("change", () => document.body.classList.toggle("regions", $("showRegions").checked));
   $("slider").addEventListener("input", () => {
     page.now = Number($("slider").value);
-    showTime();
+    timeMoved();
     scheduleRender();
   });
   // Minutes by default across a range of hours; shift for hours, alt for seconds.
@@ -680,13 +705,13 @@ function start() {
     const step = e.shiftKey ? 3600 : e.altKey ? 1 : 60;
     page.now = Math.min(Number(slider.max), Math.max(Number(slider.min), Math.round(page.now) + direction * step));
     slider.value = String(page.now);
-    showTime();
+    timeMoved();
     scheduleRender();
   });
   $("nowGiven").addEventListener("click", () => {
     page.now = page.givenNow;
     $("slider").value = String(page.now);
-    showTime();
+    timeMoved();
     renderNow();
   });
   document.addEventListener("keydown", (e) => {
