@@ -1,7 +1,5 @@
 #include "platform/ui/paint/glyph_compositor.hpp"
 
-#include <cairo-ft.h>
-#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,30 +8,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ui/paint/painter_glyphs.hpp"
 #include "platform/ui/text/font_library.hpp"
 
 namespace ui {
 namespace {
-
-// The face as the painter makes it for a font file without colour glyphs.
-cairo_font_face_t* faceFor(const std::string& file) {
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(file.c_str()));
-    FcPatternAddInteger(pattern, FC_INDEX, 0);
-    FcPatternAddBool(pattern, FC_HINTING, FcFalse);
-    cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(pattern);
-    FcPatternDestroy(pattern);
-    return face;
-}
-
-void setFontOptions(cairo_t* cr) {
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_set_font_options(cr, options);
-    cairo_font_options_destroy(options);
-}
 
 enum class Clip { none, pixels, twoRectangles, roundedAround, roundedThrough, halfPixel };
 
@@ -58,7 +37,7 @@ bool drawBoth(cairo_font_face_t* face, const Case& c, const char* text, std::vec
     for (int pass = 0; pass < 2; ++pass) {
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
         cairo_t* cr = cairo_create(surface);
-        setFontOptions(cr);
+        detail::setupContext(cr);
         // A background that is neither clear nor opaque, so that the blending shows.
         cairo_set_source_rgba(cr, 0.2, 0.5, 0.7, 0.6);
         cairo_rectangle(cr, 0, 0, kWidth / 2.0, kHeight);
@@ -163,7 +142,7 @@ std::string faceFile() {
 TEST(GlyphCompositor, DrawsTheBytesCairoDraws) {
     const std::string file = faceFile();
     ASSERT_FALSE(file.empty());
-    cairo_font_face_t* face = faceFor(file);
+    cairo_font_face_t* face = detail::plainFontFace(file);
     for (const Case& c : kCases) {
         std::vector<unsigned char> reference, ours;
         const bool handled = drawBoth(face, c, c.text, reference, ours);
@@ -186,7 +165,7 @@ TEST(GlyphCompositor, DrawsTheBytesCairoDraws) {
 TEST(GlyphCompositor, ThreadsDrawTheSameBytes) {
     const std::string file = faceFile();
     ASSERT_FALSE(file.empty());
-    cairo_font_face_t* face = faceFor(file);
+    cairo_font_face_t* face = detail::plainFontFace(file);
     std::vector<std::thread> threads;
     std::vector<int> failures(4, 0);
     for (int t = 0; t < 4; ++t) {

@@ -2,9 +2,7 @@
 // server draws them: cairo 1.16 frees a scaled font's last reference outside its font map's lock, so a
 // font that one thread lets go while another asks for it (or the map's most recently used slot moves on)
 // trips its assertions and ends the process.
-#include <cairo-ft.h>
 #include <cairo-svg.h>
-#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,6 +12,7 @@
 
 #include "platform/ui/paint/glyph_compositor.hpp"
 #include "platform/ui/paint/painter.hpp"
+#include "platform/ui/paint/painter_glyphs.hpp"
 #include "platform/ui/text/font_library.hpp"
 
 namespace ui {
@@ -36,17 +35,6 @@ DisplayList textAt(const std::string& file, double size, int seed) {
     return list;
 }
 
-// The face as the painter makes it for a file without colour glyphs; cairo gives the same face for both.
-cairo_font_face_t* faceFor(const std::string& file) {
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(file.c_str()));
-    FcPatternAddInteger(pattern, FC_INDEX, 0);
-    FcPatternAddBool(pattern, FC_HINTING, FcFalse);
-    cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(pattern);
-    FcPatternDestroy(pattern);
-    return face;
-}
-
 cairo_status_t discard(void*, const unsigned char*, unsigned int) {
     return CAIRO_STATUS_SUCCESS;
 }
@@ -62,13 +50,8 @@ TEST(PainterThreads, AFontADrawingUsedIsStillHeldAfterIt) {
         cairo_surface_t* surface = cairo_svg_surface_create_for_stream(discard, nullptr, 120, 30);
         cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
         cairo_t* cr = cairo_create(surface);
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        cairo_set_font_options(cr, options);
-        cairo_font_options_destroy(options);
-        cairo_font_face_t* face = faceFor(file);
+        detail::setupContext(cr);
+        cairo_font_face_t* face = detail::plainFontFace(file);
         cairo_set_font_face(cr, face);
         cairo_set_font_size(cr, size);
         EXPECT_GE(cairo_scaled_font_get_reference_count(cairo_get_scaled_font(cr)), 3u) << size;

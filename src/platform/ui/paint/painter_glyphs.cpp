@@ -38,17 +38,22 @@ cairo_font_face_t* fontFace(const std::string& file) {
         }
         FT_Done_Face(ft);
     }
+    cairo_font_face_t* face = plainFontFace(file);
+    faces.emplace(file, face);
+    return face;
+}
+
+}  // namespace
+
+cairo_font_face_t* plainFontFace(const std::string& file) {
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(file.c_str()));
     FcPatternAddInteger(pattern, FC_INDEX, 0);
     FcPatternAddBool(pattern, FC_HINTING, FcFalse);
     cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(pattern);
     FcPatternDestroy(pattern);
-    faces.emplace(file, face);
     return face;
 }
-
-}  // namespace
 
 // Runs cairo would draw onto pixels are drawn from the thread's own glyph masks, the rest by cairo.
 void drawGlyphs(cairo_t* cr, const cmd::DrawGlyphs& c, bool clipped, bool curvedClip) {

@@ -4,11 +4,16 @@
 
 #include <cairo.h>
 
+#include <string>
+
 #include "platform/ui/paint/display_list.hpp"
 
 namespace ui::detail {
 
 void drawGlyphs(cairo_t* cr, const cmd::DrawGlyphs& c, bool clipped, bool curvedClip);
 void setupContext(cairo_t* cr);
+// A new cairo face for a font file without colour glyphs, unhinted, as the painter draws such a file;
+// the caller owns it.
+cairo_font_face_t* plainFontFace(const std::string& file);
 
 }  // namespace ui::detail
