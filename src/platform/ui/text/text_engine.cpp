@@ -113,13 +113,6 @@ std::int64_t characterCount(std::string_view text) {
     return count;
 }
 
-// Where the item after `item` starts, or `end`.
-template <class Items>
-std::size_t nextStart(const Items& items, const typename Items::value_type& item, std::size_t end) {
-    const auto next = &item - items.data() + 1;
-    return static_cast<std::size_t>(next) < items.size() ? items[static_cast<std::size_t>(next)].start : end;
-}
-
 }  // namespace
 
 namespace detail {
@@ -369,12 +362,15 @@ std::optional<TextLayout> TextEngine::runDirect(std::string_view text, const Tex
     };
     // Tracking goes between every two characters of the line, none before the first or after the last,
     // as pango spaces letters.
-    auto widthOf = [&](std::string_view t, double scale) {
+    auto widthOfItems = [&](const std::vector<Item>& items, std::string_view t, double scale) {
         std::int64_t width = 0;
-        for (const Item& item : itemsOf(t, scale)) width += item.width;
+        for (const Item& item : items) width += item.width;
         if (const int tracking = direct_->tracking(index, unitsAt(scale)); tracking != 0)
             width += static_cast<std::int64_t>(tracking) * (characterCount(t) - 1);
         return width;
+    };
+    auto widthOf = [&](std::string_view t, double scale) {
+        return widthOfItems(itemsOf(t, scale), t, scale);
     };
     const std::optional<std::int64_t> limit =
         style.maxWidth
@@ -460,7 +456,7 @@ std::optional<TextLayout> TextEngine::runDirect(std::string_view text, const Tex
     const int units = unitsAt(scale);
     const std::vector<Item> items = itemsOf(shown, scale);
     const int tracking = direct_->tracking(index, units);
-    const std::int64_t lineWidth = widthOf(shown, scale);
+    const std::int64_t lineWidth = widthOfItems(items, shown, scale);
     const DirectShaper::LineMetrics metrics = direct_->metrics(index, units);
     TextLayout result;
     result.scale = scale;
@@ -477,27 +473,26 @@ std::optional<TextLayout> TextEngine::runDirect(std::string_view text, const Tex
         const double size = style.font.size * scale;
         const TextLine& placed = result.lines.front();
         double origin = placed.x;
-        // Characters before the item, each moving what follows by the tracking.
-        std::int64_t before = 0;
+        // Each character moves what follows it by the tracking: the spacing before the one at a byte.
+        std::vector<int> spacing(shown.size() + 1, 0);
+        for (std::size_t b = 0, chars = 0; b < shown.size(); ++b) {
+            if ((static_cast<unsigned char>(shown[b]) & 0xC0) != 0x80)
+                spacing[b] = tracking * static_cast<int>(chars++);
+            else
+                spacing[b] = spacing[b - 1];
+        }
         for (const Item& item : items) {
             if (item.shaped) {
                 int x = 0;
-                const std::string_view text = std::string_view(shown).substr(item.start);
                 for (const DirectShaper::ShapedGlyph& g : item.shaped->glyphs) {
-                    const std::int64_t spaced =
-                        tracking == 0 ? 0 : tracking * (before + characterCount(text.substr(0, g.cluster)));
                     appendGlyph(result.runs, face.path, size,
-                                Glyph{g.id, origin + points(static_cast<int>(x + g.xOffset + spaced)),
+                                Glyph{g.id, origin + points(x + g.xOffset + spacing[item.start + g.cluster]),
                                       placed.baseline + points(g.yOffset)});
                     x += g.advance;
                 }
-                before += characterCount(
-                    shown.substr(item.start, nextStart(items, item, shown.size()) - item.start));
             } else {
-                appendCellDigit(result.runs, face, size, item.digit,
-                                origin + points(static_cast<int>(tracking * before)),
+                appendCellDigit(result.runs, face, size, item.digit, origin + points(spacing[item.start]),
                                 static_cast<int>(item.width), placed.baseline);
-                ++before;
             }
             origin += points(static_cast<int>(item.width));
         }
