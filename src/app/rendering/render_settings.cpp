@@ -83,21 +83,20 @@ bool parseBoundedInt(const std::string& text, int low, int high, int& out) {
     return out >= low && out <= high;
 }
 
-std::optional<std::string> usePhoneFonts(const std::string& folder) {
-    const std::string error = ui::FontLibrary::usePhoneFonts(folder);
+std::optional<std::string> readFontsOption(const Arguments& arguments) {
+    const std::optional<std::string> folder = arguments.value("--fonts");
+    const char* env = std::getenv("VELMORIA_PHONE_FONTS");
+    if (!folder && (env == nullptr || *env == '\0')) return std::nullopt;
+    const std::string error = ui::FontLibrary::usePhoneFonts(folder ? *folder : std::string(env));
     if (error.empty()) return std::nullopt;
-    return error;
+    return (folder ? "--fonts: " : "VELMORIA_PHONE_FONTS: ") + error;
 }
 
 std::optional<std::string> readRenderSettings(const Arguments& arguments, RenderSettings& settings) {
     std::string problem;
     settings.now = nowOption(arguments, problem);
     if (!problem.empty()) return problem;
-    if (auto folder = arguments.value("--fonts")) {
-        if (auto error = usePhoneFonts(*folder)) return "--fonts: " + *error;
-    } else if (const char* env = std::getenv("VELMORIA_PHONE_FONTS"); env != nullptr && *env != '\0') {
-        if (auto error = usePhoneFonts(env)) return "VELMORIA_PHONE_FONTS: " + *error;
-    }
+    if (auto error = readFontsOption(arguments)) return error;
     for (const auto& named : kSettings) {
         if (auto value = arguments.value(named.option)) {
             if (auto error = apply(named.setting, named.option, *value, settings)) return error;

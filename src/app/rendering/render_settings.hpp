@@ -34,8 +34,9 @@ struct RenderSettings {
 // $VELMORIA_PHONE_FONTS) chooses the phone's own fonts for the whole process.
 std::optional<std::string> readRenderSettings(const Arguments& arguments, RenderSettings& settings);
 
-// Draws with the phone's own fonts from `folder` instead of the stand-ins; returns the error, if any.
-std::optional<std::string> usePhoneFonts(const std::string& folder);
+// Draws with the phone's own fonts from --fonts, else $VELMORIA_PHONE_FONTS, when either is given;
+// returns the error, naming which, if any.
+std::optional<std::string> readFontsOption(const Arguments& arguments);
 
 // One named setting ("device", "scale", "locale", "timeZone", "layoutDirection", "format") from its
 // text, as the preview server's requests give them; returns the error, if any.

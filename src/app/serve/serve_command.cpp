@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <iostream>
 #include <thread>
 
@@ -42,14 +41,9 @@ void openInBrowser(const std::string& url) {
 int runServe(const widget::ActivityHost& host, const std::vector<std::string>& args) {
     Arguments arguments;
     if (auto status = readArguments("serve", args, arguments)) return *status;
-    const std::optional<std::string> fonts = arguments.value("--fonts");
-    const char* fontsEnv = std::getenv("VELMORIA_PHONE_FONTS");
-    if (fonts || (fontsEnv != nullptr && *fontsEnv != '\0')) {
-        if (auto error = usePhoneFonts(fonts ? *fonts : std::string(fontsEnv))) {
-            std::cerr << "velmoria-live serve: " << (fonts ? "--fonts: " : "VELMORIA_PHONE_FONTS: ") << *error
-                      << "\n";
-            return 2;
-        }
+    if (auto error = readFontsOption(arguments)) {
+        std::cerr << "velmoria-live serve: " << *error << "\n";
+        return 2;
     }
     const std::string address = arguments.value("--host").value_or("127.0.0.1");
     int port = 8111;
