@@ -81,13 +81,15 @@ std::string pointsText(double points) {
     return buffer;
 }
 
-// A note for a text whose room, spare or short, is within what its widths may be off by: the phone may
-// decide the other way. None where the widths are the phone's own or the margin is wider.
+// Whether a text's room, spare or short, is within what its widths may be off by: the phone may decide
+// the other way. Never where the widths are the phone's own.
+bool nearItsLimit(const ui::TextRecord& t) {
+    return t.room && t.widthError > 0 && std::fabs(*t.room) <= t.widthError * (*t.offeredWidth - *t.room);
+}
+
+// The note such a text gets in place of a verdict.
 std::optional<RenderWarning> nearLimit(const ui::TextRecord& t) {
-    if (!t.room || t.widthError <= 0) return std::nullopt;
-    const double needed = *t.offeredWidth - *t.room;
-    const double tolerance = t.widthError * needed;
-    if (std::fabs(*t.room) > tolerance) return std::nullopt;
+    if (!nearItsLimit(t)) return std::nullopt;
     char percent[16];
     std::snprintf(percent, sizeof percent, "%.0f", t.widthError * 100);
     const std::string known = "; the phone's widths for the " + std::string(ui::toString(t.font.design)) +
@@ -141,7 +143,7 @@ SectionReport reportSection(const widget::PresentationLayout& layout, const std:
         if (auto note = nearLimit(t)) out.notes.push_back(std::move(*note));
     }
     for (const auto& t : layout.records.cuts) {
-        if (inside(t) && !nearLimit(t))
+        if (inside(t) && !nearItsLimit(t))
             out.warnings.push_back({"truncated", t.text, "shown as \"" + t.shown + "\""});
     }
     for (const auto& t : layout.records.controls) {
@@ -151,7 +153,7 @@ SectionReport reportSection(const widget::PresentationLayout& layout, const std:
         }
     }
     for (const auto& t : layout.records.shrinks) {
-        if (inside(t) && !nearLimit(t)) {
+        if (inside(t) && !nearItsLimit(t)) {
             out.warnings.push_back({"shrunk", t.text,
                                     "drawn at " + scaleText(t.scale) + " of its size (smallest allowed " +
                                         scaleText(t.minimumScaleFactor) + ")"});
