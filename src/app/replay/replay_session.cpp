@@ -161,6 +161,9 @@ ReplayOpening openReplay(const ReplaySource& in) {
 
     ReplayInput input;
     input.pushes = std::move(sequence->pushes);
+    std::vector<InputError> unreadable;
+    for (const auto& push : input.pushes)
+        if (push.error) unreadable.push_back(*push.error);
     if (!source.stateFile.empty()) {
         input.attributes = activity.attributes;
         input.initialState = activity.state;
@@ -196,6 +199,7 @@ ReplayOpening openReplay(const ReplaySource& in) {
     session.id = id;
     session.from = *start;
     session.unplaced = std::move(sequence->unplaced);
+    session.unreadable = std::move(unreadable);
     out.session = std::move(session);
     return out;
 }

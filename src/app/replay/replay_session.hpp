@@ -28,7 +28,8 @@ struct ReplaySession {
     std::string id;
     foundation::Date from;
     ReplayResult result;
-    std::vector<InputError> unplaced;  // pushes with no time to arrive at
+    std::vector<InputError> unplaced;    // pushes with no time to arrive at
+    std::vector<InputError> unreadable;  // pushes placed in time that do not read (the replay drops them)
 };
 
 struct ReplayOpening {

@@ -27,6 +27,7 @@
 #include "app/output/atomic_file.hpp"
 #include "app/replay/replay_session.hpp"
 #include "app/serve/folder_watcher.hpp"
+#include "app/serve/served_file.hpp"
 #include "app/serve/web_assets.hpp"
 #include "app/timeline/timeline.hpp"
 #include "platform/json/document.hpp"
@@ -74,9 +75,6 @@ struct PreviewServer::Pending {
 namespace {
 
 const char* const kJson = "application/json; charset=utf-8";
-
-// The files of an activity folder that the page may read and write; nothing else is served.
-const std::set<std::string> kKnownFiles = {"attributes.json", "state.json", "push.json", "activity.json"};
 
 void answer(PreviewServer::Answer& response, int status, const std::string& body) {
     response.status = status;
@@ -620,20 +618,37 @@ std::optional<std::string> PreviewServer::bind(const std::string& host, int port
         ::setrlimit(RLIMIT_NOFILE, &files);
     }
 
+    // Each folder, and its pushes/ when it has one, as "pushes/NAME" changes.
     std::vector<std::filesystem::path> paths;
+    auto watched = std::make_shared<std::vector<std::pair<std::string, std::string>>>();  // id, prefix
     for (const auto& folder : folders_) {
         paths.push_back(folder.folder);
-        if (!folder.readOnly) removeStaleTemporaries(folder.folder, kKnownFiles);
+        watched->emplace_back(folder.id, "");
+        if (!folder.readOnly) removeStaleTemporaries(folder.folder, kActivityFiles);
+        const std::filesystem::path pushes = folder.folder / "pushes";
+        struct stat st {};
+        if (::lstat(pushes.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+        paths.push_back(pushes);
+        watched->emplace_back(folder.id, "pushes/");
+        if (folder.readOnly) continue;
+        std::set<std::string> names;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(pushes, error))
+            if (entry.path().extension() == ".json") names.insert(entry.path().filename().string());
+        removeStaleTemporaries(pushes, names);
     }
     auto events = events_;
-    auto ids = std::make_shared<std::vector<std::string>>();
-    for (const auto& folder : folders_) ids->push_back(folder.id);
-    watcher_ = std::make_unique<FolderWatcher>(paths, [events, ids](std::size_t i, const std::string& file) {
-        if (!kKnownFiles.count(file)) return;
-        json::Writer w;
-        w.beginObject().member("activity", (*ids)[i]).member("file", file).endObject();
-        events->publish(w.take());
-    });
+    watcher_ =
+        std::make_unique<FolderWatcher>(paths, [events, watched](std::size_t i, const std::string& file) {
+            const auto& [id, prefix] = (*watched)[i];
+            if (prefix.empty() ? !kActivityFiles.count(file)
+                               : file.size() <= 5 || file.front() == '.' ||
+                                     file.compare(file.size() - 5, 5, ".json") != 0)
+                return;
+            json::Writer w;
+            w.beginObject().member("activity", id).member("file", prefix + file).endObject();
+            events->publish(w.take());
+        });
     if (!watcher_->error().empty()) return watcher_->error();
     return std::nullopt;
 }
@@ -749,26 +764,49 @@ void PreviewServer::showReplay(const ServedFolder& folder, Answer& response) con
     ReplaySource source;
     source.folder = folder.folder;
     ReplayOpening opening = openReplay(source);
+    // The schedule comes along even when it fails to read, so that the page can show it to be mended.
+    json::Writer schedule;
+    const std::filesystem::path scheduleFile = folder.folder / "pushes" / "schedule.json";
+    if (auto text = readVersioned(scheduleFile, kMaxServedState, nullptr))
+        schedule.beginObject()
+            .member("name", std::string("pushes/schedule.json"))
+            .member("text", text->text)
+            .member("version", text->version)
+            .endObject();
+    else
+        schedule.null();
     if (!opening.session) {
         std::string problem;
         for (const auto& p : opening.problems) problem += (problem.empty() ? "" : "\n") + p;
-        return refuse(response, opening.status == 2 ? 404 : 409, problem);
+        json::Writer w;
+        w.beginObject().member("ok", false).member("error", problem).key("schedule").raw(schedule.str());
+        w.endObject();
+        return answer(response, opening.status == 2 ? 404 : 409, w.str());
     }
     std::string replay = replayJson(*opening.session, {}, true);
     while (!replay.empty() && replay.back() == '\n') replay.pop_back();
-    // Each push's own text, so that the page can show the push of the frame in view and its alert.
-    json::Writer pushes;
-    pushes.beginObject();
-    std::vector<std::string> seen;
+    // Each push's own text and version, so that the page can show and save the push of the frame in view.
+    json::Writer w;
+    w.beginObject().member("ok", true).key("replay").raw(replay);
+    std::vector<std::pair<std::string, VersionedText>> pushes;
     for (const auto& e : opening.session->result.events) {
         if (e.kind != ReplayEventKind::arrived || e.source.empty()) continue;
-        if (std::find(seen.begin(), seen.end(), e.source) != seen.end()) continue;
-        seen.push_back(e.source);
+        if (std::any_of(pushes.begin(), pushes.end(), [&](const auto& p) { return p.first == e.source; }))
+            continue;
         if (auto text = readVersioned(e.source, kMaxServedState, nullptr))
-            pushes.member(e.source, text->text);
+            pushes.emplace_back(e.source, std::move(*text));
     }
-    pushes.endObject();
-    answer(response, 200, R"({"ok":true,"replay":)" + replay + R"(,"pushes":)" + pushes.take() + "}");
+    w.key("pushes").beginObject();
+    for (const auto& [path, text] : pushes) w.member(path, text.text);
+    w.endObject().key("versions").beginObject();
+    for (const auto& [path, text] : pushes) w.member(path, text.version);
+    w.endObject().key("schedule").raw(schedule.str());
+    // The pushes that do not read, or have no time to arrive at, with their lines.
+    std::vector<InputError> errors = opening.session->unreadable;
+    errors.insert(errors.end(), opening.session->unplaced.begin(), opening.session->unplaced.end());
+    writeErrors(w, errors);
+    w.endObject();
+    answer(response, 200, w.str());
 }
 
 void PreviewServer::render(const Request& request, Answer& response) const {
@@ -882,14 +920,9 @@ void PreviewServer::render(const Request& request, Answer& response) const {
 
 void PreviewServer::saveFile(const ServedFolder& folder, const std::string& name, const Request& request,
                              Answer& response) {
-    if (name.find('/') != std::string::npos || name.find("..") != std::string::npos ||
-        name.find('\0') != std::string::npos)
-        return refuse(response, 400, "\"" + name + "\": a file name, without / or ..");
-    if (!kKnownFiles.count(name))
-        return refuse(response, 403,
-                      "\"" + name +
-                          "\" is not one of the activity's files (attributes.json, state.json or push.json, "
-                          "activity.json)");
+    ServedFileRefusal refusal;
+    auto chosen = servedFile(folder.folder, name, refusal);
+    if (!chosen) return refuse(response, refusal.status, refusal.reason);
     if (folder.readOnly)
         return refuse(response, 403, folder.id + " is the built-in example, which is never written");
     std::string problem;
@@ -900,16 +933,12 @@ void PreviewServer::saveFile(const ServedFolder& folder, const std::string& name
         return refuse(
             response, 409,
             folder.folder.string() + " holds " + source->stateFile.filename().string() + ", not " + name);
-    // The rename would put a regular file in the link's place and the user's link would be lost;
-    // writing through it could reach outside the served folder.
-    const std::filesystem::path file = folder.folder / name;
-    std::error_code linkError;
-    if (std::filesystem::is_symlink(file, linkError)) {
-        auto target = std::filesystem::read_symlink(file, linkError);
-        return refuse(response, 409,
-                      file.string() + " is a symbolic link" + (linkError ? "" : " to " + target.string()) +
-                          "; it is not saved over, as the link would be replaced: edit the file it leads to");
-    }
+    // A push or the schedule is read as the state files are: one far past the phone's limit is refused.
+    if (chosen->inPushes && request.body.size() > kMaxServedState)
+        return refuse(response, 413,
+                      name + " is larger than " + std::to_string(kMaxServedState / 1024) +
+                          " KB; the phone refuses a push past 4 KB, so the preview does not save it");
+    const std::filesystem::path& file = chosen->path;
     std::lock_guard saving(saving_);
     // A save names the version it was edited from; a file changed since (by an editor, or by a save from
     // another page) is not saved over: the answer carries the file as it is now, for the page to show.
@@ -936,11 +965,7 @@ void PreviewServer::saveFile(const ServedFolder& folder, const std::string& name
     if (auto error = replaceFileAtomically(file, request.body)) return refuse(response, 500, *error);
     const std::string version = currentVersion(file);
     json::Writer w;
-    w.beginObject()
-        .member("ok", true)
-        .member("file", (folder.folder / name).string())
-        .member("version", version)
-        .endObject();
+    w.beginObject().member("ok", true).member("file", file.string()).member("version", version).endObject();
     answer(response, 200, w.str());
     response.headers.emplace_back("ETag", version);
 }

@@ -413,6 +413,62 @@ TEST_F(PreviewServerTest, SavesKnownFilesAtomicallyAndRefusesEverythingElse) {
     EXPECT_FALSE(fs::exists(folder("race-and-quest") / "app-groups"));
 }
 
+// The pushes and the schedule come with their versions, are saved as the activity's files are, and the
+// replay is read again from what was saved.
+TEST_F(PreviewServerTest, SavesAPushAndTheScheduleAndTheReplayFollows) {
+    fs::copy(testing::examplesFolder() / "race-pushes-out-of-order", root_ / "replayed",
+             fs::copy_options::recursive);
+    serve(foldersOf({root_ / "replayed"}));
+    auto c = client();
+    const fs::path pushes = root_ / "replayed" / "pushes";
+    auto replayNow = [&] {
+        auto res = c.Get("/api/activities/replayed/replay");
+        EXPECT_TRUE(res && res->status == 200) << (res ? res->body : "no answer");
+        return parse(res ? res->body : "{}");
+    };
+    auto shown = replayNow();
+    const std::string five = (pushes / "01-five.json").string();
+    const std::string loaded = member(*shown.root().member("versions"), five.c_str());
+    ASSERT_NE(loaded, "<none>");
+    auto schedule = *shown.root().member("schedule");
+    EXPECT_EQ(member(schedule, "name"), "pushes/schedule.json");
+    EXPECT_EQ(member(schedule, "text"), slurp(pushes / "schedule.json"));
+
+    // A push that does not read: the replay drops it and names its line.
+    const std::string broken = "{\n  \"aps\": {\n    \"timestamp\": 1797585600,,\n";
+    const char* path = "/api/activities/replayed/files/pushes%2F01-five.json";
+    auto saved = c.Put(path, {{"If-Match", loaded}}, broken, "application/json");
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->status, 200) << saved->body;
+    EXPECT_EQ(slurp(pushes / "01-five.json"), broken);
+    auto after = replayNow();
+    auto errors = *after.root().member("errors");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(member(errors.element(0), "file"), five);
+    EXPECT_EQ(errors.element(0).member("line")->numberToken(), "3");
+    // Saved again from the version first loaded: refused, and the file stays as saved.
+    auto stale = c.Put(path, {{"If-Match", loaded}}, "{}", "application/json");
+    ASSERT_TRUE(stale);
+    EXPECT_EQ(stale->status, 409);
+    EXPECT_EQ(member(parse(stale->body).root(), "current"), broken);
+    EXPECT_EQ(slurp(pushes / "01-five.json"), broken);
+
+    // The schedule moves 02-seven.json's arrival from 09:20:01 to 09:21:00.
+    std::string moved = slurp(pushes / "schedule.json");
+    moved.replace(moved.find("09:20:01"), 8, "09:21:00");
+    auto rescheduled = c.Put("/api/activities/replayed/files/pushes/schedule.json",
+                             {{"If-Match", member(schedule, "version")}}, moved, "application/json");
+    ASSERT_TRUE(rescheduled);
+    ASSERT_EQ(rescheduled->status, 200) << rescheduled->body;
+    auto events = *replayNow().root().member("replay")->member("events");
+    std::string arrival;
+    events.forEachElement([&](std::size_t, const json::Value& e) {
+        if (member(e, "kind") == "arrived" && member(e, "source") == (pushes / "02-seven.json").string())
+            arrival = member(e, "at");
+    });
+    EXPECT_EQ(arrival, "2026-12-18T09:21:00Z");
+}
+
 // Saving over a link would replace it with a regular file; the link and its target stay as they were.
 TEST_F(PreviewServerTest, RefusesToSaveOverASymbolicLink) {
     const fs::path state = folder("race-and-quest") / "state.json";
