@@ -53,7 +53,11 @@ class PreviewPage(unittest.TestCase):
         shutil.copytree(os.path.join(ARGS.examples, "race-pushes-out-of-order"), cls.replayed)
         cls.started = os.path.join(cls.work, "start-push")
         shutil.copytree(os.path.join(ARGS.fixtures, "start-push"), cls.started)
-        cls.server = subprocess.Popen([ARGS.binary, "serve", cls.folder, cls.replayed, cls.started, "--port", "0"],
+        # Its pushes and schedule are edited from the page.
+        cls.edited = os.path.join(cls.work, "pushes-edited")
+        shutil.copytree(os.path.join(ARGS.examples, "race-pushes-out-of-order"), cls.edited)
+        cls.server = subprocess.Popen([ARGS.binary, "serve", cls.folder, cls.replayed, cls.started, cls.edited,
+                                       "--port", "0"],
                                       stdout=subprocess.PIPE, text=True)
         cls.url = cls.server.stdout.readline().strip()
         assert cls.url.startswith("http://127.0.0.1:"), cls.url
@@ -90,9 +94,9 @@ class PreviewPage(unittest.TestCase):
     def state_editor(self):
         return self.browser.find_element(By.ID, "text-state")
 
-    def type_at(self, needle, backspaces, text):
-        """Puts the caret after `needle` in the state editor and types there, as a user would."""
-        area = self.state_editor()
+    def type_at(self, needle, backspaces, text, area=None):
+        """Puts the caret after `needle` in an editor (the state's) and types there, as a user would."""
+        area = area or self.state_editor()
         area.click()
         self.browser.execute_script(
             "const a = arguments[0]; const at = a.value.indexOf(arguments[1]) + arguments[1].length;"
@@ -219,10 +223,10 @@ class PreviewPage(unittest.TestCase):
         self.wait.until(lambda b: "ended: not in the Dynamic Island" in b.find_element(By.ID, "minimalBox").text)
         self.shot("6-replay-ended")
 
-    def replay_to(self, frame):
-        if self.browser.execute_script("return window.velmoriaPreview.current") != "race-pushes-out-of-order":
-            self.choose("race-pushes-out-of-order")
-            self.wait.until(lambda b: b.execute_script("return window.velmoriaPreview.frameEditor !== null"))
+    def replay_to(self, frame, activity="race-pushes-out-of-order"):
+        if self.browser.execute_script("return window.velmoriaPreview.current") != activity:
+            self.choose(activity)
+            self.wait.until(lambda b: b.execute_script("return window.velmoriaPreview.replay !== null"))
         # Through the one time control: the replay on, the slider at the frame's time.
         self.browser.execute_script(
             "const on = document.getElementById('replayOn');"
@@ -275,7 +279,12 @@ class PreviewPage(unittest.TestCase):
             self.wait.until(lambda b: json.loads(area.get_attribute("value") or "null") == json.loads(read(os.path.join(pushes, name))))
             self.assertIn(name, self.browser.find_element(By.CSS_SELECTOR, "#frameEditor h2").text)
             self.assertFalse(self.state_editor().is_displayed())
-            self.assertEqual(area.get_attribute("readonly"), "true")
+            self.assertIsNone(area.get_attribute("readonly"))
+        # The start frame draws the starting state: state.json's own editor, named so.
+        self.replay_to(1)
+        self.assertTrue(self.state_editor().is_displayed())
+        self.assertIn("state.json (frame 1: the starting state)", self.browser.find_element(
+            By.CSS_SELECTOR, '.editor[data-file="state.json"] h2').text)
         self.browser.find_element(By.ID, "replayOn").click()
         self.wait.until(lambda b: self.state_editor().is_displayed())
         self.assertFalse(self.browser.find_element(By.ID, "frameEditor").is_displayed())
@@ -300,6 +309,105 @@ class PreviewPage(unittest.TestCase):
         self.wait.until(lambda b: label.text.startswith("frame 2 of 7"))
         self.assertEqual(self.text_of("timeLabel"), "2026-12-18T09:10:02Z")
         self.wait.until(lambda b: "Levels cleared, 5/10" in self.readout())
+
+    def frame_area(self):
+        return self.browser.find_element(By.ID, "text-frame")
+
+    def frame_part(self, css):
+        return self.browser.find_element(By.CSS_SELECTOR, "#frameEditor " + css)
+
+    def shown_content(self):
+        return self.browser.execute_script(
+            "const p = window.velmoriaPreview; return p.replay.contents[p.replay.frames[p.frameIndex].contentIndex].state")
+
+    def test_6f_editing_a_frames_push_redraws_the_frame_and_saves_the_file(self):
+        self.replay_to(2, "pushes-edited")
+        self.wait.until(lambda b: "Levels cleared, 5/10" in self.readout())
+        self.type_at('"value": 5', 1, "6", self.frame_area())
+        self.wait.until(lambda b: "Levels cleared, 6/10" in self.readout())
+        self.assertTrue(self.frame_part(".dirty").is_displayed())
+        self.frame_area().send_keys(Keys.CONTROL, "s")
+        path = os.path.join(self.edited, "pushes", "01-five.json")
+        self.wait.until(lambda b: '"value": 6' in read(path))
+        self.assertEqual(json.loads(read(path))["aps"]["content-state"]["items"][0]["value"], 6)
+        # Replayed from the saved file, on the same frame.
+        self.wait.until(lambda b: '"value":6' in self.shown_content())
+        self.assertTrue(self.text_of("replayLabel").startswith("frame 2 of 7: 2026-12-18T09:10:02Z applied"))
+        self.wait.until(lambda b: not self.frame_part(".dirty").is_displayed())
+        self.wait.until(lambda b: "Levels cleared, 6/10" in self.readout())
+        self.assertEqual([f for f in os.listdir(os.path.join(self.edited, "pushes")) if f.startswith(".")], [])
+
+    def test_6g_editing_the_schedule_moves_a_pushs_arrival(self):
+        # 02-seven.json arrives at 09:20:01 (frame 3); the schedule moves it to 09:21:00.
+        self.replay_to(3, "pushes-edited")
+        area = self.browser.find_element(By.ID, "text-schedule")
+        self.assertTrue(area.is_displayed())
+        self.type_at('"2026-12-18T09:20:01', 8, "09:21:00", area)
+        area.send_keys(Keys.CONTROL, "s")
+        path = os.path.join(self.edited, "pushes", "schedule.json")
+        self.wait.until(lambda b: "09:21:00Z" in read(path))
+        self.assertEqual(json.loads(read(path))[1], {"file": "02-seven.json", "arrives": "2026-12-18T09:21:00Z"})
+        label = self.browser.find_element(By.ID, "replayLabel")
+        self.wait.until(lambda b: label.text.startswith("frame 3 of 7: 2026-12-18T09:21:00Z applied"))
+        self.assertIn("02-seven.json", label.text)
+        self.assertEqual(self.text_of("timeLabel"), "2026-12-18T09:21:00Z")
+        self.assertIn("02-seven.json", " ".join(t for t in self.mark_titles("push") if t.startswith("2026-12-18T09:21:00Z")))
+
+    def test_6h_a_save_over_a_push_changed_on_disk_gets_the_conflict(self):
+        self.replay_to(3, "pushes-edited")
+        self.type_at('"value": 7', 1, "8", self.frame_area())
+        path = os.path.join(self.edited, "pushes", "02-seven.json")
+        theirs = read(path).replace('"value": 7', '"value": 9')
+        with open(path + ".new", "w") as out:
+            out.write(theirs)
+        os.replace(path + ".new", path)
+        self.frame_area().send_keys(Keys.CONTROL, "s")
+        conflict = self.frame_part(".conflict")
+        self.wait.until(lambda b: conflict.is_displayed())
+        self.assertIn("02-seven.json changed on disk", conflict.text)
+        self.assertIn('"value": 8', conflict.find_element(By.CSS_SELECTOR, ".version-mine").text)
+        self.assertIn('"value": 9', conflict.find_element(By.CSS_SELECTOR, ".version-disk").text)
+        self.assertEqual(read(path), theirs)
+        conflict.find_element(By.CSS_SELECTOR, ".take-disk").click()
+        self.wait.until(lambda b: not conflict.is_displayed())
+        self.wait.until(lambda b: "Levels cleared, 9/10" in self.readout())
+        self.assertEqual(read(path), theirs)
+
+    def test_6i_a_push_or_schedule_that_does_not_read_shows_its_line(self):
+        self.replay_to(2, "pushes-edited")
+        failed = "last render failed: 01-five.json line 4: syntax error"
+        # A stray comma on line 4 of 01-five.json: marked as typed...
+        self.type_at('"event": "update",', 0, ",", self.frame_area())
+        error = self.frame_part(".error")
+        self.wait.until(lambda b: self.status() == failed)
+        self.assertIn("line 4, column", error.text)
+        self.assertIn("syntax error", error.text)
+        self.assertEqual(self.frame_part(".gutter .bad").get_attribute("data-line"), "4")
+        # ...and saved: the replay drops it, and the frame still shows it to be mended.
+        self.frame_area().send_keys(Keys.CONTROL, "s")
+        label = self.browser.find_element(By.ID, "replayLabel")
+        self.wait.until(lambda b: label.text.startswith("frame 2 of 7: 2026-12-18T09:10:02Z dropped"))
+        self.wait.until(lambda b: self.status() == failed)
+        self.assertIn("01-five.json", self.frame_part("h2").text)
+        self.assertIn("line 4, column", error.text)
+        self.type_at('"event": "update",,', 1, "", self.frame_area())
+        self.frame_area().send_keys(Keys.CONTROL, "s")
+        self.wait.until(lambda b: label.text.startswith("frame 2 of 7: 2026-12-18T09:10:02Z applied"))
+        self.wait.until(lambda b: self.status().startswith("drawn in"))
+        # The schedule with a stray comma on line 3: the replay cannot be read until it is mended.
+        schedule = self.browser.find_element(By.ID, "text-schedule")
+        self.type_at('"file": "01-five.json",', 0, ",", schedule)
+        schedule.send_keys(Keys.CONTROL, "s")
+        self.wait.until(lambda b: self.status() == "last render failed: schedule.json line 3: syntax error")
+        box = self.browser.find_element(By.CSS_SELECTOR, "#scheduleEditor .error")
+        self.assertIn("line 3, column", box.text)
+        self.assertEqual(self.browser.find_element(
+            By.CSS_SELECTOR, "#scheduleEditor .gutter .bad").get_attribute("data-line"), "3")
+        self.shot("6i-schedule-error")
+        self.type_at('"file": "01-five.json",,', 1, "", schedule)
+        schedule.send_keys(Keys.CONTROL, "s")
+        self.wait.until(lambda b: label.text.startswith("frame 2 of 7: 2026-12-18T09:10:02Z applied"))
+        self.wait.until(lambda b: self.status().startswith("drawn in"))
 
     def choose(self, activity):
         self.browser.find_element(By.CSS_SELECTOR, f'#activities button[data-id="{activity}"]').click()

@@ -770,6 +770,7 @@ void PreviewServer::showReplay(const ServedFolder& folder, Answer& response) con
     if (auto text = readVersioned(scheduleFile, kMaxServedState, nullptr))
         schedule.beginObject()
             .member("name", std::string("pushes/schedule.json"))
+            .member("file", scheduleFile.string())
             .member("text", text->text)
             .member("version", text->version)
             .endObject();
@@ -779,7 +780,12 @@ void PreviewServer::showReplay(const ServedFolder& folder, Answer& response) con
         std::string problem;
         for (const auto& p : opening.problems) problem += (problem.empty() ? "" : "\n") + p;
         json::Writer w;
-        w.beginObject().member("ok", false).member("error", problem).key("schedule").raw(schedule.str());
+        w.beginObject()
+            .member("ok", false)
+            .member("error", problem)
+            .member("pushesFolder", (folder.folder / "pushes").string())
+            .key("schedule")
+            .raw(schedule.str());
         w.endObject();
         return answer(response, opening.status == 2 ? 404 : 409, w.str());
     }
@@ -787,7 +793,11 @@ void PreviewServer::showReplay(const ServedFolder& folder, Answer& response) con
     while (!replay.empty() && replay.back() == '\n') replay.pop_back();
     // Each push's own text and version, so that the page can show and save the push of the frame in view.
     json::Writer w;
-    w.beginObject().member("ok", true).key("replay").raw(replay);
+    w.beginObject()
+        .member("ok", true)
+        .member("pushesFolder", (folder.folder / "pushes").string())
+        .key("replay")
+        .raw(replay);
     std::vector<std::pair<std::string, VersionedText>> pushes;
     for (const auto& e : opening.session->result.events) {
         if (e.kind != ReplayEventKind::arrived || e.source.empty()) continue;

@@ -17,6 +17,11 @@ const page = {
   shown: 0,
   lastRender: null,   // { requested, shown } in performance.now() milliseconds
   replay: null,       // GET /api/activities/{id}/replay, when the folder has pushes/
+  replayPushes: {},   // each push's text by its path
+  replayErrors: [],   // the pushes that do not read
+  replayFailure: null, // why the replay cannot be read (the schedule, say), when it cannot
+  pushesFolder: null,
+  schedule: null,     // pushes/schedule.json as the replay read it
   frameIndex: 0,      // the replay's frame in view
 };
 // For tests and the curious: how long the last render took from request to drawn images.
@@ -90,23 +95,93 @@ async function choose(id) {
 
 // ---- replay ----
 
+const SCHEDULE = "pushes/schedule.json";
+
 async function setupReplay(detail) {
   page.replay = null;
-  page.frameEditor = null;
+  page.replayPushes = {};
+  page.replayErrors = [];
+  page.replayFailure = null;
   $("replay").hidden = !detail.replay;
   $("replayOn").checked = false;
   if (!detail.replay) return;
-  const answer = await api(`/api/activities/${encodeURIComponent(page.current)}/replay`);
+  await loadReplay(true);
+}
+
+// Reads the replay (again after a save or a change in pushes/); the frame in view stays in view while the
+// replay still has it, at its time now.
+async function loadReplay(first) {
+  const id = page.current;
+  const answer = await api(`/api/activities/${encodeURIComponent(id)}/replay`);
+  if (id !== page.current) return;
+  page.pushesFolder = answer.pushesFolder || null;
+  page.schedule = answer.schedule || null;
+  page.replayFailure = answer.ok ? null : answer.error;
+  syncReplayFiles(answer);
   if (!answer.ok) {
+    page.replay = null;
     $("replayLabel").textContent = answer.error;
+    $("replayWarnings").replaceChildren();
+    $("replayAlert").replaceChildren();
+    $("replayAnnounce").hidden = true;
+    setTimeline(page.timeline);
+    showFramePush();
     return;
   }
+  const keep = page.frameIndex;
   page.replay = answer.replay;
   page.replayPushes = answer.pushes || {};
-  page.frameEditor = buildFrameEditor();
-  page.frameIndex = frameAt(page.now);
+  page.replayErrors = answer.errors || [];
+  const frames = page.replay.frames;
+  if (!first && keep < frames.length) {
+    page.frameIndex = keep;
+    if (frameAt(page.now) !== keep) page.now = Date.parse(frames[keep].at) / 1000;
+  } else {
+    page.frameIndex = frameAt(page.now);
+  }
   setTimeline(page.timeline);
   showReplayFrame();
+}
+
+// A file of pushes/ as the server's PUT names it ("pushes/01-five.json"); null for any other path.
+function pushName(path) {
+  const folder = page.pushesFolder;
+  return folder && path.startsWith(folder + "/") ? "pushes/" + path.slice(folder.length + 1) : null;
+}
+
+// An editor for each push the replay reads and for the schedule; a saved text replaces the editor's only
+// while it holds no unsaved edits.
+function syncReplayFiles(answer) {
+  const files = {};
+  for (const [path, text] of Object.entries(answer.pushes || {})) {
+    const name = pushName(path);
+    if (name) files[name] = [text, (answer.versions || {})[path] || null];
+  }
+  if (answer.schedule) files[SCHEDULE] = [answer.schedule.text, answer.schedule.version];
+  for (const [name, [text, version]] of Object.entries(files)) {
+    const e = page.editors[name];
+    if (!e) {
+      const made = makeEditor(name, text, version);
+      made.section.hidden = true;
+      ($(name === SCHEDULE ? "scheduleEditors" : "pushEditors") || $("editors")).append(made.section);
+      if (name === SCHEDULE) {
+        made.section.id = "scheduleEditor";
+        made.editor.textarea.id = "text-schedule";
+      }
+      page.editors[name] = made;
+      continue;
+    }
+    if (text === e.saved && version === e.version) continue;
+    if (e.editor.value === e.saved) {
+      e.editor.value = text;
+      e.saved = text;
+      e.version = version;
+    } else if (text !== e.saved) {
+      e.notice.hidden = false;
+      e.notice.textContent = `${name} changed on disk; your unsaved edits are kept (saving shows both versions)`;
+    }
+  }
+  markDirty();
 }
 
 // The frame the phone shows at a time: the last one that began by then.
@@ -158,35 +233,70 @@ function showArrivals(f) {
   $("replayAnnounce").hidden = !sources.some((s) => /"alert"\s*:/.test(page.replayPushes[s]));
 }
 
-// A read-only editor with the push (or state) the frame in view draws, in place of the state editor.
-function buildFrameEditor() {
-  const section = document.createElement("section");
-  section.className = "editor frame";
-  section.id = "frameEditor";
-  section.hidden = true;
-  const h = document.createElement("h2");
-  const code = document.createElement("div");
-  section.append(h, code);
-  $("editors").prepend(section);
-  const editor = new JsonEditor.Editor(code, () => {});
-  editor.textarea.id = "text-frame";
-  editor.textarea.readOnly = true;
-  return { section, h, editor };
+// The push file a frame is edited through: the push whose content it shows, or one it dropped because it
+// does not read (that is the one to mend); null for the starting state, which state.json holds.
+function frameFile(f) {
+  const unreadable = new Set(page.replayErrors.map((e) => e.file));
+  const dropped = page.replay.events.find((e) => e.frame === f.frame && e.kind === "dropped" && unreadable.has(e.source));
+  const source = dropped ? dropped.source : f.content;
+  return source in page.replayPushes ? pushName(source) : null;
 }
 
+// With the replay on, the editors show the frame's push (or state.json for the starting state) and the
+// schedule, in place of the state editor.
 function showFramePush() {
-  const fe = page.frameEditor;
   const on = $("replayOn").checked;
   const f = page.replay && page.replay.frames[page.frameIndex];
-  for (const [name, e] of Object.entries(page.editors)) if (name === "state.json" || name === "push.json") e.section.hidden = on;
-  if (!fe) return;
-  fe.section.hidden = !on || !f;
-  if (!on || !f) return;
-  const content = page.replay.contents[f.contentIndex];
-  const text = page.replayPushes[f.content] || JSON.stringify(JSON.parse(content.state), null, 2);
-  fe.h.textContent = `${f.content.split("/").pop()} (frame ${f.frame}, read-only)`;
-  fe.editor.textarea.setAttribute("aria-label", fe.h.textContent);
-  if (fe.editor.value !== text) fe.editor.value = text;
+  const name = on && f ? frameFile(f) : null;
+  for (const [n, e] of Object.entries(page.editors)) {
+    if (n === SCHEDULE) e.section.hidden = !on;
+    else if (n.startsWith("pushes/")) e.section.hidden = n !== name;
+    else if (n === "state.json" || n === "push.json") {
+      e.section.hidden = on && name !== null;
+      e.label.textContent = on && f && !name ? `${n} (frame ${f.frame}: the starting state)` : n;
+    }
+  }
+  if ($("noSchedule")) $("noSchedule").hidden = !on || SCHEDULE in page.editors || !page.pushesFolder;
+  if (!name) return;
+  // The ids go with the editor in view.
+  for (const [n, e] of Object.entries(page.editors)) {
+    if (!n.startsWith("pushes/") || n === SCHEDULE) continue;
+    e.section.id = n === name ? "frameEditor" : "";
+    e.editor.textarea.id = n === name ? "text-frame" : "";
+  }
+  const e = page.editors[name];
+  e.label.textContent = `${name} (frame ${f.frame})`;
+  e.editor.textarea.setAttribute("aria-label", e.label.textContent);
+}
+
+// What keeps a replay frame from being drawn: the schedule or a saved push that does not read.
+function replayProblem(frame) {
+  if (!$("replayOn").checked) return null;
+  if (page.replayFailure !== null) {
+    const err = scheduleError(page.replayFailure);
+    return err ? { ok: false, errors: [err] } : { ok: false, error: page.replayFailure };
+  }
+  const name = frame && frameFile(frame);
+  const e = name && page.editors[name];
+  if (!e || e.editor.value !== e.saved) return null;
+  const errors = page.replayErrors.filter((err) => pushName(err.file) === name);
+  return errors.length ? { ok: false, errors } : null;
+}
+
+// The replay's refusal of the schedule as an error of its editor: "FILE:LINE:COLUMN: syntax error: …" or
+// "FILE: [1].arrives: …".
+function scheduleError(problem) {
+  const s = page.schedule;
+  if (!s || !problem.startsWith(s.file + ":")) return null;
+  const rest = problem.slice(s.file.length + 1).trimStart();
+  const at = /^(\d+):(\d+): (.*)$/s.exec(rest);
+  if (at) {
+    const syntax = at[3].startsWith("syntax error: ");
+    return { file: s.file, line: Number(at[1]), column: Number(at[2]), path: "", kind: syntax ? "syntaxError" : "dataCorrupted",
+      message: syntax ? at[3].slice("syntax error: ".length) : at[3] };
+  }
+  const entry = /^(\[\d+\](?:\.\w+)?): (.*)$/s.exec(rest);
+  return { file: s.file, line: 0, path: entry ? entry[1] : "", kind: "dataCorrupted", message: entry ? entry[2] : rest };
 }
 
 // What the phone shows of a frame that the extension does not draw.
@@ -197,51 +307,65 @@ function hideForReplay(frame) {
   else if (!frame.dynamicIsland) for (const id of island) $(id).replaceChildren(note("ended: not in the Dynamic Island"));
 }
 
+// One file's editor: its heading with the unsaved mark, the text, and its error, notice and conflict.
+function makeEditor(name, text, version) {
+  const section = document.createElement("section");
+  section.className = "editor";
+  section.dataset.file = name;
+  const h = document.createElement("h2");
+  const label = document.createElement("span");
+  label.textContent = name;
+  const marker = document.createElement("span");
+  marker.className = "dirty";
+  marker.textContent = "●";
+  marker.title = "unsaved";
+  marker.hidden = true;
+  h.append(label, marker);
+  const code = document.createElement("div");
+  const error = document.createElement("p");
+  error.className = "error";
+  error.hidden = true;
+  const notice = document.createElement("p");
+  notice.className = "notice";
+  notice.hidden = true;
+  const conflict = document.createElement("div");
+  conflict.className = "conflict";
+  conflict.hidden = true;
+  section.append(h, code, error, notice, conflict);
+  const editor = new JsonEditor.Editor(code, () => { markDirty(); scheduleRender(); });
+  editor.textarea.setAttribute("aria-label", name);
+  editor.value = text;
+  // The version the text was loaded as: a save names it, so that a change made on disk since is not
+  // saved over unseen.
+  return { editor, saved: text, version, marker, error, notice, conflict, section, label };
+}
+
 function buildEditors(detail) {
   const box = $("editors");
   box.replaceChildren();
   page.editors = {};
   const names = ["attributes.json", detail.stateFile, "activity.json"].filter((n) => n in detail.files);
   for (const name of names) {
-    const section = document.createElement("section");
-    section.className = "editor";
-    section.dataset.file = name;
-    const h = document.createElement("h2");
-    const marker = document.createElement("span");
-    marker.className = "dirty";
-    marker.textContent = "●";
-    marker.title = "unsaved";
-    marker.hidden = true;
-    h.append(name, marker);
+    const e = makeEditor(name, detail.files[name], (detail.versions || {})[name] || null);
+    e.editor.textarea.id = "text-" + name.replace(".json", "");
     if (name === names[0]) {
       const save = document.createElement("button");
       save.id = "saveAll";
       save.type = "button";
       save.textContent = detail.readOnly ? "read-only" : "Save (Ctrl-S)";
       save.addEventListener("click", saveAll);
-      h.append(save);
+      e.section.querySelector("h2").append(save);
     }
-    const code = document.createElement("div");
-    const error = document.createElement("p");
-    error.className = "error";
-    error.hidden = true;
-    const notice = document.createElement("p");
-    notice.className = "notice";
-    notice.hidden = true;
-    section.append(h, code, error, notice);
-    box.append(section);
-    const editor = new JsonEditor.Editor(code, () => { markDirty(); scheduleRender(); });
-    editor.textarea.id = "text-" + name.replace(".json", "");
-    editor.textarea.setAttribute("aria-label", name);
-    editor.value = detail.files[name];
-    const conflict = document.createElement("div");
-    conflict.className = "conflict";
-    conflict.hidden = true;
-    section.append(conflict);
-    // The version the text was loaded as: a save names it, so that a change made on disk since is not
-    // saved over unseen.
-    const version = (detail.versions || {})[name] || null;
-    page.editors[name] = { editor, saved: detail.files[name], version, marker, error, notice, conflict, section };
+    box.append(e.section);
+    page.editors[name] = e;
+    if (name !== detail.stateFile || !detail.replay) continue;
+    // A folder of pushes: the frame's push and the schedule go after the state.
+    const pushes = Object.assign(document.createElement("div"), { id: "pushEditors" });
+    const schedule = Object.assign(document.createElement("div"), { id: "scheduleEditors" });
+    const none = Object.assign(document.createElement("p"), { id: "noSchedule", hidden: true,
+      textContent: "no pushes/schedule.json: each push arrives at its aps.timestamp, in name order" });
+    schedule.append(none);
+    box.append(pushes, schedule);
   }
 }
 
@@ -352,7 +476,20 @@ async function renderNow() {
   if (!page.detail) return;
   const frame = replayFrame();
   const body = { activity: page.current, now: Math.round(page.now), ...settings() };
-  if (frame) {
+  const problem = replayProblem(frame);
+  if (problem) {
+    page.shown = ++page.sequence;  // an answer still on its way is older
+    return showRenderFailure(problem);
+  }
+  const pushFile = frame && frameFile(frame);
+  const edited = pushFile && page.editors[pushFile].editor.value !== page.editors[pushFile].saved ? pushFile : null;
+  const startEdited = frame && !pushFile && dirtyFiles().some((n) => !n.startsWith("pushes/"));
+  if (edited) {
+    // An edited push is drawn as the frame would show it applied; the replay's own verdict on it (dropped,
+    // out of order) comes with the save.
+    const content = page.replay.contents[frame.contentIndex];
+    Object.assign(body, { attributes: content.attributes, push: page.editors[edited].editor.value });
+  } else if (frame && !startEdited) {
     // A replay frame is drawn from the content it shows, at its time.
     const content = page.replay.contents[frame.contentIndex];
     Object.assign(body, { attributes: content.attributes, state: content.state, now: Math.round(page.now) });
@@ -374,15 +511,13 @@ async function renderNow() {
   }
   if (sequence < page.shown) return;  // a later request already answered
   page.shown = sequence;
-  clearErrors();
   if (!answer.ok) {
-    for (const shot of document.querySelectorAll(".shot")) shot.classList.add("stale");
-    if (answer.errors) showDecodeErrors(answer.errors);
-    else showFailure(answer.error || "the render failed");
-    // The pictures shown are an older render's: the status must not pass them off as this one.
-    setStatus(`last render failed: ${failureReason(answer)}`);
-    return;
+    // The push was sent as push.json: its errors are the push file's.
+    if (edited && page.pushesFolder)
+      for (const err of answer.errors || []) if (err.file.split("/").pop() === "push.json") err.file = `${page.pushesFolder}/${edited.slice("pushes/".length)}`;
+    return showRenderFailure(answer);
   }
+  clearErrors();
   if (frame) {
     // What the phone no longer shows: the island once the activity ended, everything once dismissed.
     if (!frame.dynamicIsland) answer.dynamicIsland = null;
@@ -392,6 +527,15 @@ async function renderNow() {
   if (frame) hideForReplay(frame);
   page.lastRender = { requested, shown: performance.now(), ms: performance.now() - requested };
   setStatus(`drawn in ${Math.round(page.lastRender.ms)} ms`);
+}
+
+function showRenderFailure(answer) {
+  clearErrors();
+  for (const shot of document.querySelectorAll(".shot")) shot.classList.add("stale");
+  if (answer.errors) showDecodeErrors(answer.errors);
+  else showFailure(answer.error || "the render failed");
+  // The pictures shown are an older render's: the status must not pass them off as this one.
+  setStatus(`last render failed: ${failureReason(answer)}`);
 }
 
 // One short line for the status: the first error, and how many more.
@@ -423,8 +567,7 @@ function showFailure(message) {
 function showDecodeErrors(errors) {
   const loose = [];
   for (const err of errors) {
-    const name = err.file.split("/").pop();
-    const e = page.editors[name];
+    const e = page.editors[pushName(err.file) || err.file.split("/").pop()];
     if (!e) { loose.push(`${err.file}: ${err.path ? err.path + ": " : ""}${err.message}`); continue; }
     let line = err.line || 0;
     if (!line && err.path) line = JsonEditor.lineOfPath(e.editor.value, err.path);
@@ -560,7 +703,8 @@ async function saveFile(name, text, version) {
 
 async function saveAll() {
   if (page.detail.readOnly) return setStatus("the built-in example is read-only");
-  for (const name of dirtyFiles()) {
+  const saving = dirtyFiles();
+  for (const name of saving) {
     const e = page.editors[name];
     const text = e.editor.value;
     const answer = await saveFile(name, text, e.version);
@@ -577,6 +721,14 @@ async function saveAll() {
   markDirty();
   setStatus(`saved at ${new Date().toLocaleTimeString()}`);
   loadActivities();
+  if (saving.length) await savedForReplay();
+}
+
+// Whatever was saved, the replay is read again from the files.
+async function savedForReplay() {
+  if (!page.detail.replay) return;
+  await loadReplay(false);
+  renderNow();
 }
 
 // Both versions side by side, and the choice: save mine over the disk's, or take the disk's.
@@ -612,6 +764,7 @@ function showConflict(name, mine, answer) {
     e.notice.hidden = true;
     markDirty();
     setStatus(`saved at ${new Date().toLocaleTimeString()}`);
+    await savedForReplay();
   });
   const takeDisk = document.createElement("button");
   takeDisk.type = "button";
@@ -626,7 +779,8 @@ function showConflict(name, mine, answer) {
     box.hidden = true;
     e.notice.hidden = true;
     markDirty();
-    renderNow();
+    if (page.detail.replay) savedForReplay();
+    else renderNow();
   });
   box.append(title, both, keepMine, takeDisk);
   box.hidden = false;
@@ -655,6 +809,7 @@ async function diskChanged(id) {
   }
   markDirty();
   loadActivities();
+  if (changed && detail.replay) await loadReplay(false);
   if (changed) renderNow();
 }
 
@@ -662,7 +817,8 @@ function listen() {
   const events = new EventSource("/api/events");
   events.addEventListener("change", (message) => {
     const data = JSON.parse(message.data);
-    diskChanged(data.activity);
+    if (!data.file.startsWith("pushes/")) return diskChanged(data.activity);
+    if (data.activity === page.current && page.detail && page.detail.replay) loadReplay(false).then(renderNow);
   });
 }
 
