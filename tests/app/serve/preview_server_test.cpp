@@ -428,8 +428,11 @@ TEST_F(PreviewServerTest, SavesAPushAndTheScheduleAndTheReplayFollows) {
     };
     auto shown = replayNow();
     const std::string five = (pushes / "01-five.json").string();
-    const std::string loaded = member(*shown.root().member("versions"), five.c_str());
+    auto versions = shown.root().member("versions");
+    ASSERT_TRUE(versions);
+    const std::string loaded = member(*versions, five.c_str());
     ASSERT_NE(loaded, "<none>");
+    ASSERT_TRUE(shown.root().member("schedule"));
     auto schedule = *shown.root().member("schedule");
     EXPECT_EQ(member(schedule, "name"), "pushes/schedule.json");
     EXPECT_EQ(member(schedule, "text"), slurp(pushes / "schedule.json"));
@@ -442,6 +445,7 @@ TEST_F(PreviewServerTest, SavesAPushAndTheScheduleAndTheReplayFollows) {
     ASSERT_EQ(saved->status, 200) << saved->body;
     EXPECT_EQ(slurp(pushes / "01-five.json"), broken);
     auto after = replayNow();
+    ASSERT_TRUE(after.root().member("errors"));
     auto errors = *after.root().member("errors");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(member(errors.element(0), "file"), five);
