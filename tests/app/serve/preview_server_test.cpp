@@ -854,6 +854,24 @@ TEST_F(PreviewServerTest, AReplacedFolderIsStillWatched) {
               std::string::npos);
 }
 
+// A push changed on disk is an event too, named as the page saves it.
+TEST_F(PreviewServerTest, AChangeInPushesBecomesAnEvent) {
+    fs::copy(testing::examplesFolder() / "race-pushes-out-of-order", root_ / "replayed",
+             fs::copy_options::recursive);
+    serve(foldersOf({root_ / "replayed"}));
+    const int port = server_->port();
+    RawConnection stream(port);
+    ASSERT_TRUE(stream.send(eventsRequest(port)));
+    ASSERT_NE(stream.receive(3000, ": connected").find(": connected"), std::string::npos);
+    const fs::path pushes = root_ / "replayed" / "pushes";
+    spit(pushes / ".02-seven.json.swp", "{}");
+    fs::rename(pushes / ".02-seven.json.swp", pushes / "02-seven.json");
+    const std::string seen = stream.receive(3000, "02-seven.json\"}");
+    EXPECT_NE(seen.find(R"(data: {"activity":"replayed","file":"pushes/02-seven.json"})"), std::string::npos)
+        << seen;
+    EXPECT_EQ(seen.find(".swp"), std::string::npos) << seen;
+}
+
 // A content state far past what the phone takes is refused with the reason, not answered with its size
 // many times over.
 TEST_F(PreviewServerTest, AStateFarPastThePhonesLimitIsRefused) {
