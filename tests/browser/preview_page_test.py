@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The preview page in a real browser (Debian's chromium through chromedriver): edits redraw,
 errors mark their line, the time slider changes the selection, saving writes the file, a
-change on disk reaches the page, a folder of pushes steps through its replay, a lone start push
-previews, a failed render says so, and the time follows the chosen zone. Screenshots go to --artefacts."""
+change on disk reaches the page, a folder of pushes steps through its replay (its pushes and schedule
+edited and saved from the page), a lone start push previews, a failed render says so, and the time
+follows the chosen zone. Screenshots go to --artefacts."""
 
 import argparse
 import json
@@ -336,6 +337,7 @@ class PreviewPage(unittest.TestCase):
         self.wait.until(lambda b: not self.frame_part(".dirty").is_displayed())
         self.wait.until(lambda b: "Levels cleared, 6/10" in self.readout())
         self.assertEqual([f for f in os.listdir(os.path.join(self.edited, "pushes")) if f.startswith(".")], [])
+        self.shot("6f-frame-push-saved")
 
     def test_6g_editing_the_schedule_moves_a_pushs_arrival(self):
         # 02-seven.json arrives at 09:20:01 (frame 3); the schedule moves it to 09:21:00.

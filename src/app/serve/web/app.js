@@ -22,6 +22,8 @@ const page = {
   replayFailure: null, // why the replay cannot be read (the schedule, say), when it cannot
   pushesFolder: null,
   schedule: null,     // pushes/schedule.json as the replay read it
+  replaySequence: 0,
+  replayAnswered: 0,
   frameIndex: 0,      // the replay's frame in view
 };
 // For tests and the curious: how long the last render took from request to drawn images.
@@ -102,6 +104,8 @@ async function setupReplay(detail) {
   page.replayPushes = {};
   page.replayErrors = [];
   page.replayFailure = null;
+  page.pushesFolder = null;
+  page.schedule = null;
   $("replay").hidden = !detail.replay;
   $("replayOn").checked = false;
   if (!detail.replay) return;
@@ -112,8 +116,11 @@ async function setupReplay(detail) {
 // replay still has it, at its time now.
 async function loadReplay(first) {
   const id = page.current;
+  const asked = ++page.replaySequence;
   const answer = await api(`/api/activities/${encodeURIComponent(id)}/replay`);
-  if (id !== page.current) return;
+  // A later read (a save, then the change event it causes) has the newer files.
+  if (id !== page.current || asked < page.replayAnswered) return;
+  page.replayAnswered = asked;
   page.pushesFolder = answer.pushesFolder || null;
   page.schedule = answer.schedule || null;
   page.replayFailure = answer.ok ? null : answer.error;
@@ -248,12 +255,13 @@ function showFramePush() {
   const on = $("replayOn").checked;
   const f = page.replay && page.replay.frames[page.frameIndex];
   const name = on && f ? frameFile(f) : null;
+  const starting = on && f && !name && pushName(f.content) === null;
   for (const [n, e] of Object.entries(page.editors)) {
     if (n === SCHEDULE) e.section.hidden = !on;
     else if (n.startsWith("pushes/")) e.section.hidden = n !== name;
     else if (n === "state.json" || n === "push.json") {
-      e.section.hidden = on && name !== null;
-      e.label.textContent = on && f && !name ? `${n} (frame ${f.frame}: the starting state)` : n;
+      e.section.hidden = Boolean(on && f && !starting);
+      e.label.textContent = starting ? `${n} (frame ${f.frame}: the starting state)` : n;
     }
   }
   if ($("noSchedule")) $("noSchedule").hidden = !on || SCHEDULE in page.editors || !page.pushesFolder;
