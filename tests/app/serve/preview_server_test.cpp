@@ -464,7 +464,9 @@ TEST_F(PreviewServerTest, SavesAPushAndTheScheduleAndTheReplayFollows) {
                              {{"If-Match", member(schedule, "version")}}, moved, "application/json");
     ASSERT_TRUE(rescheduled);
     ASSERT_EQ(rescheduled->status, 200) << rescheduled->body;
-    auto events = *replayNow().root().member("replay")->member("events");
+    auto replayed = replayNow();
+    ASSERT_TRUE(replayed.root().member("replay"));
+    auto events = *replayed.root().member("replay")->member("events");
     std::string arrival;
     events.forEachElement([&](std::size_t, const json::Value& e) {
         if (member(e, "kind") == "arrived" && member(e, "source") == (pushes / "02-seven.json").string())
