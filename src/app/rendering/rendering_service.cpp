@@ -276,6 +276,11 @@ void writeSection(json::Writer& w, const SectionReport& section) {
     writeWarnings(w, section.notes, "notes");
 }
 
+std::string imageDataURI(const std::string& name, const std::string& bytes) {
+    const bool png = name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0;
+    return dataURI(png ? "image/png" : "image/svg+xml", bytes);
+}
+
 void beginEntry(json::Writer& w, const PresentationSet& set, const PresentationEntry& entry,
                 bool inlineImage) {
     w.beginObject();
@@ -288,8 +293,11 @@ void beginEntry(json::Writer& w, const PresentationSet& set, const PresentationE
     if (!inlineImage) return;
     for (const auto& file : set.files) {
         if (file.name != entry.image) continue;
-        const bool png = file.name.size() > 4 && file.name.compare(file.name.size() - 4, 4, ".png") == 0;
-        w.member("imageData", dataURI(png ? "image/png" : "image/svg+xml", file.bytes));
+        if (file.imageData) {
+            w.key("imageData").raw(*file.imageData);
+            continue;
+        }
+        w.member("imageData", imageDataURI(file.name, file.bytes));
     }
 }
 
@@ -418,6 +426,8 @@ const ui::View* slotView(const widget::DynamicIslandPresentation& island, Presen
 struct DrawnPresentation {
     std::optional<widget::PresentationLayout> layout;
     std::string bytes;
+    std::shared_ptr<const PresentationMemory::Image> kept;  // with a memory: what the answer takes
+    bool reused = false;
     std::string error;
     std::vector<std::vector<std::string>> accessibility;  // per section, in the order reported
 };
@@ -472,7 +482,8 @@ ui::EnvironmentValues environmentFor(const RenderSettings& settings, foundation:
 // Lays out, draws and encodes the six presentations side by side, and reads their accessibility labels.
 // `longStrip`: the selection holds a strip long enough for its layout to be what takes long.
 DrawnPresentations layOutAndDraw(const widget::Presentation& presentation, const RenderSettings& settings,
-                                 const ui::EnvironmentValues& env, bool longStrip) {
+                                 const ui::EnvironmentValues& env, bool longStrip,
+                                 PresentationMemory* memory) {
     const auto& island = presentation.dynamicIsland;
     // The accessibility labels of a presentation's sections, read from its views and its layout's sizes.
     auto readAccessibility = [&](std::size_t i, DrawnPresentation& d) {
@@ -516,18 +527,43 @@ DrawnPresentations layOutAndDraw(const widget::Presentation& presentation, const
     auto layOut = [&](std::size_t i) {
         drawn[i].layout = widget::layoutPresentation(presentation, kKinds[i], *settings.device, env, context);
     };
+    const bool png = settings.format == ImageFormat::png;
+    // What else the bytes depend on: the encoding, and the fonts the glyph runs' files were loaded as.
+    std::string drawnWith = png ? "png" : settings.reuseMemory ? "svg" : "svg, embedded as stored";
+    if (const auto& fonts = ui::FontLibrary::shared(); fonts.library)
+        drawnWith += " fonts " + std::to_string(fonts.library->id());
     auto paint = [&](std::size_t i) {
         DrawnPresentation& d = drawn[i];
         if (!d.layout) return;
-        if (settings.format == ImageFormat::png) {
-            auto image = widget::renderPng(*d.layout, settings.scale, false, settings.reuseMemory,
-                                           i == kLock || i == kExpanded ? bands : ui::JobRunner{});
+        const ui::LayoutNode& root = d.layout->root;
+        ui::DisplayList drawing = ui::drawingOf(root);
+        ui::RenderOptions options;
+        options.scale = png ? settings.scale : 1;
+        options.reuseMemory = settings.reuseMemory;
+        std::optional<ui::DrawingKey> key;
+        if (memory) {
+            key.emplace(drawing, root.frame.size, options, drawnWith);
+            if ((d.kept = memory->find(kKinds[i], *key))) {
+                d.reused = true;
+                return;
+            }
+        }
+        if (png) {
+            options.runJobs = i == kLock || i == kExpanded ? bands : ui::JobRunner{};
+            auto image = ui::renderPng(drawing, root.frame.size, options);
             d.error = std::move(image.error);
-            d.bytes = std::move(image.png);
+            d.bytes = std::move(image.bytes);
         } else {
-            auto image = widget::renderSvg(*d.layout, settings.reuseMemory);
+            auto image = ui::renderSvg(drawing, root.frame.size, settings.reuseMemory);
             d.error = std::move(image.error);
             d.bytes = std::move(image.svg);
+        }
+        if (memory && d.error.empty()) {
+            json::Writer uri;
+            uri.string(imageDataURI(fileName(kKinds[i], settings.format), d.bytes));
+            d.kept = std::make_shared<const PresentationMemory::Image>(
+                PresentationMemory::Image{std::move(*key), std::move(d.bytes), uri.take()});
+            memory->keep(kKinds[i], d.kept);
         }
     };
     auto read = [&](std::size_t i) {
@@ -637,7 +673,12 @@ bool collectImages(DrawnPresentations& drawn, ImageFormat format, PresentationSe
             out.failure = name + ": " + drawn[i].error;
             return false;
         }
-        out.files.push_back({name, std::move(drawn[i].bytes)});
+        RenderedFile file{name, std::move(drawn[i].bytes), nullptr, drawn[i].reused};
+        if (const auto& kept = drawn[i].kept) {
+            file.bytes = kept->bytes;
+            file.imageData = std::shared_ptr<const std::string>(kept, &kept->imageData);
+        }
+        out.files.push_back(std::move(file));
     }
     return true;
 }
@@ -716,8 +757,8 @@ PresentationSet RenderingService::render(const RenderRequest& request) const {
     const ui::EnvironmentValues env = environmentFor(settings, now, strings_, out);
 
     constexpr std::size_t kLongStrip = 16;
-    DrawnPresentations drawn =
-        layOutAndDraw(presentation, settings, env, out.selection.otherKeys.size() > kLongStrip);
+    DrawnPresentations drawn = layOutAndDraw(
+        presentation, settings, env, out.selection.otherKeys.size() > kLongStrip, request.memory.get());
 
     if (!collectImages(drawn, settings.format, out)) return out;
     report(presentation, drawn, settings.format, out);

@@ -9,6 +9,7 @@
 
 #include "app/input/activity_input.hpp"
 #include "app/input/payload_checks.hpp"
+#include "app/rendering/presentation_memory.hpp"
 #include "app/rendering/render_settings.hpp"
 #include "app/rendering/selection_summary.hpp"
 #include "platform/foundation/string_table.hpp"
@@ -23,6 +24,9 @@ namespace velmoria::app {
 struct RenderedFile {
     std::string name;  // "lock-screen.png"
     std::string bytes;
+    // With a memory: the image as a data: URI in a JSON string, made once for the drawing.
+    std::shared_ptr<const std::string> imageData{};
+    bool reused = false;  // taken from the memory, not drawn
 };
 
 // A text as the layout resolved and drew it.
@@ -115,6 +119,9 @@ struct RenderRequest {
     ActivitySource source;
     std::optional<ActivityTexts> texts;  // none: read the source's files
     RenderSettings settings;
+    // Set, an image whose drawing is what the memory holds for its presentation is taken from it, and
+    // what is drawn is kept there.
+    std::shared_ptr<PresentationMemory> memory{};
 };
 
 // The one rendering path of the program: decodes, presents through the widget's runtime, lays out

@@ -836,7 +836,12 @@ void PreviewServer::render(const Request& request, Answer& response) const {
     auto state = stringMember(body, "state", problem);
     auto push = stringMember(body, "push", problem);
     auto activityFile = stringMember(body, "activityFile", problem);
+    auto page = stringMember(body, "page", problem);
     if (!problem.empty()) return refuse(response, 400, problem);
+    if (page && page->size() > kMaxPageId)
+        return refuse(
+            response, 400,
+            "page: at most " + std::to_string(kMaxPageId) + " characters, to tell the page's requests");
     if (auto given = body.member("companions"); given && !given->isNull()) {
         if (given->type() == json::ValueType::string) {
             companions = std::string(given->string());
@@ -908,6 +913,8 @@ void PreviewServer::render(const Request& request, Answer& response) const {
         if (auto error = setRenderSetting(name, text, job.settings)) return refuse(response, 400, *error);
     }
 
+    // A page's answers reuse the images whose drawing did not change since its last one.
+    if (page) job.memory = pages_.of(*page + '\n' + activity.value_or(""));
     PresentationSet set = service_.render(job);
     if (!set.errors.empty()) {
         // As check --json reports the same failure.

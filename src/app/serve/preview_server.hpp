@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/rendering/rendering_service.hpp"
+#include "app/serve/page_memories.hpp"
 #include "app/serve/preview_server_control.hpp"
 #include "app/serve/served_folder.hpp"
 
@@ -39,6 +40,8 @@ inline constexpr int kStreamKeepAlive = 15;
 // The phone refuses a content state past 4 KB; past this the page's answers would be built from ever
 // larger texts, so the file is refused with that reason instead.
 inline constexpr std::size_t kMaxServedState = 64 * 1024;
+// The longest page id a render request may name (the page makes one at random when it loads).
+inline constexpr std::size_t kMaxPageId = 128;
 
 // The live preview: the page, the JSON API over the rendering service and the change events of the
 // served folders. Nothing outside those folders is read or written.
@@ -83,7 +86,8 @@ class PreviewServer : public PreviewServerControl {
     std::vector<ServedFolder> folders_;
     std::shared_ptr<Events> events_;
     std::unique_ptr<class FolderWatcher> watcher_;
-    std::mutex saving_;  // one save at a time: its version check and its rename go together
+    mutable PageMemories pages_;  // the images each page was answered with last
+    std::mutex saving_;           // one save at a time: its version check and its rename go together
     std::string host_;
     int port_ = 0;
     int listenSocket_ = -1;

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/cli/iso_time.hpp"
+#include "app/cli/markup_text.hpp"
 #include "support/presentations.hpp"
 
 namespace velmoria {
@@ -229,6 +230,74 @@ TEST_F(RenderingServiceTest, DecodeFailuresInGivenTextsNameTheFileAndPoint) {
         EXPECT_EQ(e.line, c.line) << e.message;
         EXPECT_EQ(e.column, c.column) << e.message;
         EXPECT_TRUE(set.files.empty());
+    }
+}
+
+}  // namespace
+}  // namespace velmoria
+
+namespace velmoria {
+namespace {
+
+// A memory answers with the images it drew before wherever a presentation's drawing is unchanged, and
+// every answer is byte for byte the fresh render. The monthly goal's days left show on the lock screen and
+// in the expanded island only; no presentation shows seconds.
+TEST_F(RenderingServiceTest, AMemoryRedrawsOnlyThePresentationsWhoseDrawingChanged) {
+    using widget::PresentationKind;
+    const std::vector<std::string> all = {
+        "lock-screen",    "island-compact", "island-compact-leading", "island-compact-trailing",
+        "island-minimal", "island-expanded"};
+    struct Step {
+        const char* what;
+        const char* now;
+        int scale;
+        const char* format;
+        const char* locale;
+        std::vector<std::string> drawn;  // the others are reused
+    };
+    const Step steps[] = {
+        {"first answer", "2026-12-18T09:00:00Z", 1, "png", "en_US", all},
+        {"the same again", "2026-12-18T09:00:00Z", 1, "png", "en_US", {}},
+        {"a second later", "2026-12-18T09:00:01Z", 1, "png", "en_US", {}},
+        {"three days later", "2026-12-21T09:00:00Z", 1, "png", "en_US", {"lock-screen", "island-expanded"}},
+        {"at 2x", "2026-12-21T09:00:00Z", 2, "png", "en_US", all},
+        {"as SVG", "2026-12-21T09:00:00Z", 2, "svg", "en_US", all},
+        {"back to PNG", "2026-12-21T09:00:00Z", 2, "png", "en_US", all},
+        {"in German", "2026-12-21T09:00:00Z", 2, "png", "de_DE", {}},  // drawn checked below, not listed
+    };
+    auto memory = std::make_shared<app::PresentationMemory>();
+    for (const Step& step : steps) {
+        RenderRequest request = folderRequest("monthly-main");
+        request.settings.now = app::parseTime(step.now);
+        for (auto [name, value] : {std::pair{"scale", std::to_string(step.scale)},
+                                   {"format", step.format},
+                                   {"locale", step.locale}})
+            ASSERT_FALSE(app::setRenderSetting(name, value, request.settings)) << name;
+        auto fresh = service_->render(request);
+        request.memory = memory;
+        auto answered = service_->render(request);
+        ASSERT_TRUE(fresh.ok() && answered.ok()) << step.what << answered.failure;
+        EXPECT_EQ(answered.presentationsJson, fresh.presentationsJson) << step.what;
+        ASSERT_EQ(answered.files.size(), fresh.files.size()) << step.what;
+        std::vector<std::string> drawn;
+        for (std::size_t i = 0; i < fresh.files.size(); ++i) {
+            const auto& file = answered.files[i];
+            EXPECT_TRUE(file.bytes == fresh.files[i].bytes) << step.what << ": " << file.name;
+            ASSERT_TRUE(file.imageData) << file.name;
+            EXPECT_EQ(*file.imageData,
+                      "\"" +
+                          app::dataURI(step.format == std::string("png") ? "image/png" : "image/svg+xml",
+                                       file.bytes) +
+                          "\"")
+                << step.what << ": " << file.name;
+            if (!file.reused) drawn.push_back(file.name.substr(0, file.name.rfind('.')));
+        }
+        if (std::string(step.locale) == "de_DE") {
+            // The German days and numbers are drawn anew; the island's symbols alone may stay.
+            EXPECT_FALSE(drawn.empty());
+            continue;
+        }
+        EXPECT_EQ(drawn, step.drawn) << step.what;
     }
 }
 

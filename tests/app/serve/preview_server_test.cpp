@@ -929,3 +929,36 @@ TEST(ServeCommand, PrintsItsURLAndStopsCleanlyOnSignals) {
 
 }  // namespace
 }  // namespace velmoria
+
+namespace velmoria {
+namespace {
+
+// A page's answers come from its memory of the images it was sent; they are the bytes of a fresh render,
+// whatever the page asked for before, and pages do not share what they are answered with.
+TEST_F(PreviewServerTest, APagesAnswersAreThoseOfAFreshRender) {
+    const std::string state = slurp(folder("race-and-quest") / "state.json");
+    auto post = [&](const std::string& extra) {
+        auto res = client().Post("/api/render", renderBody(state, extra), "application/json");
+        return res && res->status == 200 ? res->body : std::string("failed");
+    };
+    const char* asked[] = {R"("now": 1797581109)", R"("now": 1797581112)", R"("now": 1797581112, "scale": 2)",
+                           R"("now": 1797581109)"};
+    for (const char* pageNow : asked) {
+        const std::string fresh = post(pageNow);
+        ASSERT_NE(fresh, "failed") << pageNow;
+        EXPECT_TRUE(post(std::string(R"("page": "tab-1", )") + pageNow) == fresh) << pageNow;
+        EXPECT_TRUE(post(std::string(R"("page": "tab-1", )") + pageNow) == fresh) << pageNow << ", again";
+        EXPECT_TRUE(post(std::string(R"("page": "tab-2", )") + pageNow) == fresh)
+            << pageNow << ", other page";
+    }
+    auto refused = client().Post(
+        "/api/render", renderBody(state, R"("page": ")" + std::string(200, 'x') + "\""), "application/json");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 400);
+    refused = client().Post("/api/render", renderBody(state, R"("page": 7)"), "application/json");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 400);
+}
+
+}  // namespace
+}  // namespace velmoria

@@ -4,6 +4,9 @@
 
 const $ = (id) => document.getElementById(id);
 const DEBOUNCE_MS = 200;
+// Names this page's renders, so that the server answers with the images it drew for this page before
+// wherever their drawing did not change.
+const PAGE_ID = Math.random().toString(36).slice(2) + Date.now().toString(36);
 
 const page = {
   activities: [],
@@ -483,7 +486,7 @@ async function renderNow() {
   clearTimeout(page.timer);
   if (!page.detail) return;
   const frame = replayFrame();
-  const body = { activity: page.current, now: Math.round(page.now), ...settings() };
+  const body = { activity: page.current, page: PAGE_ID, now: Math.round(page.now), ...settings() };
   const problem = replayProblem(frame);
   if (problem) {
     page.shown = ++page.sequence;  // an answer still on its way is older

@@ -107,13 +107,18 @@ DisplayList paintTree(const LayoutNode& root) {
     return list;
 }
 
-RenderedImage renderPng(const LayoutNode& root, double scale, Color background, bool keepPixels,
-                        bool reuseMemory, const JobRunner& sideBySide) {
-    // Draw with the root's top-left at the image origin.
+DisplayList drawingOf(const LayoutNode& root) {
+    // Drawn with the root's top-left at the image origin.
     DisplayList list;
     list.pushTransform(Transform::translation(-root.frame.minX(), -root.frame.minY()));
     list.append(paintTree(root));
     list.popTransform();
+    return list;
+}
+
+RenderedImage renderPng(const LayoutNode& root, double scale, Color background, bool keepPixels,
+                        bool reuseMemory, const JobRunner& sideBySide) {
+    DisplayList list = drawingOf(root);
     RenderedImage out;
     RenderOptions options;
     options.scale = scale;
@@ -156,11 +161,7 @@ std::vector<ImageToDecode> imagesToDecode(const LayoutNode& root, double scale) 
 }
 
 SvgResult renderSvg(const LayoutNode& root, bool reuseMemory) {
-    DisplayList list;
-    list.pushTransform(Transform::translation(-root.frame.minX(), -root.frame.minY()));
-    list.append(paintTree(root));
-    list.popTransform();
-    return renderSvg(list, root.frame.size, reuseMemory);
+    return renderSvg(drawingOf(root), root.frame.size, reuseMemory);
 }
 
 }  // namespace ui

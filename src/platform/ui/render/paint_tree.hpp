@@ -20,6 +20,9 @@ Path shapePath(const Shape& shape, Rect rect);
 // A shape style as paint over a rectangle: gradients run between unit points of it.
 Paint paintFor(const ShapeStyle& style, Rect rect);
 
+// What renderPng and renderSvg draw for a tree: its commands with its root at the origin.
+DisplayList drawingOf(const LayoutNode& root);
+
 // A laid-out tree drawn into an image of its own size (its root at the image's origin) at a scale.
 struct RenderedImage {
     std::string png;  // the encoded file

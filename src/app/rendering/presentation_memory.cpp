@@ -1,0 +1,27 @@
+#include "app/rendering/presentation_memory.hpp"
+
+namespace velmoria::app {
+
+std::shared_ptr<const PresentationMemory::Image> PresentationMemory::find(widget::PresentationKind kind,
+                                                                          const ui::DrawingKey& key) const {
+    std::lock_guard lock(mutex_);
+    const auto& kept = images_.at(static_cast<std::size_t>(kind));
+    if (kept && kept->key == key) return kept;
+    return nullptr;
+}
+
+void PresentationMemory::keep(widget::PresentationKind kind, std::shared_ptr<const Image> image) {
+    std::lock_guard lock(mutex_);
+    images_.at(static_cast<std::size_t>(kind)) = std::move(image);
+}
+
+std::size_t PresentationMemory::bytes() const {
+    std::lock_guard lock(mutex_);
+    std::size_t n = 0;
+    for (const auto& image : images_) {
+        if (image) n += image->key.bytes() + image->bytes.size() + image->imageData.size();
+    }
+    return n;
+}
+
+}  // namespace velmoria::app
