@@ -1,5 +1,6 @@
 #include "app/cli/markup_text.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace velmoria::app {
@@ -31,25 +32,47 @@ std::string escapeMarkup(std::string_view text) {
     return out;
 }
 
-std::string dataURI(std::string_view mediaType, std::string_view bytes) {
+namespace {
+
+// Answers inline images of a few hundred KB: the digits are written in place, four from each three bytes.
+std::string dataURIWithin(std::string_view mediaType, std::string_view bytes, std::string_view around) {
     static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out = "data:" + std::string(mediaType) + ";base64,";
-    out.reserve(out.size() + (bytes.size() + 2) / 3 * 4);
+    const std::string_view head = "data:", tail = ";base64,";
+    std::string out(around.size() + head.size() + mediaType.size() + tail.size() +
+                        (bytes.size() + 2) / 3 * 4 + around.size(),
+                    '\0');
+    char* o = out.data();
+    for (std::string_view part : {around, head, mediaType, tail}) o = std::copy(part.begin(), part.end(), o);
+    const auto* in = reinterpret_cast<const std::uint8_t*>(bytes.data());
     std::size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
-        std::uint32_t v = std::uint32_t(std::uint8_t(bytes[i])) << 16 |
-                          std::uint32_t(std::uint8_t(bytes[i + 1])) << 8 | std::uint8_t(bytes[i + 2]);
-        for (int shift : {18, 12, 6, 0}) out += digits[(v >> shift) & 63];
+        const std::uint32_t v = std::uint32_t(in[i]) << 16 | std::uint32_t(in[i + 1]) << 8 | in[i + 2];
+        o[0] = digits[v >> 18];
+        o[1] = digits[(v >> 12) & 63];
+        o[2] = digits[(v >> 6) & 63];
+        o[3] = digits[v & 63];
+        o += 4;
     }
     if (i < bytes.size()) {
-        std::uint32_t v = std::uint32_t(std::uint8_t(bytes[i])) << 16;
-        if (i + 1 < bytes.size()) v |= std::uint32_t(std::uint8_t(bytes[i + 1])) << 8;
-        out += digits[(v >> 18) & 63];
-        out += digits[(v >> 12) & 63];
-        out += i + 1 < bytes.size() ? digits[(v >> 6) & 63] : '=';
-        out += '=';
+        std::uint32_t v = std::uint32_t(in[i]) << 16;
+        if (i + 1 < bytes.size()) v |= std::uint32_t(in[i + 1]) << 8;
+        *o++ = digits[(v >> 18) & 63];
+        *o++ = digits[(v >> 12) & 63];
+        *o++ = i + 1 < bytes.size() ? digits[(v >> 6) & 63] : '=';
+        *o++ = '=';
     }
+    std::copy(around.begin(), around.end(), o);
     return out;
+}
+
+}  // namespace
+
+std::string dataURI(std::string_view mediaType, std::string_view bytes) {
+    return dataURIWithin(mediaType, bytes, "");
+}
+
+std::string quotedDataURI(std::string_view mediaType, std::string_view bytes) {
+    return dataURIWithin(mediaType, bytes, "\"");
 }
 
 }  // namespace velmoria::app

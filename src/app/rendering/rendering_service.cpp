@@ -276,9 +276,10 @@ void writeSection(json::Writer& w, const SectionReport& section) {
     writeWarnings(w, section.notes, "notes");
 }
 
-std::string imageDataURI(const std::string& name, const std::string& bytes) {
+// An image file as the JSON string of its data: URI. presentationsJson's writer leaves "/" alone.
+std::string imageDataString(const std::string& name, const std::string& bytes) {
     const bool png = name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0;
-    return dataURI(png ? "image/png" : "image/svg+xml", bytes);
+    return quotedDataURI(png ? "image/png" : "image/svg+xml", bytes);
 }
 
 void beginEntry(json::Writer& w, const PresentationSet& set, const PresentationEntry& entry,
@@ -293,11 +294,11 @@ void beginEntry(json::Writer& w, const PresentationSet& set, const PresentationE
     if (!inlineImage) return;
     for (const auto& file : set.files) {
         if (file.name != entry.image) continue;
-        if (file.imageData) {
-            w.key("imageData").raw(*file.imageData);
-            continue;
-        }
-        w.member("imageData", imageDataURI(file.name, file.bytes));
+        w.key("imageData");
+        if (file.imageData)
+            w.raw(*file.imageData);
+        else
+            w.raw(imageDataString(file.name, file.bytes));
     }
 }
 
@@ -559,10 +560,9 @@ DrawnPresentations layOutAndDraw(const widget::Presentation& presentation, const
             d.bytes = std::move(image.svg);
         }
         if (memory && d.error.empty()) {
-            json::Writer uri;
-            uri.string(imageDataURI(fileName(kKinds[i], settings.format), d.bytes));
+            std::string data = imageDataString(fileName(kKinds[i], settings.format), d.bytes);
             d.kept = std::make_shared<const PresentationMemory::Image>(
-                PresentationMemory::Image{std::move(*key), std::move(d.bytes), uri.take()});
+                PresentationMemory::Image{std::move(*key), std::move(d.bytes), std::move(data)});
             memory->keep(kKinds[i], d.kept);
         }
     };

@@ -19,9 +19,13 @@ TEST(MarkupText, DataURIsCarryBase64AsRfc4648Writes) {
         {"fooba", "Zm9vYmE="},
         {"foobar", "Zm9vYmFy"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(dataURI("image/png", c.bytes), std::string("data:image/png;base64,") + c.encoded)
             << c.bytes;
+        EXPECT_EQ(quotedDataURI("image/png", c.bytes),
+                  std::string("\"data:image/png;base64,") + c.encoded + "\"")
+            << c.bytes;
+    }
     // Bytes above 0x7f are not sign-extended.
     EXPECT_EQ(dataURI("x/y", "\xff\xfe"), "data:x/y;base64,//4=");
 }
