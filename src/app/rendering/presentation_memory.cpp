@@ -10,6 +10,12 @@ std::shared_ptr<const PresentationMemory::Image> PresentationMemory::find(widget
     return nullptr;
 }
 
+std::shared_ptr<const PresentationMemory::Image> PresentationMemory::last(
+    widget::PresentationKind kind) const {
+    std::lock_guard lock(mutex_);
+    return images_.at(static_cast<std::size_t>(kind));
+}
+
 void PresentationMemory::keep(widget::PresentationKind kind, std::shared_ptr<const Image> image) {
     std::lock_guard lock(mutex_);
     images_.at(static_cast<std::size_t>(kind)) = std::move(image);
@@ -20,6 +26,7 @@ std::size_t PresentationMemory::bytes() const {
     std::size_t n = 0;
     for (const auto& image : images_) {
         if (image) n += image->key.bytes() + image->bytes.size() + image->imageData.size();
+        if (image && image->blocks) n += image->blocks->bytes();
     }
     return n;
 }

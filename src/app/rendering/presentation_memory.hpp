@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/ui/paint/deflated_blocks.hpp"
 #include "platform/ui/paint/drawing_key.hpp"
 #include "platform/widget/presentation_layout.hpp"
 
@@ -22,8 +23,12 @@ class PresentationMemory {
         ui::DrawingKey key;
         std::string bytes;
         std::string imageData;  // the image as a data: URI, written as a JSON string
+        // A big PNG's deflated blocks, for its next drawing to take those whose rows did not change.
+        std::shared_ptr<const ui::DeflatedBlocks> blocks;
     };
 
+    // What the presentation was last answered with, whatever its key.
+    std::shared_ptr<const Image> last(widget::PresentationKind kind) const;
     std::shared_ptr<const Image> find(widget::PresentationKind kind, const ui::DrawingKey& key) const;
     void keep(widget::PresentationKind kind, std::shared_ptr<const Image> image);
     // What the kept images hold, keys included.

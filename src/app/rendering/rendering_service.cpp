@@ -542,15 +542,26 @@ DrawnPresentations layOutAndDraw(const widget::Presentation& presentation, const
         options.scale = png ? settings.scale : 1;
         options.reuseMemory = settings.reuseMemory;
         std::optional<ui::DrawingKey> key;
+        std::shared_ptr<const PresentationMemory::Image> last;
+        std::shared_ptr<ui::DeflatedBlocks> blocks;
         if (memory) {
             key.emplace(drawing, root.frame.size, options, drawnWith);
-            if ((d.kept = memory->find(kKinds[i], *key))) {
+            last = memory->last(kKinds[i]);
+            if (last && last->key == *key) {
+                d.kept = std::move(last);
                 d.reused = true;
                 return;
             }
         }
+        const bool big = i == kLock || i == kExpanded;
         if (png) {
-            options.runJobs = i == kLock || i == kExpanded ? bands : ui::JobRunner{};
+            options.runJobs = big ? bands : ui::JobRunner{};
+            if (memory && big) {
+                // Most of a big image's rows are what they were: a countdown changes a few.
+                blocks = std::make_shared<ui::DeflatedBlocks>();
+                options.previousBlocks = last ? last->blocks.get() : nullptr;
+                options.keptBlocks = blocks.get();
+            }
             auto image = ui::renderPng(drawing, root.frame.size, options);
             d.error = std::move(image.error);
             d.bytes = std::move(image.bytes);
@@ -561,8 +572,8 @@ DrawnPresentations layOutAndDraw(const widget::Presentation& presentation, const
         }
         if (memory && d.error.empty()) {
             std::string data = imageDataString(fileName(kKinds[i], settings.format), d.bytes);
-            d.kept = std::make_shared<const PresentationMemory::Image>(
-                PresentationMemory::Image{std::move(*key), std::move(d.bytes), std::move(data)});
+            d.kept = std::make_shared<const PresentationMemory::Image>(PresentationMemory::Image{
+                std::move(*key), std::move(d.bytes), std::move(data), std::move(blocks)});
             memory->keep(kKinds[i], d.kept);
         }
     };

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/paint/deflated_blocks.hpp"
 #include "platform/ui/paint/painter.hpp"
 
 namespace ui {
@@ -260,6 +261,53 @@ TEST(RowDeflater, BlocksDeflatedApartJoinTheSameStream) {
     for (std::uint8_t& b : noise) b = static_cast<std::uint8_t>(random());
     EXPECT_FALSE(
         RowDeflater::deflateBlock(noise.data(), 4097, noise.size() / 4097, 0, noise.size() / 4097, block));
+}
+
+TEST(RowDeflater, RememberedBlocksAreTakenOnlyForTheSameRows) {
+    // A presentation, then the same with a few rows of its second block changed (a countdown), then with
+    // the image one row shorter: each stream must be the bytes compress makes of its rows alone, and the
+    // second takes every block but the changed one from the first.
+    const RasterImage image = presentation();
+    const std::size_t rowLength = static_cast<std::size_t>(image.width) * 4 + 1;
+    const std::size_t height = static_cast<std::size_t>(image.height);
+    const std::size_t blockRows = RowDeflater::rowsPerBlock(rowLength);
+    ASSERT_GT(height, 3 * blockRows);
+    std::vector<std::uint8_t> rows(rowLength * height);
+    for (std::size_t y = 0; y < height; ++y) {
+        rows[y * rowLength] = 2;
+        std::memcpy(&rows[y * rowLength + 1], &image.data[y * image.stride], rowLength - 1);
+    }
+    std::vector<std::uint8_t> changed = rows;
+    for (std::size_t y = blockRows + 2; y < blockRows + 5; ++y) changed[y * rowLength + 40] ^= 0x5a;
+
+    DeflatedBlocks kept[3];
+    const struct {
+        const std::vector<std::uint8_t>* rows;
+        std::size_t height;
+        const DeflatedBlocks* previous;
+    } streams[] = {{&rows, height, nullptr}, {&changed, height, &kept[0]}, {&changed, height - 1, &kept[1]}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        RowDeflater plain;
+        std::size_t size = 0;
+        const std::uint8_t* stream =
+            plain.compress(streams[i].rows->data(), rowLength, streams[i].height, size);
+        const std::vector<std::uint8_t> expected(stream, stream + size);
+        RowDeflater deflater;
+        deflater.begin(rowLength, streams[i].height);
+        deflater.remember(streams[i].previous, &kept[i]);
+        deflater.add(streams[i].rows->data(), streams[i].height);
+        const std::uint8_t* got = deflater.finish(size);
+        EXPECT_TRUE(std::vector<std::uint8_t>(got, got + size) == expected);
+    }
+    // The second stream shares the first's blocks but the changed one; the shorter image shares none.
+    for (std::size_t first = 0; first < height; first += blockRows) {
+        const std::size_t count = std::min(blockRows, height - first);
+        const auto* at = &changed[first * rowLength];
+        EXPECT_EQ(kept[0].find(rowLength, height, first, at, count) != nullptr, first != blockRows) << first;
+        EXPECT_TRUE(kept[1].find(rowLength, height, first, at, count)) << first;
+        EXPECT_FALSE(kept[2].find(rowLength, height, first, at, count)) << first;
+    }
 }
 
 TEST(RowDeflater, StoresWhatDoesNotShrink) {

@@ -368,6 +368,7 @@ PngResult renderPng(const DisplayList& list, Size size, const RenderOptions& opt
     for (auto& row : scratch.rows) row.assign(static_cast<std::size_t>(width) * 4, 0);
     RowDeflater& deflater = scratch.rowDeflater;
     deflater.begin(rowLength, static_cast<std::size_t>(height));
+    deflater.remember(options.previousBlocks, options.keptBlocks);
     bool deflateFailed = false;
     auto encode = [&](const std::uint8_t* rows, int stride, int top, int count) {
         scratch.raw.resize(rowLength * static_cast<std::size_t>(count));

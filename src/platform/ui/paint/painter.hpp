@@ -12,6 +12,8 @@
 
 namespace ui {
 
+class DeflatedBlocks;
+
 // Pixels as cairo draws them: ARGB32, premultiplied, native-endian words, rows `stride` bytes apart.
 struct RasterImage {
     int width = 0;
@@ -40,6 +42,10 @@ struct RenderOptions {
     // with three, and 39.6 ms at 21.0 MiB with none (tools/measure-render, one run side by side).
     JobRunner runJobs{};
     unsigned bandHelpers = 1;
+    // For renderPng drawing an image again: the blocks of its last stream, whose rows it takes instead of
+    // deflating them again, and where this stream's blocks go (RowDeflater::remember).
+    const DeflatedBlocks* previousBlocks = nullptr;
+    DeflatedBlocks* keptBlocks = nullptr;
 };
 
 struct RasterResult {

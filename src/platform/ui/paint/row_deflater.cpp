@@ -1,5 +1,7 @@
 #include "platform/ui/paint/row_deflater.hpp"
 
+#include "platform/ui/paint/deflated_blocks.hpp"
+
 #include <libdeflate.h>
 #include <zlib.h>
 
@@ -335,6 +337,8 @@ void RowDeflater::begin(std::size_t rowLength, std::size_t height) {
     adler_ = 1;
     wroteBlock_ = false;
     pending_.clear();
+    previous_ = nullptr;
+    kept_ = nullptr;
     bits_ = 0;
     bitCount_ = 0;
     reserve(0, 2 + 5);  // the header, and an empty stored block
@@ -354,7 +358,7 @@ void RowDeflater::add(const std::uint8_t* rows, std::size_t count) {
         if (have == 0 && count >= wanted) {
             // A whole block in the rows given: deflated where they lie.
             rowsDone_ += wanted;
-            writeBlock(rows, wanted * rowLength_, rowsDone_ >= height_);
+            closeBlock(rows, wanted);
             rows += wanted * rowLength_;
             count -= wanted;
             continue;
@@ -365,7 +369,7 @@ void RowDeflater::add(const std::uint8_t* rows, std::size_t count) {
         count -= take;
         if (have + take == wanted) {
             rowsDone_ += wanted;
-            writeBlock(pending_.data(), pending_.size(), rowsDone_ >= height_);
+            closeBlock(pending_.data(), wanted);
             pending_.clear();
         }
     }
@@ -426,10 +430,34 @@ bool RowDeflater::deflateBlock(const std::uint8_t* rows, std::size_t rowLength, 
     return true;
 }
 
-bool RowDeflater::addDeflated(const DeflatedBlock& block) {
-    if (rowLength_ == 0 || !pending_.empty() || rowsDone_ != block.first || block.rows == 0 ||
-        block.rows > height_ - rowsDone_)
-        return false;
+void RowDeflater::remember(const DeflatedBlocks* previous, DeflatedBlocks* kept) {
+    previous_ = previous;
+    kept_ = kept;
+}
+
+void RowDeflater::closeBlock(const std::uint8_t* rows, std::size_t count) {
+    const std::size_t first = rowsDone_ - count;
+    if (previous_) {
+        if (auto found = previous_->find(rowLength_, height_, first, rows, count)) {
+            appendBits(found->block);
+            if (kept_) kept_->keep(rowLength_, height_, std::move(found));
+            return;
+        }
+    }
+    if (kept_) {
+        DeflatedBlocks::Kept made;
+        if (deflateBlock(rows, rowLength_, height_, first, count, made.block)) {
+            appendBits(made.block);
+            made.rows.assign(rows, rows + count * rowLength_);
+            kept_->keep(rowLength_, height_, std::make_shared<const DeflatedBlocks::Kept>(std::move(made)));
+            return;
+        }
+    }
+    writeBlock(rows, count * rowLength_, rowsDone_ >= height_);
+}
+
+void RowDeflater::appendBits(const DeflatedBlock& block) {
+    wroteBlock_ = true;
     reserve(used_, block.bytes.size() + 8);
     BitWriter w{out_.get() + used_, bits_, bitCount_};
     const std::uint8_t* p = block.bytes.data();
@@ -444,6 +472,13 @@ bool RowDeflater::addDeflated(const DeflatedBlock& block) {
     used_ = static_cast<std::size_t>(w.out - out_.get());
     bits_ = w.bits;
     bitCount_ = w.count;
+}
+
+bool RowDeflater::addDeflated(const DeflatedBlock& block) {
+    if (rowLength_ == 0 || !pending_.empty() || rowsDone_ != block.first || block.rows == 0 ||
+        block.rows > height_ - rowsDone_)
+        return false;
+    appendBits(block);
     const std::size_t bytes = block.rows * rowLength_;
     adler_ = static_cast<std::uint32_t>(adler32_combine(adler_, block.adler, static_cast<z_off_t>(bytes)));
     rowsDone_ += block.rows;

@@ -7,6 +7,8 @@
 
 namespace ui {
 
+class DeflatedBlocks;
+
 // A deflate encoder for PNG image data of 4-byte pixels, many times faster than a general one at its fastest
 // level. Drawn images repeat where a general matcher need not search: runs of one pixel (flat fills, and
 // after the Up filter, anything that equals the row above). So matches are only runs at distance 4 inside a
@@ -26,6 +28,10 @@ class RowDeflater {
     void begin(std::size_t rowLength, std::size_t height);
     void add(const std::uint8_t* rows, std::size_t count);
     const std::uint8_t* finish(std::size_t& size);
+    // After begin: the blocks whose rows equal those kept in `previous` are taken from it, not deflated, and
+    // every block deflated or taken goes to `kept` (either may be null). The bytes are those of a stream
+    // without them.
+    void remember(const DeflatedBlocks* previous, DeflatedBlocks* kept);
     // Gives back the output buffer and the scratch, for a thread done with large images.
     void release();
 
@@ -63,6 +69,10 @@ class RowDeflater {
     void reserve(std::size_t used, std::size_t bytes);
     // False when the block was stored.
     bool writeBlock(const std::uint8_t* begin, std::size_t bytes, bool last);
+    // The block of `count` rows that ends at rowsDone_, written or taken from the blocks remembered.
+    void closeBlock(const std::uint8_t* rows, std::size_t count);
+    // A block's bits, after the stream's; its rows' checksum is the caller's.
+    void appendBits(const DeflatedBlock& block);
 
     std::vector<Sequence> sequences_{};
     std::unique_ptr<std::uint8_t[]> out_{};
@@ -75,6 +85,8 @@ class RowDeflater {
     std::uint32_t adler_ = 1;
     bool wroteBlock_ = false;
     std::vector<std::uint8_t> pending_{};  // rows of the next block, when they came apart
+    const DeflatedBlocks* previous_ = nullptr;
+    DeflatedBlocks* kept_ = nullptr;
 };
 
 }  // namespace ui
