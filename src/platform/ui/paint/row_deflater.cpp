@@ -419,7 +419,7 @@ bool RowDeflater::deflateBlock(const std::uint8_t* rows, std::size_t rowLength, 
         return false;
     RowDeflater d;
     d.rowLength_ = rowLength;
-    d.reserve(0, 0);
+    d.reserve(0, count * rowLength / 8);  // a drawn block shrinks to about a tenth: grown once at most
     if (!d.writeBlock(rows, count * rowLength, first + count >= height)) return false;
     out.bytes.assign(d.out_.get(), d.out_.get() + d.used_);
     if (d.bitCount_ > 0) out.bytes.push_back(static_cast<std::uint8_t>(d.bits_));
