@@ -27,6 +27,7 @@ std::size_t PresentationMemory::bytes() const {
     for (const auto& image : images_) {
         if (image) n += image->key.bytes() + image->bytes.size() + image->imageData.size();
         if (image && image->blocks) n += image->blocks->bytes();
+        if (image && image->bands) n += image->bands->bytes();
     }
     return n;
 }

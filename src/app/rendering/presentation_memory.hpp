@@ -9,6 +9,7 @@
 
 #include "platform/ui/paint/deflated_blocks.hpp"
 #include "platform/ui/paint/drawing_key.hpp"
+#include "platform/ui/paint/drawn_bands.hpp"
 #include "platform/widget/presentation_layout.hpp"
 
 namespace velmoria::app {
@@ -25,6 +26,8 @@ class PresentationMemory {
         std::string imageData;  // the image as a data: URI, written as a JSON string
         // A big PNG's deflated blocks, for its next drawing to take those whose rows did not change.
         std::shared_ptr<const ui::DeflatedBlocks> blocks;
+        std::shared_ptr<const ui::DrawnBands>
+            bands;  // and its bands' pixels, for it to draw only those changed
     };
 
     // What the presentation was last answered with, whatever its key.

@@ -544,6 +544,7 @@ DrawnPresentations layOutAndDraw(const widget::Presentation& presentation, const
         std::optional<ui::DrawingKey> key;
         std::shared_ptr<const PresentationMemory::Image> last;
         std::shared_ptr<ui::DeflatedBlocks> blocks;
+        std::shared_ptr<ui::DrawnBands> drawnBands;
         if (memory) {
             key.emplace(drawing, root.frame.size, options, drawnWith);
             last = memory->last(kKinds[i]);
@@ -559,8 +560,11 @@ DrawnPresentations layOutAndDraw(const widget::Presentation& presentation, const
             if (memory && big) {
                 // Most of a big image's rows are what they were: a countdown changes a few.
                 blocks = std::make_shared<ui::DeflatedBlocks>();
+                drawnBands = std::make_shared<ui::DrawnBands>();
                 options.previousBlocks = last ? last->blocks.get() : nullptr;
                 options.keptBlocks = blocks.get();
+                options.previousBands = last ? last->bands.get() : nullptr;
+                options.keptBands = drawnBands.get();
             }
             auto image = ui::renderPng(drawing, root.frame.size, options);
             d.error = std::move(image.error);
@@ -572,8 +576,9 @@ DrawnPresentations layOutAndDraw(const widget::Presentation& presentation, const
         }
         if (memory && d.error.empty()) {
             std::string data = imageDataString(fileName(kKinds[i], settings.format), d.bytes);
-            d.kept = std::make_shared<const PresentationMemory::Image>(PresentationMemory::Image{
-                std::move(*key), std::move(d.bytes), std::move(data), std::move(blocks)});
+            d.kept = std::make_shared<const PresentationMemory::Image>(
+                PresentationMemory::Image{std::move(*key), std::move(d.bytes), std::move(data),
+                                          std::move(blocks), std::move(drawnBands)});
             memory->keep(kKinds[i], d.kept);
         }
     };

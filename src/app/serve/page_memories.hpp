@@ -13,8 +13,8 @@ namespace velmoria::app {
 
 // Pages whose images the server keeps for their next answer: a browser tab or two and a few scripts.
 inline constexpr std::size_t kPageMemories = 16;
-// And what they may hold in all: a page at 3x keeps about 4.5 MB (its big images' rows, to compare).
-inline constexpr std::size_t kPageMemoryBytes = std::size_t{48} << 20;
+// And what they may hold in all: a page at 3x keeps about 7 MB (its big images' rows and bands, to compare).
+inline constexpr std::size_t kPageMemoryBytes = std::size_t{64} << 20;
 
 // The presentation memories of the pages that asked last, at most `pages` of them: the one asked least
 // recently is forgotten first (a request still drawing with it keeps it until it is done), also while

@@ -16,9 +16,10 @@ TEST(PageMemories, TheLeastRecentlyAskedPageIsForgottenFirst) {
 
     // Past the bytes, the others go, not the one asking: a holds 1,200 bytes and more of 1,000.
     const auto b2 = pages.of("b");
-    a->keep(widget::PresentationKind::minimal,
-            std::make_shared<const PresentationMemory::Image>(PresentationMemory::Image{
-                ui::DrawingKey({}, {}, {}, ""), std::string(600, 'x'), std::string(600, 'y'), nullptr}));
+    a->keep(
+        widget::PresentationKind::minimal,
+        std::make_shared<const PresentationMemory::Image>(PresentationMemory::Image{
+            ui::DrawingKey({}, {}, {}, ""), std::string(600, 'x'), std::string(600, 'y'), nullptr, nullptr}));
     EXPECT_EQ(pages.of("a"), a);
     EXPECT_NE(pages.of("b"), b2);
     EXPECT_NE(pages.of("a"), a);

@@ -1,7 +1,12 @@
 #include "platform/ui/paint/drawing_key.hpp"
 
+#include "platform/ui/paint/painter_glyphs.hpp"
+
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 namespace ui {
@@ -74,11 +79,80 @@ class KeyWriter {
     std::string& out_;
 };
 
+// Device rows a drawing command may touch, by its user-space box under the transform: [low, high].
+struct Rows {
+    double low = 0, high = 0;
+};
+
+Rows rowsOf(const Transform& t, double scale, double minX, double minY, double maxX, double maxY) {
+    Rows r{1e300, -1e300};
+    for (Point p : {Point{minX, minY}, Point{maxX, minY}, Point{minX, maxY}, Point{maxX, maxY}}) {
+        const double y = t.apply(p).y * scale;
+        r.low = std::min(r.low, y);
+        r.high = std::max(r.high, y);
+    }
+    return r;
+}
+
+Rows rowsOf(const Transform& t, double scale, Rect box, double grow) {
+    return rowsOf(t, scale, box.minX() - grow, box.minY() - grow, box.maxX() + grow, box.maxY() + grow);
+}
+
+// Whether a command draws wholly outside the rows asked for; keeps `transforms` as the list pushes and pops.
+template <class Outside>
+bool skipped(const Command& command, std::vector<Transform>& transforms, double scale,
+             const Outside& outside) {
+    const Transform& t = transforms.back();
+    if (const auto* c = std::get_if<cmd::PushTransform>(&command)) {
+        transforms.push_back(c->transform.then(t));
+        return false;
+    }
+    if (std::holds_alternative<cmd::PopTransform>(command)) {
+        if (transforms.size() > 1) transforms.pop_back();
+        return false;
+    }
+    if (const auto* c = std::get_if<cmd::FillPath>(&command))
+        return !c->path.empty() && outside(rowsOf(t, scale, c->path.controlBounds(), 0));
+    if (const auto* c = std::get_if<cmd::StrokePath>(&command)) {
+        // Joins reach miterLimit half-widths, caps a half-width beyond the ends.
+        const double reach = c->style.lineWidth * (std::max(c->style.miterLimit, 1.0) + 1);
+        return !c->path.empty() && outside(rowsOf(t, scale, c->path.controlBounds(), reach));
+    }
+    if (const auto* c = std::get_if<cmd::DrawGlyphs>(&command)) {
+        double low = 1e300, high = -1e300;
+        for (const GlyphRun& run : c->runs) {
+            const detail::GlyphReach reach = detail::glyphReach(run.fontFile);
+            for (const Glyph& g : run.glyphs) {
+                low = std::min(low, g.y - reach.above * run.fontSize);
+                high = std::max(high, g.y + reach.below * run.fontSize);
+            }
+        }
+        if (low > high) return true;  // no glyph draws nothing
+        return outside(
+            rowsOf(t, scale, c->origin.x - 1e6, c->origin.y + low, c->origin.x + 1e6, c->origin.y + high));
+    }
+    if (const auto* c = std::get_if<cmd::DrawImage>(&command))
+        return outside(rowsOf(t, scale, c->destination, 0));
+    return false;
+}
+
 }  // namespace
 
 DrawingKey::DrawingKey(const DisplayList& list, Size size, const RenderOptions& options,
-                       std::string_view context) {
+                       std::string_view context)
+    : DrawingKey(list, size, options, context, -std::numeric_limits<double>::infinity(),
+                 std::numeric_limits<double>::infinity()) {}
+
+DrawingKey::DrawingKey(const DisplayList& list, Size size, const RenderOptions& options,
+                       std::string_view context, double fromRow, double toRow) {
+    const bool all = std::isinf(fromRow) && std::isinf(toRow);
+    std::vector<Transform> transforms{Transform::identity()};
+    // Antialiasing, and cairo's rounding where it samples an image or cuts a curve, reach a pixel or two.
+    constexpr double kSlack = 4;
+    auto outside = [&](Rows r) { return r.high < fromRow - kSlack || r.low > toRow + kSlack; };
     KeyWriter w(text_);
+    w.bits(fromRow);
+    w.bits(toRow);
     w.text(context);
     w.bits(size.width);
     w.bits(size.height);
@@ -86,6 +160,7 @@ DrawingKey::DrawingKey(const DisplayList& list, Size size, const RenderOptions& 
     w.color(options.background);
     w.bits(options.bandRows);
     for (const Command& command : list.commands()) {
+        if (!all && skipped(command, transforms, options.scale, outside)) continue;
         w.bits(static_cast<std::uint8_t>(command.index()));
         std::visit(
             [&](const auto& c) {

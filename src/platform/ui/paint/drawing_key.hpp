@@ -19,6 +19,11 @@ namespace ui {
 class DrawingKey {
   public:
     DrawingKey(const DisplayList& list, Size size, const RenderOptions& options, std::string_view context);
+    // The key of the rows [fromRow, toRow) of the image drawn at options.scale: what draws is left out where
+    // it lies wholly outside them, by bounds that err wide (a glyph is taken to reach as far as the tallest
+    // and deepest of its face); clips, transforms and groups are always in.
+    DrawingKey(const DisplayList& list, Size size, const RenderOptions& options, std::string_view context,
+               double fromRow, double toRow);
 
     std::size_t bytes() const { return text_.size(); }
     friend bool operator==(const DrawingKey& a, const DrawingKey& b) {

@@ -1,5 +1,6 @@
 #include "platform/ui/paint/painter.hpp"
 
+#include "platform/ui/paint/drawn_bands.hpp"
 #include "platform/ui/paint/glyph_compositor.hpp"
 #include "platform/ui/paint/player.hpp"
 #include "platform/ui/paint/png_encoding.hpp"
@@ -135,12 +136,31 @@ std::string drawInBands(const DisplayList& list, int width, int height, const Re
     }
     band.resize(bytes);
     std::string error;
+    const bool remembers = options.previousBands || options.keptBands;
     for (int top = 0; top < height && error.empty(); top += bandRows) {
         const int rows = std::min(bandRows, height - top);
+        const BandPlace place = bandPlace(height, top, rows);
+        const auto index = static_cast<std::size_t>(top / bandRows);
+        std::optional<DrawingKey> key;
+        if (remembers) {
+            key.emplace(list, Size{static_cast<double>(width), static_cast<double>(height)}, options, "band",
+                        place.first, place.first + place.drawn);
+            if (auto found = options.previousBands ? options.previousBands->find(index, *key) : nullptr) {
+                take(found->pixels.data(), found->stride, top, rows);
+                if (options.keptBands) options.keptBands->keep(index, std::move(found));
+                continue;
+            }
+        }
         error = drawBand(list, width, height, stride, options, top, rows, band.data());
-        if (error.empty())
-            take(band.data() + static_cast<std::size_t>(stride) * (top - bandPlace(height, top, rows).first),
-                 stride, top, rows);
+        if (!error.empty()) break;
+        const std::uint8_t* own = band.data() + static_cast<std::size_t>(stride) * (top - place.first);
+        take(own, stride, top, rows);
+        if (options.keptBands) {
+            options.keptBands->keep(
+                index, std::make_shared<const DrawnBands::Band>(DrawnBands::Band{
+                           std::move(*key), stride,
+                           std::vector<std::uint8_t>(own, own + static_cast<std::size_t>(stride) * rows)}));
+        }
     }
     if (options.reuseMemory) kept = std::move(band);
     return error;

@@ -13,6 +13,7 @@
 namespace ui {
 
 class DeflatedBlocks;
+class DrawnBands;
 
 // Pixels as cairo draws them: ARGB32, premultiplied, native-endian words, rows `stride` bytes apart.
 struct RasterImage {
@@ -46,6 +47,9 @@ struct RenderOptions {
     // deflating them again, and where this stream's blocks go (RowDeflater::remember).
     const DeflatedBlocks* previousBlocks = nullptr;
     DeflatedBlocks* keptBlocks = nullptr;
+    // And its bands, of which those that nothing changed in are copied, not drawn (bands drawn in turn).
+    const DrawnBands* previousBands = nullptr;
+    DrawnBands* keptBands = nullptr;
 };
 
 struct RasterResult {

@@ -8,6 +8,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -53,6 +54,29 @@ cairo_font_face_t* plainFontFace(const std::string& file) {
     cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(pattern);
     FcPatternDestroy(pattern);
     return face;
+}
+
+GlyphReach glyphReach(const std::string& file) {
+    static std::mutex mutex;
+    static std::unordered_map<std::string, GlyphReach> reaches;
+    static FT_Library freetype = nullptr;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (auto it = reaches.find(file); it != reaches.end()) return it->second;
+    if (freetype == nullptr && FT_Init_FreeType(&freetype) != 0) freetype = nullptr;
+    GlyphReach reach;
+    FT_Face ft = nullptr;
+    if (freetype != nullptr && FT_New_Face(freetype, file.c_str(), 0, &ft) == 0) {
+        // A colour face's bitmaps are scaled to the size, not bound by the outlines' box: an em and a half.
+        if (ft->units_per_EM > 0 && !FT_HAS_COLOR(ft) && FT_IS_SCALABLE(ft)) {
+            reach.above = std::max(0.0, static_cast<double>(ft->bbox.yMax) / ft->units_per_EM);
+            reach.below = std::max(0.0, -static_cast<double>(ft->bbox.yMin) / ft->units_per_EM);
+        } else if (FT_HAS_COLOR(ft)) {
+            reach = {1.5, 1.5};
+        }
+        FT_Done_Face(ft);
+    }
+    reaches.emplace(file, reach);
+    return reach;
 }
 
 // Runs cairo would draw onto pixels are drawn from the thread's own glyph masks, the rest by cairo.

@@ -16,4 +16,11 @@ void setupContext(cairo_t* cr);
 // the caller owns it.
 cairo_font_face_t* plainFontFace(const std::string& file);
 
+// How far any glyph of a font file may reach above and below its baseline, in em (the face's own box of
+// all its glyphs); three em each way when the file cannot be read.
+struct GlyphReach {
+    double above = 3, below = 3;
+};
+GlyphReach glyphReach(const std::string& file);
+
 }  // namespace ui::detail
