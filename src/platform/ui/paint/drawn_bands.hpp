@@ -24,6 +24,9 @@ class DrawnBands {
     std::shared_ptr<const Band> find(std::size_t index, const DrawingKey& key) const;
     void keep(std::size_t index, std::shared_ptr<const Band> band);
     std::size_t bytes() const { return bytes_; }
+    const Band* band(std::size_t index) const {
+        return index < bands_.size() ? bands_[index].get() : nullptr;
+    }
 
   private:
     std::vector<std::shared_ptr<const Band>> bands_;  // from the top
