@@ -391,10 +391,15 @@ enum MHD_Result collectHeader(void* request, enum MHD_ValueKind, const char* key
     return MHD_YES;
 }
 
-bool queue(MHD_Connection* connection, const PreviewServer::Answer& a) {
-    MHD_Response* response = MHD_create_response_from_buffer(a.body.size(), const_cast<char*>(a.body.data()),
-                                                             MHD_RESPMEM_MUST_COPY);
-    if (response == nullptr) return false;
+bool queue(MHD_Connection* connection, PreviewServer::Answer& a) {
+    // The body goes to the library as it is, not copied: a render's answer is half a megabyte.
+    auto* body = new std::string(std::move(a.body));
+    MHD_Response* response = MHD_create_response_from_buffer_with_free_callback_cls(
+        body->size(), body->data(), [](void* kept) { delete static_cast<std::string*>(kept); }, body);
+    if (response == nullptr) {
+        delete body;
+        return false;
+    }
     if (!a.contentType.empty()) MHD_add_response_header(response, "Content-Type", a.contentType.c_str());
     for (const auto& [key, value] : a.headers) MHD_add_response_header(response, key.c_str(), value.c_str());
     const bool ok = MHD_queue_response(connection, static_cast<unsigned>(a.status), response) == MHD_YES;
