@@ -6,7 +6,7 @@
 #include "app/input/payload_members.hpp"
 #include "platform/json/document.hpp"
 #include "platform/json/integer_literal.hpp"
-#include "platform/json/source_location.hpp"
+#include "platform/json/source_locator.hpp"
 #include "platform/json/writer.hpp"
 #include "resolution/item_selection.hpp"
 
@@ -18,14 +18,19 @@ constexpr double kYear = 365.0 * 24 * 3600;
 
 // The members of one input text, found by path.
 struct Text {
+    Text(std::string file, std::string_view text, std::string prefix)
+        : file(std::move(file)), text(text), prefix(std::move(prefix)), locator(text) {}
+
     std::string file;
     std::string_view text;
     std::string prefix;  // where the content state sits: "aps.content-state." in a push
+    // A lint may fall on every item: each is found without walking the text again.
+    mutable json::SourceLocator locator;
 
     PayloadFinding at(std::string kind, std::string detail, const std::string& path) const {
         PayloadFinding f{std::move(kind), std::move(detail), file, path, 0, 0};
         if (!text.empty() && !path.empty()) {
-            auto where = json::locate(text, path);
+            auto where = locator.locate(path);
             f.line = where.line;
             f.column = where.column;
         }

@@ -1,5 +1,7 @@
 #include "platform/json/source_location.hpp"
 
+#include "platform/json/source_locator.hpp"
+
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
@@ -223,6 +225,125 @@ std::size_t editDistance(std::string_view a, std::string_view b, std::size_t lim
         std::swap(previous, current);
     }
     return std::min(previous[m], limit + 1);
+}
+
+// SourceLocator shares the cursor above, and walks as `locate` walks; only what it finds is kept.
+
+namespace {
+constexpr std::size_t kMarkSpacing = 4096;
+}  // namespace
+
+const std::vector<std::size_t>& SourceLocator::elements(std::size_t array) {
+    auto [it, added] = elements_.try_emplace(array);
+    if (!added) return it->second;
+    Cursor cursor(text_, array);
+    cursor.take();
+    while (cursor.peek() != ']' && cursor.peek() != '\0') {
+        it->second.push_back(cursor.at());
+        cursor.skipValue();
+        if (cursor.peek() == ',') cursor.take();
+    }
+    return it->second;
+}
+
+const std::vector<SourceLocator::Member>& SourceLocator::members(std::size_t object) {
+    auto [it, added] = members_.try_emplace(object);
+    if (!added) return it->second;
+    Cursor cursor(text_, object);
+    cursor.take();
+    while (cursor.peek() == '"') {
+        const std::size_t at = cursor.at();
+        std::string key = cursor.string();
+        cursor.peek();
+        cursor.take();  // the colon
+        cursor.peek();
+        it->second.push_back({std::move(key), at, cursor.at()});
+        cursor.skipValue();
+        if (cursor.peek() == ',') cursor.take();
+    }
+    return it->second;
+}
+
+void SourceLocator::lineAndColumn(std::size_t offset, std::size_t& line, std::size_t& column) {
+    if (marks_.empty()) {
+        Mark mark;
+        for (std::size_t i = 0; i < text_.size(); ++i) {
+            if (i % kMarkSpacing == 0) marks_.push_back(mark);
+            auto c = static_cast<unsigned char>(text_[i]);
+            if (c == '\n') {
+                ++mark.line;
+                mark.column = 1;
+            } else if ((c & 0xC0) != 0x80) {
+                ++mark.column;
+            }
+        }
+        if (marks_.empty()) marks_.push_back(mark);
+    }
+    std::size_t from = std::min(offset, text_.size()) / kMarkSpacing * kMarkSpacing;
+    if (from / kMarkSpacing >= marks_.size()) from = (marks_.size() - 1) * kMarkSpacing;
+    line = marks_[from / kMarkSpacing].line;
+    column = marks_[from / kMarkSpacing].column;
+    for (std::size_t i = from; i < offset && i < text_.size(); ++i) {
+        auto c = static_cast<unsigned char>(text_[i]);
+        if (c == '\n') {
+            ++line;
+            column = 1;
+        } else if ((c & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+}
+
+SourceLocation SourceLocator::locate(std::string_view path) {
+    SourceLocation out;
+    Cursor cursor(text_);
+    if (cursor.peek() == '\0') return out;
+    std::size_t found = cursor.at();
+    std::size_t value = found;
+    const auto segments = segmentsOf(path);
+    bool exact = true;
+    for (std::size_t s = 0; s < segments.size() && exact; ++s) {
+        const Segment& segment = segments[s];
+        const bool last = s + 1 == segments.size();
+        exact = false;
+        cursor = Cursor(text_, value);
+        if (segment.index) {
+            if (cursor.peek() != '[') break;
+            const auto& all = elements(cursor.at());
+            if (*segment.index < all.size()) {
+                found = value = all[*segment.index];
+                exact = true;
+            }
+            continue;
+        }
+        if (cursor.peek() != '{') break;
+        const auto& all = members(cursor.at());
+        const Member* match = nullptr;
+        for (const Member& member : all) {
+            if (member.key == segment.key) {
+                match = &member;
+                break;
+            }
+        }
+        if (last)
+            for (const Member& member : all) out.siblings.push_back(member.key);
+        if (!match) {
+            found = value;
+            break;
+        }
+        found = match->name;
+        value = match->value;
+        exact = true;
+    }
+    out.exact = exact;
+    if (exact) {
+        Cursor end(text_, value);
+        end.skipValue();
+        out.valueBegin = value;
+        out.valueEnd = end.at();
+    }
+    lineAndColumn(found, out.line, out.column);
+    return out;
 }
 
 }  // namespace json
