@@ -344,9 +344,17 @@ std::string drawSheet(const std::string& title, const std::vector<SheetRow>& row
     const ui::EnvironmentValues& env = sheetEnvironment();
     const double s = scale;
 
+    // Each image's pixels, filled in before the first band that meets it and dropped after the last.
+    std::vector<std::shared_ptr<ui::Bitmap>> images(rows.size());
     double imageWidth = 0;
-    for (const auto& row : rows) {
-        if (row.image) imageWidth = std::max(imageWidth, row.image->width / s);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (rows[r].png.empty()) continue;
+        images[r] = std::make_shared<ui::Bitmap>();
+        if (!ui::pngSize(rows[r].png, images[r]->width, images[r]->height)) {
+            error = "row " + std::to_string(r + 1) + ": not a PNG image";
+            return {};
+        }
+        imageWidth = std::max(imageWidth, images[r]->width / s);
     }
     if (imageWidth == 0) imageWidth = 200;
     const double width = kPad + kLabelWidth + kGap + imageWidth + kPad;
@@ -357,16 +365,19 @@ std::string drawSheet(const std::string& title, const std::vector<SheetRow>& row
     content.append(ui::paintTree(head.root));
     y += head.root.frame.size.height + kRowGap;
 
-    for (const auto& row : rows) {
+    std::vector<double> imageTop(rows.size(), 0);  // in pixels
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const SheetRow& row = rows[r];
         content.fill(ui::Path::rectangle(ui::Rect{{0, y - kRowGap / 2}, {width, 1}}),
                      ui::Color::rgb255(209, 209, 214));
         auto text = ui::layoutView(label(row), widthOnly(kLabelWidth), env, context, {kPad, y});
         content.append(ui::paintTree(text.root));
         const double x = kPad + kLabelWidth + kGap;
         double height = kAbsentHeight;
-        if (row.image) {
-            ui::Size size{row.image->width / s, row.image->height / s};
-            content.drawImage(row.image, ui::Rect{{x, y}, size}, false);
+        if (images[r]) {
+            ui::Size size{images[r]->width / s, images[r]->height / s};
+            content.drawImage(std::shared_ptr<const ui::Bitmap>(images[r]), ui::Rect{{x, y}, size}, false);
+            imageTop[r] = y * s;
             height = size.height;
         } else {
             ui::Rect box{{x, y}, {imageWidth, kAbsentHeight}};
@@ -385,7 +396,28 @@ std::string drawSheet(const std::string& title, const std::vector<SheetRow>& row
     list.append(content);
     // Drawn and encoded a band at a time, so that a sheet's pixels are never held whole; its band and
     // stream are given back after it, since a thread's next image is a frame, far smaller.
-    auto png = ui::renderPng(list, size, {.scale = s, .background = ui::Color::clear, .reuseMemory = false});
+    // The painter passes over an image outside the band it draws; a pixel more on each side is decoded.
+    auto beforeBand = [&](int first, int count) -> std::string {
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            ui::Bitmap* image = images[r].get();
+            if (image == nullptr) continue;
+            const double top = imageTop[r], bottom = imageTop[r] + image->height;
+            if (bottom < first - 1) {
+                std::vector<std::uint32_t>().swap(image->pixels);
+            } else if (top <= first + count + 1 && image->pixels.empty()) {
+                ui::Bitmap decoded;
+                if (std::string why = ui::decodePng(rows[r].png, decoded); !why.empty())
+                    return "row " + std::to_string(r + 1) + ": " + why;
+                if (decoded.width != image->width || decoded.height != image->height)
+                    return "row " + std::to_string(r + 1) + ": its image is not the size its header gives";
+                image->pixels = std::move(decoded.pixels);
+            }
+        }
+        return {};
+    };
+    auto png = ui::renderPng(
+        list, size,
+        {.scale = s, .background = ui::Color::clear, .reuseMemory = false, .beforeBand = beforeBand});
     if (!png.error.empty()) {
         error = png.error;
         return {};
@@ -401,7 +433,7 @@ std::optional<std::string> sheetSizeProblem(const std::string& name, std::size_t
     // The tallest label: every text at its line limit.
     std::string words;
     for (int i = 0; i < 60; ++i) words += "Wwwwwww ";
-    const SheetRow longest{"2026-12-18T09:00:00Z", words, words, nullptr, {}};
+    const SheetRow longest{"2026-12-18T09:00:00Z", words, words, {}, {}};
     const double labelHeight =
         ui::layoutView(label(longest), widthOnly(kLabelWidth), sheetEnvironment(), context, {0, 0})
             .root.frame.size.height;
@@ -561,16 +593,9 @@ std::optional<std::string> writeFilmstrip(const RenderingService& service, const
         for (std::size_t r = 0; r < encoded.size(); ++r) {
             const std::size_t i = p * kFramesPerSheet + r;
             const ReplayFrame& frame = result.frames[i];
-            SheetRow row{formatTime(frame.at), shortLabel(frame.label), noteFor(frame), nullptr,
-                         absence(frame, kind, !encoded[r].empty())};
-            if (!encoded[r].empty()) {
-                auto decoded = ui::decodePng(encoded[r]);
-                if (!decoded.bitmap)
-                    return fail(task, "frame " + std::to_string(i + 1) + ": " + decoded.error);
-                row.image = decoded.bitmap;
-                std::string().swap(encoded[r]);
-            }
-            rows.push_back(std::move(row));
+            const bool shown = !encoded[r].empty();
+            rows.push_back(SheetRow{formatTime(frame.at), shortLabel(frame.label), noteFor(frame),
+                                    std::move(encoded[r]), absence(frame, kind, shown)});
         }
         std::string error;
         std::string png = drawSheet(sheetTitle(source.name, kind, p, frames), rows, settings.scale, error);

@@ -28,7 +28,8 @@ struct LocatorCase {
 
 class SourceLocatorCases : public testing::TestWithParam<LocatorCase> {};
 
-void expectSame(const json::SourceLocation& cached, const json::SourceLocation& walked, const std::string& path) {
+void expectSame(const json::SourceLocation& cached, const json::SourceLocation& walked,
+                const std::string& path) {
     EXPECT_EQ(cached.line, walked.line) << path;
     EXPECT_EQ(cached.column, walked.column) << path;
     EXPECT_EQ(cached.exact, walked.exact) << path;
@@ -50,19 +51,21 @@ TEST_P(SourceLocatorCases, FindsWhatAWalkOfTheTextFinds) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SourceLocatorCases,
     testing::Values(
-        LocatorCase{"manyItems",
-                    manyItems(),
-                    {"items[0]", "items[299].kind", "items[150].monthly.rank", "items[150].monthly.tags[1][1]",
-                     "items[150].monthly.tags[2].a", "items[151].monthly.tags[2].b", "items[300]",
-                     "items[298].nokey", "items[12].name", "note", "tail.a", "tail.b\nc", "tail.c", "nothing",
-                     "items", "items[7]", "items[149].kind.deeper", "note[0]", "tail[1]"}},
+        LocatorCase{
+            "manyItems",
+            manyItems(),
+            {"items[0]", "items[299].kind", "items[150].monthly.rank", "items[150].monthly.tags[1][1]",
+             "items[150].monthly.tags[2].a", "items[151].monthly.tags[2].b", "items[300]", "items[298].nokey",
+             "items[12].name", "note", "tail.a", "tail.b\nc", "tail.c", "nothing", "items", "items[7]",
+             "items[149].kind.deeper", "note[0]", "tail[1]"}},
         LocatorCase{"pushEnvelope",
                     "  {\"aps\": {\"event\": \"update\", \"content-state\": {\"items\": [{\"kind\": 9}, "
                     "{\"kind\": 2, \"endsAt\": 1}]}, \"timestamp\": 1}}",
                     {"aps.content-state.items[1].endsAt", "aps.content-state.items[0].kind",
                      "aps.content-state.items[2]", "aps.timestamp", "aps.stale-date", "aps.content-state",
                      "aps.event.x"}},
-        LocatorCase{"emptyContainers", "[[], {}, [{}]]", {"[0]", "[0][0]", "[1].a", "[2][0]", "[2][0].a", "[3]"}},
+        LocatorCase{
+            "emptyContainers", "[[], {}, [{}]]", {"[0]", "[0][0]", "[1].a", "[2][0]", "[2][0].a", "[3]"}},
         LocatorCase{"scalarRoot", "\n\n  42", {"a", "[0]"}}),
     [](const testing::TestParamInfo<LocatorCase>& info) { return std::string(info.param.name); });
 

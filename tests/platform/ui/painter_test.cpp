@@ -355,6 +355,66 @@ TEST(Painter, BandsDrawnSideBySideMakeTheSameFile) {
     }
 }
 
+// Images stacked down a tall image, each given its pixels only for the bands that meet it and losing them
+// once the bands have passed it: the same file as with every image decoded all along. An image left without
+// pixels where a band meets it is an error, not a crash.
+TEST(Painter, ImagesDecodedOnlyForTheBandsTheyMeetMakeTheSameFile) {
+    constexpr int kImages = 5;
+    auto pixelsOf = [](int i) {
+        std::vector<std::uint32_t> pixels;
+        for (int p = 0; p < 6 * 4; ++p) pixels.push_back(0xFF000000u | (i * 40u + p) << 16 | (200u - p * 7));
+        return pixels;
+    };
+    std::vector<std::shared_ptr<Bitmap>> images;
+    DisplayList kept, lent;
+    std::vector<Rect> places;
+    for (int i = 0; i < kImages; ++i) {
+        // 6 x 4 pixels at 3x each, some meeting at a band's edge, one across two bands, one filtered.
+        const Rect place{{3.0 + i, 1.0 + i * 9.5}, {2, 4.0 / 3}};
+        places.push_back(place);
+        auto whole = std::make_shared<Bitmap>(Bitmap{6, 4, pixelsOf(i)});
+        kept.drawImage(std::shared_ptr<const Bitmap>(whole), place, i == 2);
+        images.push_back(std::make_shared<Bitmap>(Bitmap{6, 4, {}}));
+        lent.drawImage(std::shared_ptr<const Bitmap>(images.back()), place, i == 2);
+    }
+    for (const int rows : {4, 7, 32}) {
+        SCOPED_TRACE("bands of " + std::to_string(rows));
+        RenderOptions options{3, Color::white};
+        options.bandRows = rows;
+        const PngResult reference = renderPng(kept, {12, 50}, options);
+        ASSERT_EQ(reference.error, "");
+        int bands = 0, lastFirst = -1;
+        int mostHeld = 0;
+        options.beforeBand = [&](int first, int count) -> std::string {
+            ++bands;
+            EXPECT_GT(first, lastFirst);
+            lastFirst = first;
+            int held = 0;
+            for (int i = 0; i < kImages; ++i) {
+                const double top = places[i].minY() * 3, bottom = places[i].maxY() * 3;
+                // A pixel more each side: the painter's own test of what a band meets is in points.
+                const bool meets = bottom > first - 1 && top < first + count + 1;
+                if (meets && images[i]->pixels.empty()) images[i]->pixels = pixelsOf(i);
+                if (!meets) images[i]->pixels.clear();
+                held += images[i]->pixels.empty() ? 0 : 1;
+            }
+            mostHeld = std::max(mostHeld, held);
+            return {};
+        };
+        const PngResult drawn = renderPng(lent, {12, 50}, options);
+        ASSERT_EQ(drawn.error, "");
+        EXPECT_TRUE(drawn.bytes == reference.bytes);
+        EXPECT_EQ(bands, (150 + rows - 1) / rows);
+        EXPECT_LE(mostHeld, 2);
+
+        for (auto& image : images) image->pixels.clear();
+        options.beforeBand = [](int, int) { return std::string(); };
+        EXPECT_NE(renderPng(lent, {12, 50}, options).error, "");
+        options.beforeBand = [](int first, int) { return first > 0 ? std::string("stop") : std::string(); };
+        EXPECT_EQ(renderPng(kept, {12, 50}, options).error, "stop");
+    }
+}
+
 TEST(Painter, PngRoundTrips) {
     const RasterImage image = renderRaster(sampleCard(), {120, 60}, {2, Color::clear}).image;
     PngOptions adaptive;

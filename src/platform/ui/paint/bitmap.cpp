@@ -156,11 +156,23 @@ bool decodeSimplePng(std::string_view bytes, Bitmap& bitmap) {
 }
 }  // namespace
 
-BitmapResult decodePng(std::string_view bytes) {
-    if (auto bitmap = std::make_shared<Bitmap>(); decodeSimplePng(bytes, *bitmap))
-        return {std::move(bitmap), ""};
+bool pngSize(std::string_view bytes, int& width, int& height) {
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (bytes.size() < 8 + 25 || std::memcmp(data, signature, 8) != 0 ||
+        std::memcmp(data + 12, "IHDR", 4) != 0)
+        return false;
+    const std::uint32_t w = bigEndian(data + 16), h = bigEndian(data + 20);
+    if (w == 0 || h == 0 || w > 8192 || h > 8192) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
+std::string decodePng(std::string_view bytes, Bitmap& bitmap) {
+    if (decodeSimplePng(bytes, bitmap)) return {};
     std::unique_ptr<spng_ctx, ContextDeleter> ctx(spng_ctx_new(0));
-    if (!ctx) return {nullptr, "png: out of memory"};
+    if (!ctx) return {"png: out of memory"};
     // Assets are small; refuse anything that would decode to an absurd size.
     spng_set_image_limits(ctx.get(), 8192, 8192);
     int rc = spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size());
@@ -168,12 +180,11 @@ BitmapResult decodePng(std::string_view bytes) {
     if (rc == 0) rc = spng_get_ihdr(ctx.get(), &ihdr);
     std::size_t size = 0;
     if (rc == 0) rc = spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &size);
-    if (rc != 0) return {nullptr, std::string("png: ") + spng_strerror(rc)};
+    if (rc != 0) return {std::string("png: ") + spng_strerror(rc)};
 
-    auto bitmap = std::make_shared<Bitmap>();
-    bitmap->width = static_cast<int>(ihdr.width);
-    bitmap->height = static_cast<int>(ihdr.height);
-    bitmap->pixels.resize(static_cast<std::size_t>(ihdr.width) * ihdr.height);
+    bitmap.width = static_cast<int>(ihdr.width);
+    bitmap.height = static_cast<int>(ihdr.height);
+    bitmap.pixels.resize(static_cast<std::size_t>(ihdr.width) * ihdr.height);
     auto premultiplyRow = [&](const std::uint8_t* rgba, std::uint32_t* out) {
         for (std::size_t x = 0; x < ihdr.width; ++x, rgba += 4)
             out[x] = premultiply(rgba[0], rgba[1], rgba[2], rgba[3]);
@@ -182,10 +193,10 @@ BitmapResult decodePng(std::string_view bytes) {
         // Passes fill rows out of order; decode the whole image first.
         std::vector<std::uint8_t> rgba(size);
         rc = spng_decode_image(ctx.get(), rgba.data(), rgba.size(), SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
-        if (rc != 0) return {nullptr, std::string("png: ") + spng_strerror(rc)};
+        if (rc != 0) return {std::string("png: ") + spng_strerror(rc)};
         for (std::size_t y = 0; y < ihdr.height; ++y)
-            premultiplyRow(&rgba[y * ihdr.width * 4], &bitmap->pixels[y * ihdr.width]);
-        return {std::move(bitmap), ""};
+            premultiplyRow(&rgba[y * ihdr.width * 4], &bitmap.pixels[y * ihdr.width]);
+        return {};
     }
     // Row by row, premultiplied as it comes: no second full-size copy of the image.
     rc = spng_decode_image(ctx.get(), nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
@@ -195,9 +206,15 @@ BitmapResult decodePng(std::string_view bytes) {
         rc = spng_get_row_info(ctx.get(), &info);
         if (rc == 0) rc = spng_decode_row(ctx.get(), row.data(), row.size());
         if (rc == 0 || rc == SPNG_EOI)
-            premultiplyRow(row.data(), &bitmap->pixels[static_cast<std::size_t>(info.row_num) * ihdr.width]);
+            premultiplyRow(row.data(), &bitmap.pixels[static_cast<std::size_t>(info.row_num) * ihdr.width]);
     }
-    if (rc != SPNG_EOI) return {nullptr, std::string("png: ") + spng_strerror(rc)};
+    if (rc != SPNG_EOI) return {std::string("png: ") + spng_strerror(rc)};
+    return {};
+}
+
+BitmapResult decodePng(std::string_view bytes) {
+    auto bitmap = std::make_shared<Bitmap>();
+    if (std::string error = decodePng(bytes, *bitmap); !error.empty()) return {nullptr, error};
     return {std::move(bitmap), ""};
 }
 

@@ -21,6 +21,10 @@ struct BitmapResult {
 };
 
 BitmapResult decodePng(std::string_view bytes);
+// The same into `bitmap`; the error, or empty.
+std::string decodePng(std::string_view bytes, Bitmap& bitmap);
+// The pixel size a PNG's header gives; false when `bytes` do not begin as a PNG.
+bool pngSize(std::string_view bytes, int& width, int& height);
 BitmapResult loadPng(const std::string& path);
 
 }  // namespace ui

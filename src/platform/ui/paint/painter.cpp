@@ -140,6 +140,10 @@ std::string drawInBands(const DisplayList& list, int width, int height, const Re
     for (int top = 0; top < height && error.empty(); top += bandRows) {
         const int rows = std::min(bandRows, height - top);
         const BandPlace place = bandPlace(height, top, rows);
+        if (options.beforeBand) {
+            error = options.beforeBand(place.first, place.drawn);
+            if (!error.empty()) break;
+        }
         const auto index = static_cast<std::size_t>(top / bandRows);
         std::optional<DrawingKey> key;
         if (remembers) {
@@ -424,7 +428,7 @@ PngResult renderPng(const DisplayList& list, Size size, const RenderOptions& opt
     };
     std::string error;
     const bool severalBands = height > std::max(1, options.bandRows);
-    if (!(options.runJobs && severalBands && options.bandHelpers > 0 &&
+    if (!(options.runJobs && severalBands && options.bandHelpers > 0 && !options.beforeBand &&
           drawBandsSideBySide(list, width, height, options, prepare, takePrepared, error)))
         error = drawInBands(list, width, height, options, encode);
     if (deflateFailed) error = "png: a block deflated apart did not fit its stream";

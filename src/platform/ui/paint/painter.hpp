@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,11 @@ struct RenderOptions {
     // And its bands, of which those that nothing changed in are copied, not drawn (bands drawn in turn).
     const DrawnBands* previousBands = nullptr;
     DrawnBands* keptBands = nullptr;
+    // Set, called before each band is drawn with the image rows it draws (its margins included); an error
+    // it returns ends the drawing. The bands are then drawn in turn on this thread, so that it may decode
+    // the images that band meets and drop those it has passed: images wholly outside a band are never
+    // touched while it is drawn.
+    std::function<std::string(int first, int rows)> beforeBand{};
 };
 
 struct RasterResult {

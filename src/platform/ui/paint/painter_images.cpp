@@ -44,6 +44,9 @@ std::string drawImage(cairo_t* cr, const cmd::DrawImage& c, bool vector, bool de
     } else {
         bitmap = asset->pixels(variant, &error);
         if (!bitmap) return "image " + asset->name() + ": " + error;
+        // An image decoded only for the bands it meets, drawn where it was not.
+        if (bitmap->pixels.size() < static_cast<std::size_t>(bitmap->width) * bitmap->height)
+            return "image " + asset->name() + ": its pixels are not there";
         imageWidth = bitmap->width;
         imageHeight = bitmap->height;
         // cairo only reads the pixels; the const_cast lends them without a copy.

@@ -66,6 +66,8 @@ class Player {
         drawGlyphs(cr_, c, !clips_.empty(), curved);
     }
     void run(const cmd::DrawImage& c) {
+        // Off the surface (another band's rows) it would change no pixel; its pixels may not even be there.
+        if (!vector_ && outsideClip(c.destination)) return;
         std::string problem = drawImage(cr_, c, vector_, keepScratch_);
         if (error_.empty()) error_ = std::move(problem);
     }
@@ -84,6 +86,11 @@ class Player {
     void run(const cmd::BeginMaskShape&);
     void run(const cmd::EndMask&);
 
+    bool outsideClip(const Rect& r) const {
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        cairo_clip_extents(cr_, &x1, &y1, &x2, &y2);
+        return r.maxX() <= x1 || r.minX() >= x2 || r.maxY() <= y1 || r.minY() >= y2;
+    }
     bool alphaMask() const;
     void pushGroup(bool alphaOnly = false);
     cairo_pattern_t* popGroup();
