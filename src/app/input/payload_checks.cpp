@@ -115,11 +115,12 @@ std::string notDisplayable(const VelmoriaActivityItem& item) {
     return "";
 }
 
+// `indices` and `kindLints` as itemIndices found them.
 void hiddenItemLints(const Text& text, const LoadedActivity& activity,
                      const VelmoriaActivitySnapshot& resolved, foundation::Date now,
+                     const std::vector<std::size_t>& indices, std::vector<PayloadFinding> kindLints,
                      std::vector<PayloadFinding>& lints) {
-    std::vector<std::size_t> indices =
-        text.text.empty() ? std::vector<std::size_t>{} : itemIndices(text, lints);
+    for (auto& lint : kindLints) lints.push_back(std::move(lint));
     const bool rankPush = activity.state.rankPush == true;
     auto pathOf = [&](std::size_t stateIndex) {
         if (stateIndex >= indices.size()) return std::string();
@@ -259,9 +260,10 @@ PayloadReport checkPayload(const LoadedActivity& activity, foundation::Date now,
 
     unknownMemberLints(attributes, InputDocument::attributes, report.lints);
     unknownMemberLints(state, isPush ? InputDocument::push : InputDocument::state, report.lints);
-    std::vector<PayloadFinding> ignored;
+    // Parsed once: the lints of elements of no kind join the other hidden items' below.
+    std::vector<PayloadFinding> kindLints;
     std::vector<std::size_t> indices =
-        state.text.empty() ? std::vector<std::size_t>{} : itemIndices(state, ignored);
+        state.text.empty() ? std::vector<std::size_t>{} : itemIndices(state, kindLints);
     for (std::size_t i = 0; i < activity.state.items.size(); ++i) {
         const auto& item = activity.state.items[i];
         const std::string path =
@@ -273,7 +275,7 @@ PayloadReport checkPayload(const LoadedActivity& activity, foundation::Date now,
     if (activity.state.monthlyObservedAt)
         timeLint(state, state.prefix + "monthlyObservedAt", *activity.state.monthlyObservedAt, now,
                  report.lints);
-    hiddenItemLints(state, activity, resolved, now, report.lints);
+    hiddenItemLints(state, activity, resolved, now, indices, std::move(kindLints), report.lints);
     // An element of no kind is skipped whole: its members are no one's.
     std::vector<std::string> skipped;
     for (const auto& lint : report.lints) {
