@@ -15,6 +15,7 @@
 #include "app/replay/replay_command.hpp"
 #include "app/serve/serve_command.hpp"
 #include "app/timeline/timeline_command.hpp"
+#include "platform/foundation/icu_formats.hpp"
 #include "platform/foundation/resource_location.hpp"
 #include "platform/ui/text/pango_text.hpp"
 #include "platform/widget/widget_main.hpp"
@@ -128,7 +129,8 @@ Manual programManual() {
         {"/usr/share/velmoria-live/",
          "the fonts, image assets, string tables, bundle information (Info.json) and the example activity"},
         {"/usr/lib/velmoria-live/",
-         "velmoria-live-pango.so, loaded for texts that need fallback fonts or complex scripts, and "
+         "velmoria-live-pango.so, loaded for texts that need fallback fonts or complex scripts, "
+         "velmoria-live-icu.so, loaded to format dates, times and numbers in a locale, and "
          "velmoria-live-serve.so, the preview server, loaded by serve only"},
         {"/usr/share/doc/velmoria-live/examples/",
          "example activities, one folder each, listed in its README.md"},
@@ -189,6 +191,9 @@ int run(const widget::ActivityHost& host, int argc, char** argv) {
         if (auto status = runCommand(host, command, args)) return *status;
     } catch (const ui::TextModuleError& e) {
         // A broken installation: the first text that needs the module stops the command.
+        std::cerr << "velmoria-live: " << e.what() << "\n";
+        return 1;
+    } catch (const foundation::FormatModuleError& e) {
         std::cerr << "velmoria-live: " << e.what() << "\n";
         return 1;
     }

@@ -21,7 +21,7 @@ done
 
 dpkg-deb -x "$deb" "$work/root"
 program="$work/root/usr/bin/velmoria-live"
-for file in usr/bin/velmoria-live usr/lib/velmoria-live/velmoria-live-serve.so usr/lib/velmoria-live/velmoria-live-pango.so usr/share/velmoria-live/Info.json usr/share/man/man1/velmoria-live.1.gz \
+for file in usr/bin/velmoria-live usr/lib/velmoria-live/velmoria-live-serve.so usr/lib/velmoria-live/velmoria-live-pango.so usr/lib/velmoria-live/velmoria-live-icu.so usr/share/velmoria-live/Info.json usr/share/man/man1/velmoria-live.1.gz \
   usr/share/bash-completion/completions/velmoria-live usr/share/doc/velmoria-live/copyright \
   usr/share/doc/velmoria-live/fonts/nunito/LICENSE usr/share/doc/velmoria-live/changelog.Debian.gz \
   usr/share/doc/velmoria-live/README.md usr/share/doc/velmoria-live/replay.md usr/share/doc/velmoria-live/layout.md \
@@ -90,6 +90,29 @@ grep -q "$module" "$work/module.err" || fail "missing text module: message does 
 [ "$(wc -l <"$work/module.err")" -eq 1 ] || fail "missing text module: more than one line: $(cat "$work/module.err")"
 [ ! -e "$work/c" ] || fail "missing text module: output was written"
 mv "$work/pango.away" "$module"
+
+# A ranking's month is written by the formatting module in the package; without it, a render that
+# formats nothing in a locale still draws, and one that does stops with one error naming the module's path.
+module="$work/root/usr/lib/velmoria-live/velmoria-live-icu.so"
+monthly="$source/examples/monthly-main"
+rm -rf "$work/a" "$work/b"
+"$program" render "$monthly" --scale 1 --out "$work/a" >/dev/null || fail "installed render of a ranking failed"
+"$built" render "$monthly" --scale 1 --out "$work/b" >/dev/null || fail "build-tree render of a ranking failed"
+diff -r "$work/a" "$work/b" >/dev/null || fail "render of a ranking differs between the package and the build tree"
+mv "$module" "$work/icu.away"
+rm -rf "$work/a" "$work/b"
+"$program" render "$example" --scale 1 --out "$work/a" >/dev/null || fail "render without the formatting module failed"
+"$built" render "$example" --scale 1 --out "$work/b" >/dev/null || fail "build-tree render failed"
+diff -r "$work/a" "$work/b" >/dev/null || fail "render without the formatting module differs from the build tree's"
+set +e
+"$program" render "$monthly" --scale 1 --out "$work/c" >"$work/module.out" 2>"$work/module.err"
+status=$?
+set -e
+[ "$status" -eq 1 ] || fail "missing formatting module: exit $status, expected 1"
+grep -q "$module" "$work/module.err" || fail "missing formatting module: message does not name the path: $(cat "$work/module.err")"
+[ "$(wc -l <"$work/module.err")" -eq 1 ] || fail "missing formatting module: more than one line: $(cat "$work/module.err")"
+[ ! -e "$work/c" ] || fail "missing formatting module: output was written"
+mv "$work/icu.away" "$module"
 
 # The version is the package's.
 [ "$("$program" --version)" = "velmoria-live $(dpkg-deb -f "$deb" Version | sed 's/-[^-]*$//')" ] ||

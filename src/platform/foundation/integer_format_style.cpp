@@ -1,34 +1,34 @@
 #include "platform/foundation/integer_format_style.hpp"
 
 #include <charconv>
-#include <unordered_map>
 
-#include <unicode/numberformatter.h>
-
-#include "platform/foundation/detail/icu.hpp"
+#include "platform/foundation/icu_formats.hpp"
 
 namespace foundation {
 
 namespace {
 
-// Building a formatter costs about thirty times as much as using one, and a render formats
-// every score with the same locale, so each thread keeps the formatters it has made.
-const icu::number::LocalizedNumberFormatter& formatterFor(const Locale& locale) {
-    constexpr std::size_t maxCached = 8;
-    thread_local std::unordered_map<std::string, icu::number::LocalizedNumberFormatter> cache;
-    if (auto found = cache.find(locale.identifier); found != cache.end()) return found->second;
-    if (cache.size() >= maxCached) cache.clear();
-    return cache.emplace(locale.identifier, icu::number::NumberFormatter::withLocale(detail::toIcu(locale)))
-        .first->second;
+// en_US, the locale every score is written in, groups by threes with a comma and writes ASCII digits
+// and "-": done here, a render that formats only scores never loads ICU's formatting library.
+std::string groupedInThrees(std::int64_t value) {
+    const std::string plain = plainDecimal(value);
+    const std::size_t sign = value < 0 ? 1 : 0;
+    const std::size_t digits = plain.size() - sign;
+    std::string out;
+    out.reserve(plain.size() + digits / 3);
+    out.append(plain, 0, sign);
+    for (std::size_t i = 0; i < digits; ++i) {
+        if (i > 0 && (digits - i) % 3 == 0) out.push_back(',');
+        out.push_back(plain[sign + i]);
+    }
+    return out;
 }
 
 }  // namespace
 
 std::string formatInteger(std::int64_t value, const Locale& locale) {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString text = formatterFor(locale).formatInt(value, status).toString(status);
-    if (U_FAILURE(status)) return plainDecimal(value);
-    return detail::toUtf8(text);
+    if (locale.identifier == "en_US") return groupedInThrees(value);
+    return detail::icuFormats().formatInteger(value, locale).value_or(plainDecimal(value));
 }
 
 std::string plainDecimal(std::int64_t value) {

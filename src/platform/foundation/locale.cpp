@@ -6,6 +6,7 @@
 #include <unicode/uloc.h>
 
 #include "platform/foundation/detail/icu.hpp"
+#include "platform/foundation/icu_formats.hpp"
 
 namespace foundation {
 
@@ -63,11 +64,7 @@ bool Locale::isKnown() const {
 }
 
 bool TimeZone::isKnown() const {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::UnicodeString canonical;
-    UBool isSystemZone = false;
-    icu::TimeZone::getCanonicalID(detail::fromUtf8(identifier), canonical, isSystemZone, status);
-    return U_SUCCESS(status) && isSystemZone;
+    return detail::icuFormats().isKnownTimeZone(identifier);
 }
 
 }  // namespace foundation

@@ -2,8 +2,11 @@
 
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include "platform/foundation/icu_formats.hpp"
 
 namespace foundation {
 namespace {
@@ -19,6 +22,23 @@ TEST(FormatInteger, EnglishGroupsWithCommas) {
     EXPECT_EQ(formatInteger(-4200, Locale::enUS()), "-4,200");
     EXPECT_EQ(formatInteger(min64, Locale::enUS()), "-9,223,372,036,854,775,808");
     EXPECT_EQ(formatInteger(max64, Locale::enUS()), "9,223,372,036,854,775,807");
+}
+
+// en_US is written without ICU; what ICU writes for it is the reference, at every count of digits and
+// on both sides of each group's edge.
+TEST(FormatInteger, EnglishWithoutIcuIsWhatIcuWrites) {
+    std::vector<std::int64_t> values = {0, min64, max64, min64 + 1, max64 - 1};
+    for (std::int64_t power = 1; power <= 1'000'000'000'000'000'000; power *= 10) {
+        for (std::int64_t v : {power - 1, power, power + 1, 2 * power - 1, 5 * power + 3}) {
+            values.push_back(v);
+            values.push_back(-v);
+        }
+        if (power > max64 / 10) break;
+    }
+    const auto& icu = detail::icuFormats();
+    for (std::int64_t v : values) {
+        EXPECT_EQ(formatInteger(v, Locale::enUS()), icu.formatInteger(v, Locale::enUS()).value_or("?")) << v;
+    }
 }
 
 TEST(FormatInteger, FollowsTheLocale) {

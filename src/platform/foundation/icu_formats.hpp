@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/date.hpp"
+#include "platform/foundation/locale.hpp"
+
+namespace foundation {
+
+// What needs ICU's formatting library (libicui18n: date patterns, number, time and measure formats,
+// the time zone database). Mapping it costs every process about 1 MB and a millisecond or two, and
+// most renders format nothing with it, so the program keeps it in a module of its own
+// (velmoria-live-icu.so) and loads it on first use. Tests, benchmarks and fuzzers link it in.
+class IcuFormats {
+  public:
+    virtual ~IcuFormats() = default;
+
+    // A date pattern ("yyyy-MM") in a locale and time zone.
+    class DatePattern {
+      public:
+        virtual ~DatePattern() = default;
+        // Strict, and only when the whole text matches.
+        virtual std::optional<Date> parse(std::string_view text) const = 0;
+        virtual std::string format(Date date) const = 0;
+    };
+    // Null when ICU refuses the pattern or the locale.
+    virtual std::unique_ptr<DatePattern> datePattern(const std::string& pattern, const Locale& locale,
+                                                     const TimeZone& zone) const = 0;
+
+    // Nothing when ICU fails to format it.
+    virtual std::optional<std::string> formatInteger(std::int64_t value, const Locale& locale) const = 0;
+    virtual std::string formatTimeStyle(Date date, const Locale& locale, const TimeZone& zone) const = 0;
+    virtual std::string formatRelativeStyle(Date target, Date now, const Locale& locale) const = 0;
+    virtual bool isKnownTimeZone(const std::string& identifier) const = 0;
+};
+
+// The module's file name, and the one function it exports: const foundation::IcuFormats*
+// velmoria_icu_formats().
+inline constexpr const char* kIcuFormatsModule = "velmoria-live-icu.so";
+inline constexpr const char* kIcuFormatsEntry = "velmoria_icu_formats";
+
+// The module could not be loaded: the message names its path and why.
+class FormatModuleError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+namespace detail {
+
+// The ICU formats: the ones linked in, or else the module, loaded on first use (beside the program in
+// the build tree, in ../lib/velmoria-live when installed). Throws FormatModuleError, every time, when
+// it cannot be loaded.
+const IcuFormats& icuFormats();
+
+// Called before main by a program or test that links the formats in.
+void linkIcuFormats(const IcuFormats* formats);
+
+}  // namespace detail
+
+}  // namespace foundation
