@@ -12,8 +12,8 @@ namespace ui::detail {
 
 void drawGlyphs(cairo_t* cr, const cmd::DrawGlyphs& c, bool clipped, bool curvedClip);
 void setupContext(cairo_t* cr);
-// A new cairo face for a font file without colour glyphs, unhinted, as the painter draws such a file;
-// the caller owns it.
+// The cairo face the painter draws a font file without colour glyphs with (unhinted, and the same face
+// each time, as cairo's own file faces were); the caller owns the reference it gets.
 cairo_font_face_t* plainFontFace(const std::string& file);
 
 // How far any glyph of a font file may reach above and below its baseline, in em (the face's own box of

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <functional>
 
+#include "platform/ui/text/font_file.hpp"
+
 namespace ui {
 
 namespace {
@@ -68,10 +70,9 @@ struct DirectShaper::Face {
 DirectShaper::DirectShaper(const FontLibrary& library) : library_(library) {
     for (const FontFaceInfo& info : library.faces()) {
         auto face = std::make_unique<Face>();
-        hb_blob_t* blob = hb_blob_create_from_file_or_fail(info.path.c_str());
+        hb_blob_t* blob = fontFileBytes(info.path);
         if (blob != nullptr) {
             face->face = hb_face_create(blob, 0);
-            hb_blob_destroy(blob);
             hb_face_make_immutable(face->face);
             face->unitsPerEm = hb_face_get_upem(face->face);
             hb_blob_t* hhea = hb_face_reference_table(face->face, HB_TAG('h', 'h', 'e', 'a'));

@@ -20,6 +20,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/ui/text/font_file.hpp"
 #include "platform/ui/text/pango_text.hpp"
 
 namespace ui {
@@ -33,10 +34,9 @@ constexpr int kPangoScale = 1024;  // pango's units per point
 // Digit glyphs and advances with "tnum" on, at 1000 pt so that pango's 1/1024 pt units do not blur them.
 // harfbuzz directly, as pango shapes: loading the faces into a pango font map here costs far more.
 bool measureDigits(FontFaceInfo& face) {
-    hb_blob_t* blob = hb_blob_create_from_file_or_fail(face.path.c_str());
+    hb_blob_t* blob = fontFileBytes(face.path);
     if (blob == nullptr) return false;
     hb_face_t* hbFace = hb_face_create(blob, 0);
-    hb_blob_destroy(blob);
     hb_font_t* font = hb_font_create(hbFace);
     hb_face_destroy(hbFace);
     constexpr int scale = 1000 * kPangoScale;
@@ -106,8 +106,16 @@ void forEachCharacter(std::string_view text, F&& f) {
 // pango (code points below U+0020 left out: they are controls, which never need a glyph); an empty
 // error on success. Also refuses formats that pango does not shape, as pango skips them.
 std::string readCoverage(FT_Library freetype, const std::string& path, std::vector<CharacterSet>& faces) {
+    hb_blob_t* bytes = fontFileBytes(path);
+    unsigned length = 0;
+    const char* data = bytes != nullptr ? hb_blob_get_data(bytes, &length) : nullptr;
+    if (data == nullptr) return "cannot read font file: " + path;
+    auto open = [&](FT_Long index, FT_Face* face) {
+        return FT_New_Memory_Face(freetype, reinterpret_cast<const FT_Byte*>(data),
+                                  static_cast<FT_Long>(length), index, face) == 0;
+    };
     FT_Face face = nullptr;
-    if (FT_New_Face(freetype, path.c_str(), 0, &face) != 0) return "cannot read font file: " + path;
+    if (!open(0, &face)) return "cannot read font file: " + path;
     const FT_Long count = face->num_faces;
     for (FT_Long index = 0;;) {
         const char* format = FT_Get_Font_Format(face);
@@ -129,7 +137,7 @@ std::string readCoverage(FT_Library freetype, const std::string& path, std::vect
         FT_Done_Face(face);
         face = nullptr;
         if (++index >= count) break;
-        if (FT_New_Face(freetype, path.c_str(), index, &face) != 0) return "cannot read font file: " + path;
+        if (!open(index, &face)) return "cannot read font file: " + path;
     }
     return {};
 }
