@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <mutex>
 
 #include "platform/ui/text/font_file.hpp"
 
@@ -55,6 +56,7 @@ bool plainCharacter(gunichar c) {
 }  // namespace
 
 struct DirectShaper::Face {
+    std::once_flag read;
     hb_face_t* face = nullptr;
     hb_font_t* probe = nullptr;  // for glyph lookups only
     std::bitset<128> ascii;      // the ASCII characters it handles: plain, with a glyph of its own
@@ -65,34 +67,38 @@ struct DirectShaper::Face {
         if (probe != nullptr) hb_font_destroy(probe);
         if (face != nullptr) hb_face_destroy(face);
     }
+    void load(const std::string& path) {
+        hb_blob_t* blob = fontFileBytes(path);
+        if (blob == nullptr) return;
+        face = hb_face_create(blob, 0);
+        hb_face_make_immutable(face);
+        unitsPerEm = hb_face_get_upem(face);
+        hb_blob_t* hhea = hb_face_reference_table(face, HB_TAG('h', 'h', 'e', 'a'));
+        unsigned length = 0;
+        const char* data = hb_blob_get_data(hhea, &length);
+        if (length >= 8) {
+            ascender = readInt16(data, 4);
+            descender = readInt16(data, 6);
+        }
+        hb_blob_destroy(hhea);
+        probe = hb_font_create(face);
+        hb_font_make_immutable(probe);
+        for (gunichar c = 0; c < 128; ++c) {
+            hb_codepoint_t glyph = 0;
+            ascii[c] = plainCharacter(c) && hb_font_get_nominal_glyph(probe, c, &glyph) && glyph != 0;
+        }
+    }
 };
 
 DirectShaper::DirectShaper(const FontLibrary& library) : library_(library) {
-    for (const FontFaceInfo& info : library.faces()) {
-        auto face = std::make_unique<Face>();
-        hb_blob_t* blob = fontFileBytes(info.path);
-        if (blob != nullptr) {
-            face->face = hb_face_create(blob, 0);
-            hb_face_make_immutable(face->face);
-            face->unitsPerEm = hb_face_get_upem(face->face);
-            hb_blob_t* hhea = hb_face_reference_table(face->face, HB_TAG('h', 'h', 'e', 'a'));
-            unsigned length = 0;
-            const char* data = hb_blob_get_data(hhea, &length);
-            if (length >= 8) {
-                face->ascender = readInt16(data, 4);
-                face->descender = readInt16(data, 6);
-            }
-            hb_blob_destroy(hhea);
-            face->probe = hb_font_create(face->face);
-            hb_font_make_immutable(face->probe);
-            for (gunichar c = 0; c < 128; ++c) {
-                hb_codepoint_t glyph = 0;
-                face->ascii[c] =
-                    plainCharacter(c) && hb_font_get_nominal_glyph(face->probe, c, &glyph) && glyph != 0;
-            }
-        }
-        faces_.push_back(std::move(face));
-    }
+    for (std::size_t i = 0; i < library.faces().size(); ++i) faces_.push_back(std::make_unique<Face>());
+}
+
+// A face is read when a text first asks for it: a render draws from a few of the library's faces.
+const DirectShaper::Face& DirectShaper::face(std::size_t index) const {
+    Face& face = *faces_[index];
+    std::call_once(face.read, [&] { face.load(library_.faces()[index].path); });
+    return face;
 }
 
 DirectShaper::~DirectShaper() = default;
@@ -103,8 +109,9 @@ std::size_t DirectShaper::faceIndex(const FontFaceInfo& face) const {
 }
 
 bool DirectShaper::handles(std::size_t index, std::string_view text) const {
-    if (index >= faces_.size() || faces_[index]->probe == nullptr) return false;
-    const Face& face = *faces_[index];
+    if (index >= faces_.size()) return false;
+    const Face& face = this->face(index);
+    if (face.probe == nullptr) return false;
     if (face.ascender == 0 && face.descender == 0) return false;  // FreeType would take other tables
     const char* p = text.data();
     const char* end = p + text.size();
@@ -173,7 +180,7 @@ std::shared_ptr<const DirectShaper::Line> DirectShaper::shapeItem(std::size_t in
         if (found != shard.lines.end()) return found->second;
     }
 
-    const Face& face = *faces_[index];
+    const Face& face = this->face(index);
     hb_font_t* font = hb_font_create(face.face);
     hb_font_set_scale(font, units, units);
     hb_buffer_t* buffer = hb_buffer_create();
@@ -221,7 +228,7 @@ std::shared_ptr<const DirectShaper::Line> DirectShaper::shapeItem(std::size_t in
 }
 
 DirectShaper::LineMetrics DirectShaper::metrics(std::size_t index, int units) const {
-    const Face& face = *faces_[index];
+    const Face& face = this->face(index);
     // cairo's font extents at the size pango gives it, unhinted: the face's hhea ascender and
     // descender over its em, times the size as cairo takes it from the font matrix.
     const double size = static_cast<double>(units) / kPangoScale;

@@ -62,6 +62,7 @@ class DirectShaper {
 
   private:
     struct Face;
+    const Face& face(std::size_t index) const;
     // Looked up by a view of the key, so that a lookup makes no string.
     struct KeyHash {
         using is_transparent = void;

@@ -12,4 +12,9 @@ namespace ui {
 // Null when the file cannot be read. Borrowed: do not destroy it. Safe from any thread.
 hb_blob_t* fontFileBytes(const std::string& path);
 
+// Hands the pages of a mapped font file back to the kernel; touched again, they come back from the page
+// cache unchanged. Reading every face's character map and digits touches most of each file, and a render
+// draws from a few of them only.
+void releaseFontFilePages(const std::string& path);
+
 }  // namespace ui

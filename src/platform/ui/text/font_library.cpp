@@ -310,6 +310,7 @@ FontLibrary::LoadResult FontLibrary::load(const Options& options) {
         readFiles();
         for (std::jthread& thread : threads) thread.join();
     }
+    for (const std::string& path : read) releaseFontFilePages(path);
     if (!options.profilePath.empty()) {
         if (!profile.profile) return {nullptr, profile.error};
         library->profile_ = std::move(profile.profile);
