@@ -40,6 +40,18 @@ TEST(MonthLabel, ParsesYearAndMonthElseShowsTheTextAsItIs) {
     EXPECT_EQ(monthLabel("2024-13"), "2024-13");
 }
 
+// The months named without ICU are named as ICU names them: every month of years at the edges of four
+// digits and of the Gregorian reform, and texts either side of the plain form.
+TEST(MonthLabel, NamedWithoutIcuAsIcuNamesThem) {
+    Strings texts = {"2024-00",     "2024-13",  "0999-05",  "999-05",   "10000-05", "2024-5", "2024/05",
+                     "２０２４-05", "2024-05 ", " 2024-05", "+2024-05", "2024-1a",  "2024-99"};
+    for (const char* year : {"1000", "1582", "1583", "1969", "1970", "2024", "2026", "9999"}) {
+        for (int month = 1; month <= 12; ++month)
+            texts.push_back(std::string(year) + (month < 10 ? "-0" : "-") + std::to_string(month));
+    }
+    for (const std::string& text : texts) EXPECT_EQ(monthLabel(text), monthLabelByIcu(text)) << text;
+}
+
 TEST(MonthlyNeighbors, ShowsOnlyNeighboursInTheTopHundred) {
     const struct {
         const char* name;

@@ -91,21 +91,21 @@ grep -q "$module" "$work/module.err" || fail "missing text module: message does 
 [ ! -e "$work/c" ] || fail "missing text module: output was written"
 mv "$work/pango.away" "$module"
 
-# A ranking's month is written by the formatting module in the package; without it, a render that
-# formats nothing in a locale still draws, and one that does stops with one error naming the module's path.
+# A ranking's times in German are written by the formatting module in the package; without it, a render
+# that formats nothing outside en_US still draws, and one that does stops with one error naming the module's path.
 module="$work/root/usr/lib/velmoria-live/velmoria-live-icu.so"
 monthly="$source/examples/monthly-main"
 rm -rf "$work/a" "$work/b"
-"$program" render "$monthly" --scale 1 --out "$work/a" >/dev/null || fail "installed render of a ranking failed"
-"$built" render "$monthly" --scale 1 --out "$work/b" >/dev/null || fail "build-tree render of a ranking failed"
+"$program" render "$monthly" --locale de_DE --scale 1 --out "$work/a" >/dev/null || fail "installed render of a ranking failed"
+"$built" render "$monthly" --locale de_DE --scale 1 --out "$work/b" >/dev/null || fail "build-tree render of a ranking failed"
 diff -r "$work/a" "$work/b" >/dev/null || fail "render of a ranking differs between the package and the build tree"
 mv "$module" "$work/icu.away"
 rm -rf "$work/a" "$work/b"
-"$program" render "$example" --scale 1 --out "$work/a" >/dev/null || fail "render without the formatting module failed"
-"$built" render "$example" --scale 1 --out "$work/b" >/dev/null || fail "build-tree render failed"
+"$program" render "$monthly" --scale 1 --out "$work/a" >/dev/null || fail "render without the formatting module failed"
+"$built" render "$monthly" --scale 1 --out "$work/b" >/dev/null || fail "build-tree render failed"
 diff -r "$work/a" "$work/b" >/dev/null || fail "render without the formatting module differs from the build tree's"
 set +e
-"$program" render "$monthly" --scale 1 --out "$work/c" >"$work/module.out" 2>"$work/module.err"
+"$program" render "$monthly" --locale de_DE --scale 1 --out "$work/c" >"$work/module.out" 2>"$work/module.err"
 status=$?
 set -e
 [ "$status" -eq 1 ] || fail "missing formatting module: exit $status, expected 1"

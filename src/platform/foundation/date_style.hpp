@@ -1,8 +1,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/foundation/date.hpp"
+#include "platform/foundation/icu_formats.hpp"
 #include "platform/foundation/locale.hpp"
 
 namespace foundation {
@@ -17,5 +19,10 @@ std::string formatTimeStyle(Date date, const Locale& locale, const TimeZone& zon
 // (en_US "2 hr, 15 min", "3 days, 4 hr"); a zero second unit is left out ("2 hr").
 // Past and future read the same. Fractions of a second are cut off.
 std::string formatRelativeStyle(Date target, Date now, const Locale& locale);
+
+// The parts formatRelativeStyle writes: the largest non-zero unit, and the next one unless it is zero.
+std::vector<IcuFormats::TimeAmount> relativeAmounts(Date target, Date now);
+// The amounts in the locale's short units, listed; en_US without ICU, as ICU writes it.
+std::string formatTimeAmounts(const std::vector<IcuFormats::TimeAmount>& amounts, const Locale& locale);
 
 }  // namespace foundation

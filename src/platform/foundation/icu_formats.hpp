@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/foundation/date.hpp"
 #include "platform/foundation/locale.hpp"
@@ -35,7 +36,14 @@ class IcuFormats {
     // Nothing when ICU fails to format it.
     virtual std::optional<std::string> formatInteger(std::int64_t value, const Locale& locale) const = 0;
     virtual std::string formatTimeStyle(Date date, const Locale& locale, const TimeZone& zone) const = 0;
-    virtual std::string formatRelativeStyle(Date target, Date now, const Locale& locale) const = 0;
+    // Amounts of days, hours, minutes or seconds in the locale's short units, listed ("2 hr, 15 min").
+    enum class TimeUnit { day, hour, minute, second };
+    struct TimeAmount {
+        std::int64_t value = 0;
+        TimeUnit unit = TimeUnit::second;
+    };
+    virtual std::string formatTimeAmounts(const std::vector<TimeAmount>& amounts,
+                                          const Locale& locale) const = 0;
     virtual bool isKnownTimeZone(const std::string& identifier) const = 0;
 };
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+#include <vector>
+
 namespace foundation {
 namespace {
 
@@ -34,6 +38,27 @@ TEST(TimeStyle, HourCyclePreferenceWins) {
     EXPECT_EQ(formatTimeStyle(evening, Locale{"en_US@hours=h23"}, TimeZone::utc()), "21:30");
     EXPECT_EQ(formatTimeStyle(evening, Locale{"en-US-u-hc-h23"}, TimeZone::utc()), "21:30");
     EXPECT_EQ(formatTimeStyle(evening, Locale{"de_DE@hours=h12"}, TimeZone::utc()), "9:30\u202fPM");
+}
+
+// en_US in UTC is written without ICU; what ICU writes for it is the reference, at the turns of the
+// hours of AM and PM, either side of 1970, at fractions of a second and out to the calendar's ends.
+TEST(TimeStyle, EnglishInUtcWithoutIcuIsWhatIcuWrites) {
+    std::vector<double> points = {1.8e14,     -1.8e14,        1.8e14 + 59.5,     -1.8e14 - 0.25,
+                                  1797580800, 1797580800.999, 59.99999999999999, 3599.9999999999995,
+                                  -1e-13};
+    for (double base : {0.0, -day, 20000 * day, -20000 * day + 0.5}) {
+        for (double at :
+             {0.0, 1.0, 5 * minute, hour - 0.001, 11 * hour + 59 * minute, 12 * hour, 12 * hour + 30 * minute,
+              13 * hour, 23 * hour + 59 * minute + 59.999, -0.001, -minute}) {
+            points.push_back(base + at);
+        }
+    }
+    const auto& icu = detail::icuFormats();
+    for (double seconds : points) {
+        EXPECT_EQ(formatTimeStyle(Date{seconds}, Locale::enUS(), TimeZone::utc()),
+                  icu.formatTimeStyle(Date{seconds}, Locale::enUS(), TimeZone::utc()))
+            << std::to_string(seconds);
+    }
 }
 
 std::string relative(double seconds) {
@@ -86,6 +111,28 @@ TEST(RelativeStyle, PastReadsLikeFutureAndFractionsAreCut) {
     EXPECT_EQ(relative(-59.9), "59 sec");
     EXPECT_EQ(relative(minute - 0.5), "59 sec");
     EXPECT_EQ(relative(0.9), "0 sec");
+}
+
+// en_US is written without ICU; what ICU writes for it is the reference: each unit alone and after the
+// one above it, at one, at other counts English names alike, and with its digits grouped.
+TEST(RelativeStyle, EnglishWithoutIcuIsWhatIcuWrites) {
+    using Unit = IcuFormats::TimeUnit;
+    const Unit units[] = {Unit::day, Unit::hour, Unit::minute, Unit::second};
+    const std::int64_t values[] = {0, 1, 2, 11, 21, 101, 999, 1000, 1234567, 106751991167300};
+    const auto& icu = detail::icuFormats();
+    for (std::size_t u = 0; u < std::size(units); ++u) {
+        for (std::int64_t value : values) {
+            std::vector<IcuFormats::TimeAmount> amounts = {{value, units[u]}};
+            EXPECT_EQ(formatTimeAmounts(amounts, Locale::enUS()),
+                      icu.formatTimeAmounts(amounts, Locale::enUS()))
+                << value << " of unit " << u;
+            if (u + 1 == std::size(units)) continue;
+            amounts.push_back({value % 60 + 1, units[u + 1]});
+            EXPECT_EQ(formatTimeAmounts(amounts, Locale::enUS()),
+                      icu.formatTimeAmounts(amounts, Locale::enUS()))
+                << value << " of unit " << u << " and the next";
+        }
+    }
 }
 
 TEST(RelativeStyle, OtherLocales) {

@@ -1,8 +1,5 @@
 #include "platform/foundation/icu/icu_backend.hpp"
 
-#include <algorithm>
-#include <cmath>
-#include <iterator>
 #include <unordered_map>
 #include <vector>
 
@@ -126,25 +123,27 @@ std::string IcuBackend::formatTimeStyle(Date date, const Locale& locale, const T
     return detail::toUtf8(out);
 }
 
-std::string IcuBackend::formatRelativeStyle(Date target, Date now, const Locale& locale) const {
-    const double distance = std::fabs(target.timeIntervalSince(now));
-    // Past the range of a 64-bit count of seconds the days stop growing; no phone shows that.
-    constexpr double maxSeconds = 9.2e18;
-    const std::int64_t total =
-        std::isnan(distance) ? 0 : static_cast<std::int64_t>(std::min(std::floor(distance), maxSeconds));
-
-    const std::int64_t amounts[] = {total / 86400, total / 3600 % 24, total / 60 % 60, total % 60};
-    icu::MeasureUnit* (*const units[])(UErrorCode&) = {
-        icu::MeasureUnit::createDay, icu::MeasureUnit::createHour, icu::MeasureUnit::createMinute,
-        icu::MeasureUnit::createSecond};
-    std::size_t first = 0;
-    while (first + 1 < std::size(amounts) && amounts[first] == 0) ++first;
-
+std::string IcuBackend::formatTimeAmounts(const std::vector<TimeAmount>& amounts,
+                                          const Locale& locale) const {
     UErrorCode status = U_ZERO_ERROR;
     std::vector<icu::Measure> measures;
-    measures.emplace_back(icu::Formattable(amounts[first]), units[first](status), status);
-    if (first + 1 < std::size(amounts) && amounts[first + 1] != 0) {
-        measures.emplace_back(icu::Formattable(amounts[first + 1]), units[first + 1](status), status);
+    for (const TimeAmount& amount : amounts) {
+        icu::MeasureUnit* unit = nullptr;
+        switch (amount.unit) {
+            case TimeUnit::day:
+                unit = icu::MeasureUnit::createDay(status);
+                break;
+            case TimeUnit::hour:
+                unit = icu::MeasureUnit::createHour(status);
+                break;
+            case TimeUnit::minute:
+                unit = icu::MeasureUnit::createMinute(status);
+                break;
+            case TimeUnit::second:
+                unit = icu::MeasureUnit::createSecond(status);
+                break;
+        }
+        measures.emplace_back(icu::Formattable(amount.value), unit, status);
     }
     const icu::MeasureFormat format(detail::toIcu(locale), UMEASFMT_WIDTH_SHORT, status);
     icu::UnicodeString out;

@@ -13,7 +13,8 @@ class IcuBackend final : public IcuFormats {
                                              const TimeZone& zone) const override;
     std::optional<std::string> formatInteger(std::int64_t value, const Locale& locale) const override;
     std::string formatTimeStyle(Date date, const Locale& locale, const TimeZone& zone) const override;
-    std::string formatRelativeStyle(Date target, Date now, const Locale& locale) const override;
+    std::string formatTimeAmounts(const std::vector<TimeAmount>& amounts,
+                                  const Locale& locale) const override;
     bool isKnownTimeZone(const std::string& identifier) const override;
 };
 
