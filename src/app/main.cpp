@@ -130,7 +130,8 @@ Manual programManual() {
          "the fonts, image assets, string tables, bundle information (Info.json) and the example activity"},
         {"/usr/lib/velmoria-live/",
          "velmoria-live-pango.so, loaded for texts that need fallback fonts or complex scripts, "
-         "velmoria-live-icu.so, loaded to format dates, times and numbers in a locale, and "
+         "velmoria-live-icu.so, loaded to format dates, times and numbers and check locales and time zones "
+         "with ICU, and "
          "velmoria-live-serve.so, the preview server, loaded by serve only"},
         {"/usr/share/doc/velmoria-live/examples/",
          "example activities, one folder each, listed in its README.md"},

@@ -34,7 +34,7 @@ const IcuFormats& icuFormats() {
             std::string why = error != nullptr ? error : "unknown error";
             if (why.rfind(path + ": ", 0) == 0) why.erase(0, path.size() + 2);  // dlerror names it too
             failure = "cannot load the formatting module " + path +
-                      ", which formats dates, times and numbers in a locale: " + why;
+                      ", which formats dates, times and numbers and checks locales and time zones: " + why;
             return;
         }
         using Entry = const IcuFormats* (*)();

@@ -13,9 +13,9 @@
 
 namespace foundation {
 
-// What needs ICU's formatting library (libicui18n: date patterns, number, time and measure formats,
-// the time zone database). Mapping it costs every process about 1 MB and a millisecond or two, and
-// most renders format nothing with it, so the program keeps it in a module of its own
+// What needs ICU (date patterns, number, time and measure formats, the time zone database, the locales'
+// data). Mapping its libraries costs every process about 2 MB and a millisecond or two, and a render in
+// the default settings needs none of it, so the program keeps it in a module of its own
 // (velmoria-live-icu.so) and loads it on first use. Tests, benchmarks and fuzzers link it in.
 class IcuFormats {
   public:
@@ -45,6 +45,9 @@ class IcuFormats {
     virtual std::string formatTimeAmounts(const std::vector<TimeAmount>& amounts,
                                           const Locale& locale) const = 0;
     virtual bool isKnownTimeZone(const std::string& identifier) const = 0;
+    // Whether ICU has data for a well-formed locale's language and knows its region.
+    virtual bool isKnownLocale(const std::string& identifier) const = 0;
+    virtual bool isRightToLeftLocale(const std::string& identifier) const = 0;
 };
 
 // The module's file name, and the one function it exports: const foundation::IcuFormats*

@@ -1,23 +1,12 @@
 #include "platform/foundation/locale.hpp"
 
-#include <cstring>
 #include <string_view>
 
-#include <unicode/uloc.h>
-
-#include "platform/foundation/detail/icu.hpp"
 #include "platform/foundation/icu_formats.hpp"
 
 namespace foundation {
 
 namespace {
-
-bool isAvailable(const char* name) {
-    for (std::int32_t i = 0, n = uloc_countAvailable(); i < n; ++i) {
-        if (std::strcmp(uloc_getAvailable(i), name) == 0) return true;
-    }
-    return false;
-}
 
 // ICU reads past characters that no locale identifier holds ("en_US!!" is en_US): only letters,
 // digits and separators before the keywords, a POSIX codeset after a dot, keywords after "@".
@@ -37,30 +26,16 @@ bool isWellFormed(std::string_view id) {
     return only(head.substr(0, dot), "_-") && only(keywords, "=;-_/");
 }
 
-bool isCountry(const char* code) {
-    for (const char* const* country = uloc_getISOCountries(); *country != nullptr; ++country) {
-        if (std::strcmp(*country, code) == 0) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
+// en_US, the device's locale unless a render asks for another, is answered without loading ICU.
 bool Locale::isRightToLeft() const {
-    return uloc_isRightToLeft(detail::toIcu(*this).getName());
+    if (identifier == "en_US") return false;
+    return detail::icuFormats().isRightToLeftLocale(identifier);
 }
 
 bool Locale::isKnown() const {
-    if (!isWellFormed(identifier)) return false;
-    const icu::Locale locale = detail::toIcu(*this);
-    if (locale.isBogus() || *locale.getLanguage() == '\0') return false;
-    // ICU accepts any well-formed name, so ask its data: either the locale is listed as it is
-    // ("en_US_POSIX", "en_001"), or its language is and the region is a real country.
-    if (isAvailable(locale.getBaseName())) return true;
-    std::string language = locale.getLanguage();
-    if (*locale.getScript() != '\0') language = language + "_" + locale.getScript();
-    if (!isAvailable(language.c_str())) return false;
-    return *locale.getCountry() == '\0' || isCountry(locale.getCountry());
+    return isWellFormed(identifier) && detail::icuFormats().isKnownLocale(identifier);
 }
 
 bool TimeZone::isKnown() const {

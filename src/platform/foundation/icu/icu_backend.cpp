@@ -1,5 +1,6 @@
 #include "platform/foundation/icu/icu_backend.hpp"
 
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -11,8 +12,9 @@
 #include <unicode/numberformatter.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
+#include <unicode/uloc.h>
 
-#include "platform/foundation/detail/icu.hpp"
+#include "platform/foundation/icu/icu_strings.hpp"
 
 namespace foundation {
 
@@ -82,6 +84,20 @@ std::unique_ptr<icu::DateFormat> timeFormat(const icu::Locale& locale) {
     }
     return std::unique_ptr<icu::DateFormat>(
         icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, locale));
+}
+
+bool isAvailable(const char* name) {
+    for (std::int32_t i = 0, n = uloc_countAvailable(); i < n; ++i) {
+        if (std::strcmp(uloc_getAvailable(i), name) == 0) return true;
+    }
+    return false;
+}
+
+bool isCountry(const char* code) {
+    for (const char* const* country = uloc_getISOCountries(); *country != nullptr; ++country) {
+        if (std::strcmp(*country, code) == 0) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -159,6 +175,22 @@ bool IcuBackend::isKnownTimeZone(const std::string& identifier) const {
     UBool isSystemZone = false;
     icu::TimeZone::getCanonicalID(icu::UnicodeString::fromUTF8(identifier), canonical, isSystemZone, status);
     return U_SUCCESS(status) && isSystemZone;
+}
+
+bool IcuBackend::isKnownLocale(const std::string& identifier) const {
+    const icu::Locale locale(identifier.c_str());
+    if (locale.isBogus() || *locale.getLanguage() == '\0') return false;
+    // ICU accepts any well-formed name, so ask its data: either the locale is listed as it is
+    // ("en_US_POSIX", "en_001"), or its language is and the region is a real country.
+    if (isAvailable(locale.getBaseName())) return true;
+    std::string language = locale.getLanguage();
+    if (*locale.getScript() != '\0') language = language + "_" + locale.getScript();
+    if (!isAvailable(language.c_str())) return false;
+    return *locale.getCountry() == '\0' || isCountry(locale.getCountry());
+}
+
+bool IcuBackend::isRightToLeftLocale(const std::string& identifier) const {
+    return uloc_isRightToLeft(icu::Locale(identifier.c_str()).getName());
 }
 
 }  // namespace foundation

@@ -16,6 +16,8 @@ class IcuBackend final : public IcuFormats {
     std::string formatTimeAmounts(const std::vector<TimeAmount>& amounts,
                                   const Locale& locale) const override;
     bool isKnownTimeZone(const std::string& identifier) const override;
+    bool isKnownLocale(const std::string& identifier) const override;
+    bool isRightToLeftLocale(const std::string& identifier) const override;
 };
 
 }  // namespace foundation

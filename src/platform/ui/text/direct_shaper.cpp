@@ -103,6 +103,10 @@ const DirectShaper::Face& DirectShaper::face(std::size_t index) const {
 
 DirectShaper::~DirectShaper() = default;
 
+bool DirectShaper::shapesCharacter(char32_t c) {
+    return plainCharacter(static_cast<gunichar>(c));
+}
+
 std::size_t DirectShaper::faceIndex(const FontFaceInfo& face) const {
     const std::vector<FontFaceInfo>& faces = library_.faces();
     return static_cast<std::size_t>(&face - faces.data());

@@ -25,6 +25,10 @@ class DirectShaper {
     DirectShaper(const DirectShaper&) = delete;
     DirectShaper& operator=(const DirectShaper&) = delete;
 
+    // Whether a character is one that is shaped here: Latin and the common punctuation and symbols
+    // around it (other scripts, marks, controls and format characters go to pango).
+    static bool shapesCharacter(char32_t c);
+
     struct ShapedGlyph {
         std::uint32_t id = 0;
         std::int32_t advance = 0;  // pango units (1/1024 pt)

@@ -1,7 +1,6 @@
 #include "platform/ui/text/text_engine.hpp"
 
 #include <glib.h>
-#include <unicode/uchar.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +9,7 @@
 
 #include "platform/ui/text/control_characters.hpp"
 #include "platform/ui/text/pango_text.hpp"
+#include "platform/ui/text/strong_direction.hpp"
 #include "platform/ui/text/text_parts.hpp"
 
 namespace ui {
@@ -51,7 +51,7 @@ double alignedX(TextAlignment alignment, LayoutDirection direction, double boxWi
 // whether it holds a strong left-to-right one.
 bool startsLeftToRight(std::string_view text) {
     for (const char* p = text.data(); p < text.data() + text.size(); p = g_utf8_next_char(p)) {
-        if (u_charDirection(static_cast<UChar32>(g_utf8_get_char(p))) == U_LEFT_TO_RIGHT) return true;
+        if (isStrongLeftToRight(g_utf8_get_char(p))) return true;
     }
     return false;
 }

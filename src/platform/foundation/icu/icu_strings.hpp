@@ -1,6 +1,6 @@
 #pragma once
 
-// Conversions between our value types and ICU's; only the platform's sources include this.
+// Conversions between our value types and ICU's, for the ICU backend.
 
 #include <cstdint>
 #include <string>
