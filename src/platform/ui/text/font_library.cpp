@@ -33,9 +33,9 @@ constexpr int kPangoScale = 1024;  // pango's units per point
 
 // Digit glyphs and advances with "tnum" on, at 1000 pt so that pango's 1/1024 pt units do not blur them.
 // harfbuzz directly, as pango shapes: loading the faces into a pango font map here costs far more.
-bool measureDigits(FontFaceInfo& face) {
-    hb_blob_t* blob = fontFileBytes(face.path);
-    if (blob == nullptr) return false;
+void measureDigits(const std::string& path, FaceDigits& digits) {
+    hb_blob_t* blob = fontFileBytes(path);
+    if (blob == nullptr) return;
     hb_face_t* hbFace = hb_face_create(blob, 0);
     hb_font_t* font = hb_font_create(hbFace);
     hb_face_destroy(hbFace);
@@ -56,17 +56,15 @@ bool measureDigits(FontFaceInfo& face) {
         const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
         const hb_glyph_position_t* position = hb_buffer_get_glyph_positions(buffer, nullptr);
         if (count == 1) {
-            face.digitGlyphs[d] = info[0].codepoint;
-            face.digitAdvanceEm[d] = position[0].x_advance / (1000.0 * kPangoScale);
+            digits.glyphs[d] = info[0].codepoint;
+            digits.advanceEm[d] = position[0].x_advance / (1000.0 * kPangoScale);
         }
     }
     hb_buffer_destroy(buffer);
     hb_font_destroy(font);
-    const auto [narrowest, widest] =
-        std::minmax_element(face.digitAdvanceEm.begin(), face.digitAdvanceEm.end());
-    face.tabularDigits = *narrowest == *widest;
-    face.digitCellEm = *widest;
-    return true;
+    const auto [narrowest, widest] = std::minmax_element(digits.advanceEm.begin(), digits.advanceEm.end());
+    digits.tabular = *narrowest == *widest;
+    digits.cellEm = *widest;
 }
 
 std::string fallbackFamily(const std::string& family) {
@@ -143,6 +141,11 @@ std::string readCoverage(FT_Library freetype, const std::string& path, std::vect
 }
 
 }  // namespace
+
+const FaceDigits& FontFaceInfo::digits() const {
+    std::call_once(measured_->once, [this] { measureDigits(path, measured_->digits); });
+    return measured_->digits;
+}
 
 int weightValue(Font::Weight weight) {
     switch (weight) {
@@ -265,10 +268,10 @@ FontLibrary::LoadResult FontLibrary::load(const Options& options) {
     std::unique_ptr<FontLibrary> library(new FontLibrary());
     library->id_ = nextLibraryId.fetch_add(1);
 
-    // What each face of each file draws, and the digits of each face; a file named for several faces is read
-    // once. Files are read side by side, each thread with a FreeType of its own (a library serves one
-    // thread): ten faces took 2.5 ms in turn. The first error in file order, then in face order, is the
-    // one a reading in turn would have stopped at.
+    // What each face of each file draws (its digits are measured when a text first needs them); a file
+    // named for several faces is read once. Files are read side by side, each thread with a FreeType of its
+    // own (a library serves one thread): ten faces took 2.5 ms in turn. The first error in file order, then
+    // in face order, is the one a reading in turn would have stopped at.
     std::vector<std::string> read;
     for (const std::string& path : paths) {
         if (std::find(read.begin(), read.end(), path) == read.end()) read.push_back(path);
@@ -276,7 +279,6 @@ FontLibrary::LoadResult FontLibrary::load(const Options& options) {
     std::vector<std::vector<CharacterSet>> drawn(read.size());
     std::vector<std::string> coverageErrors(read.size());
     std::vector<FontFaceInfo> infos(options.faces.size());
-    std::vector<char> measured(options.faces.size(), 0);
     for (std::size_t i = 0; i < options.faces.size(); ++i) {
         infos[i].design = options.faces[i].design;
         infos[i].weight = options.faces[i].weight;
@@ -294,9 +296,6 @@ FontLibrary::LoadResult FontLibrary::load(const Options& options) {
                 continue;
             }
             coverageErrors[f] = readCoverage(freetype, read[f], drawn[f]);
-            for (std::size_t i = 0; i < paths.size(); ++i) {
-                if (paths[i] == read[f] && coverageErrors[f].empty()) measured[i] = measureDigits(infos[i]);
-            }
         }
         if (started) FT_Done_FreeType(freetype);
     };
@@ -361,10 +360,8 @@ FontLibrary::LoadResult FontLibrary::load(const Options& options) {
         library->families_[design] = std::move(families);
     }
 
-    for (std::size_t i = 0; i < options.faces.size(); ++i) {
-        if (!measured[i]) return {nullptr, "cannot read font file: " + infos[i].path};
-        library->faces_.push_back(std::move(infos[i]));
-    }
+    // Every file's character map was read, so its digits can be.
+    for (FontFaceInfo& info : infos) library->faces_.push_back(std::move(info));
     return {std::shared_ptr<const FontLibrary>(library.release()), ""};
 }
 

@@ -24,16 +24,31 @@ struct FontFaceSpec {
     std::string fileName{};  // looked up in the search directories, in order
 };
 
+// A face's digits "0" to "9" with "tnum" on.
+struct FaceDigits {
+    bool tabular = false;  // whether "tnum" gives every digit exactly the same advance
+    double cellEm = 0;     // the widest digit advance, in em
+    std::array<std::uint32_t, 10> glyphs{};
+    std::array<double, 10> advanceEm{};
+};
+
 // A loaded face.
 struct FontFaceInfo {
     Font::Design design = Font::Design::standard;
     Font::Weight weight = Font::Weight::regular;
-    std::string path{};                           // the file actually loaded
-    std::string fileName{};                       // its name, without the folder
-    bool tabularDigits = false;                   // whether "tnum" gives every digit exactly the same advance
-    double digitCellEm = 0;                       // the widest digit advance with "tnum", in em
-    std::array<std::uint32_t, 10> digitGlyphs{};  // "0" to "9" with "tnum"
-    std::array<double, 10> digitAdvanceEm{};
+    std::string path{};      // the file actually loaded
+    std::string fileName{};  // its name, without the folder
+
+    // Measured the first time a text asks (shaping them reads most of the file, and a render uses a few
+    // of the faces); safe from any thread.
+    const FaceDigits& digits() const;
+
+  private:
+    struct Measured {
+        std::once_flag once;
+        FaceDigits digits;
+    };
+    std::shared_ptr<Measured> measured_ = std::make_shared<Measured>();
 };
 
 // A face for the characters the faces of our designs lack, as the phone falls back to its system fonts.

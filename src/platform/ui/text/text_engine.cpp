@@ -195,9 +195,9 @@ bool hyphenAfter(std::string_view text, std::size_t k) {
 // puts it.
 void appendCellDigit(std::vector<GlyphRun>& runs, const FontFaceInfo& face, double size, int digit,
                      double left, int cellWidth, double baseline) {
-    const double advance = face.digitAdvanceEm[digit] * size;
+    const double advance = face.digits().advanceEm[digit] * size;
     appendGlyph(runs, face.path, size,
-                Glyph{face.digitGlyphs[digit], left + points(0) + (points(cellWidth) - advance) / 2,
+                Glyph{face.digits().glyphs[digit], left + points(0) + (points(cellWidth) - advance) / 2,
                       baseline + points(0)});
 }
 
@@ -235,7 +235,7 @@ std::optional<TextLayout> TextEngine::characterLines(std::string_view text, cons
     const int units = static_cast<int>(style.font.size * kPangoScale);
     const bool tabular = style.font.monospacedDigits;
     const DirectShaper::LineMetrics metrics = direct_->metrics(index, units);
-    const int cellWidth = static_cast<int>(std::lround(face.digitCellEm * style.font.size * kPangoScale));
+    const int cellWidth = static_cast<int>(std::lround(face.digits().cellEm * style.font.size * kPangoScale));
     struct Shaped {
         std::shared_ptr<const DirectShaper::Line> line;  // null for a space or a digit's cell
         int digit = -1;
@@ -320,7 +320,7 @@ std::optional<TextLayout> TextEngine::runDirect(std::string_view text, const Tex
     if (face.design != style.font.design || face.weight != style.font.weight) return {};
     const bool tabular = style.font.monospacedDigits;
     // Each digit in a cell of its own, as pango's shape attributes put it (see Shaper::addDigitCells).
-    const bool cells = tabular && !face.tabularDigits && !library_->profile();
+    const bool cells = tabular && !face.digits().tabular && !library_->profile();
     const std::size_t index = direct_->faceIndex(face);
     if (!direct_->handles(index, text) || !direct_->handles(index, kEllipsis)) return {};
 
@@ -346,7 +346,7 @@ std::optional<TextLayout> TextEngine::runDirect(std::string_view text, const Tex
             return items;
         }
         const int cellWidth =
-            static_cast<int>(std::lround(face.digitCellEm * style.font.size * scale * kPangoScale));
+            static_cast<int>(std::lround(face.digits().cellEm * style.font.size * scale * kPangoScale));
         std::size_t start = 0;
         for (std::size_t i = 0; i <= t.size(); ++i) {
             if (i < t.size() && !isAsciiDigit(t[i])) continue;

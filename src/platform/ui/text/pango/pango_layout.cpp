@@ -73,7 +73,7 @@ class Shaper {
     // A face whose tabular digits differ by a hair gets each digit in a cell of its own, but not when the
     // text is letter-spaced: pango leaves the spacing out of a cell's width though not out of its glyph's
     // place. The hair is far inside what the profile may be off by.
-    bool cellDigits() const { return style_.font.monospacedDigits && !face_.tabularDigits && !profile_; }
+    bool cellDigits() const { return style_.font.monospacedDigits && !face_.digits().tabular && !profile_; }
 
     Layout make(std::string_view text, double scale) const { return make(context_, true, text, scale); }
 
@@ -144,7 +144,8 @@ class Shaper {
         const int ascent = pango_font_metrics_get_ascent(metrics);
         const int descent = pango_font_metrics_get_descent(metrics);
         pango_font_metrics_unref(metrics);
-        PangoRectangle cell{0, -ascent, static_cast<int>(std::lround(face_.digitCellEm * size * PANGO_SCALE)),
+        PangoRectangle cell{0, -ascent,
+                            static_cast<int>(std::lround(face_.digits().cellEm * size * PANGO_SCALE)),
                             ascent + descent};
         for (std::size_t i = 0; i < text.size(); ++i) {
             if (!isAsciiDigit(text[i])) continue;
@@ -191,11 +192,11 @@ void collectRun(const PangoGlyphItem* run, const char* text, double lineOrigin, 
             const char c = text[run->item->offset + run->glyphs->log_clusters[i]];
             if (isAsciiDigit(c) && face.path == file) {
                 const int d = c - '0';
-                const double advance = face.digitAdvanceEm[d] * size;
+                const double advance = face.digits().advanceEm[d] * size;
                 // In the cell's own width: letter spacing widens the glyph's box but not the cell.
-                const int cell = static_cast<int>(std::lround(face.digitCellEm * size * PANGO_SCALE));
+                const int cell = static_cast<int>(std::lround(face.digits().cellEm * size * PANGO_SCALE));
                 appendGlyph(runs, file, size,
-                            Glyph{face.digitGlyphs[d], gx + (points(cell) - advance) / 2, gy});
+                            Glyph{face.digits().glyphs[d], gx + (points(cell) - advance) / 2, gy});
             }
         } else if (info.glyph != PANGO_GLYPH_EMPTY && (info.glyph & PANGO_GLYPH_UNKNOWN_FLAG) == 0) {
             appendGlyph(runs, file, size, Glyph{info.glyph, gx, gy});
