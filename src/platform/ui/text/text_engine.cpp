@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/ui/text/control_characters.hpp"
+#include "platform/ui/text/measure_cache.hpp"
 #include "platform/ui/text/pango_text.hpp"
 #include "platform/ui/text/strong_direction.hpp"
 #include "platform/ui/text/text_parts.hpp"
@@ -165,6 +166,7 @@ void countRewrappedBytes(std::size_t bytes) {
 TextEngine::TextEngine(std::shared_ptr<const FontLibrary> library, std::size_t wrapPiece, bool direct)
     : library_(std::move(library)), wrapPiece_(std::max(wrapPiece, kWrapPiece)) {
     if (direct && library_) direct_ = std::make_unique<const DirectShaper>(*library_);
+    measured_ = std::make_unique<const MeasureCache>();
 }
 
 TextEngine::~TextEngine() = default;
@@ -502,7 +504,7 @@ std::optional<TextLayout> TextEngine::runDirect(std::string_view text, const Tex
 }
 
 TextLayout TextEngine::measure(std::string_view text, const TextStyle& style) const {
-    return run(text, style, false);
+    return measured_->get(text, style, [&] { return run(text, style, false); });
 }
 
 TextLayout TextEngine::layout(std::string_view text, const TextStyle& style) const {

@@ -14,6 +14,8 @@
 
 namespace ui {
 
+class MeasureCache;
+
 // What a text is laid out with; the view framework's environment supplies these.
 struct TextStyle {
     Font font{};
@@ -113,6 +115,7 @@ class TextEngine {
     std::shared_ptr<const FontLibrary> library_{};
     std::size_t wrapPiece_ = kDefaultWrapPiece;
     std::unique_ptr<const DirectShaper> direct_{};
+    std::unique_ptr<const MeasureCache> measured_{};
 };
 
 }  // namespace ui
