@@ -93,8 +93,8 @@ class Engine {
     void keepOnlyStandIns() {
         lastElement_ = {};
         ellipses_.clear();
-        naturalKeys_.clear();
         naturalIndex_.clear();
+        naturalKeys_.clear();
         naturals_.clear();
         derivedEnvs_.clear();
         envs_.resize(1);
@@ -171,8 +171,15 @@ class Engine {
     std::size_t deferredBuilds_ = 0;
     int rotations_ = 0;  // rotations enclosing the node being placed: they may turn anything into view
     std::deque<std::pair<TextStyle, TextLayout>> ellipses_;
-    std::deque<std::pair<std::string, TextStyle>> naturalKeys_;               // parallel to naturals_
-    std::unordered_map<std::string, std::vector<std::size_t>> naturalIndex_;  // text -> its naturals
+    struct NaturalKey {
+        std::string text;
+        TextStyle style;
+        std::size_t next;  // the one before it of the same text in another style, or kNoNatural
+    };
+    static constexpr std::size_t kNoNatural = static_cast<std::size_t>(-1);
+    std::deque<NaturalKey> naturalKeys_;  // parallel to naturals_; a deque, so the texts stay put
+    // Text -> its last natural, keyed by a view of that text in naturalKeys_: no copy and no list per text.
+    std::unordered_map<std::string_view, std::size_t> naturalIndex_;
     std::deque<NaturalText> naturals_;
     // The engines that measured parts of a long list side by side, kept for the stand-ins they made;
     // such an engine measures its part on its own thread alone.

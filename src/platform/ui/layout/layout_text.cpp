@@ -38,13 +38,12 @@ const TextLayout& Engine::naturalText(Element* e) {
     if (e->natural) return e->natural->layout;
     const TextStyle style = textStyle(e, ProposedSize::unspecified());
     // By text first: a strip of thousands of cells has thousands of texts, so no scan over them all.
-    const auto found = naturalIndex_.find(e->string);
-    if (found != naturalIndex_.end()) {
-        for (std::size_t i : found->second) {
-            if (sameStyle(naturalKeys_[i].second, style)) {
-                e->natural = &naturals_[i];
-                return e->natural->layout;
-            }
+    const auto found = naturalIndex_.find(std::string_view(e->string));
+    for (std::size_t i = found == naturalIndex_.end() ? kNoNatural : found->second; i != kNoNatural;
+         i = naturalKeys_[i].next) {
+        if (sameStyle(naturalKeys_[i].style, style)) {
+            e->natural = &naturals_[i];
+            return e->natural->layout;
         }
     }
     const bool passing = arena_ != &own_;  // a deferred child, built for a while
@@ -52,8 +51,12 @@ const TextLayout& Engine::naturalText(Element* e) {
         e->natural = &arena_->naturalTexts().emplace_back(NaturalText{shaped(e->string, style, false)});
         return e->natural->layout;
     }
-    naturalIndex_[e->string].push_back(naturals_.size());
-    naturalKeys_.emplace_back(e->string, style);
+    const std::size_t index = naturals_.size();
+    const NaturalKey& key = naturalKeys_.emplace_back(NaturalKey{e->string, style, kNoNatural});
+    if (auto [at, added] = naturalIndex_.try_emplace(std::string_view(key.text), index); !added) {
+        naturalKeys_.back().next = at->second;
+        at->second = index;
+    }
     const bool glyphs = !passing && naturals_.size() < kNaturalsWithGlyphs;
     naturals_.push_back(NaturalText{shaped(e->string, style, glyphs), glyphs});
     e->natural = &naturals_.back();
