@@ -7,12 +7,21 @@
 namespace ui {
 
 PeeledView peel(const View& view) {
-    PeeledView peeled{view, {}};
-    while (const auto* modified = peeled.base.as<ModifiedNode>()) {
-        peeled.modifiers.push_back(&modified->modifier);
-        peeled.base = modified->content;
+    // Walked by address, twice: once to count, once to fill from the inside out, so that peeling takes
+    // one allocation and one copy of a view however many modifiers there are.
+    std::size_t depth = 0;
+    const View* base = &view;
+    while (const auto* modified = base->as<ModifiedNode>()) {
+        ++depth;
+        base = &modified->content;
     }
-    std::reverse(peeled.modifiers.begin(), peeled.modifiers.end());
+    PeeledView peeled{*base, std::vector<const Modifier*>(depth)};
+    const View* at = &view;
+    for (std::size_t i = depth; i-- > 0;) {
+        const auto* modified = at->as<ModifiedNode>();
+        peeled.modifiers[i] = &modified->modifier;
+        at = &modified->content;
+    }
     return peeled;
 }
 
