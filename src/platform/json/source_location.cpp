@@ -230,7 +230,8 @@ std::size_t editDistance(std::string_view a, std::string_view b, std::size_t lim
 // SourceLocator shares the cursor above, and walks as `locate` walks; only what it finds is kept.
 
 namespace {
-constexpr std::size_t kMarkSpacing = 4096;
+// Close enough that a lint on each of thousands of items counts few bytes from its mark.
+constexpr std::size_t kMarkSpacing = 256;
 }  // namespace
 
 const std::vector<std::size_t>& SourceLocator::elements(std::size_t array) {
