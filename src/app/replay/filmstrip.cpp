@@ -397,15 +397,23 @@ std::string drawSheet(const std::string& title, const std::vector<SheetRow>& row
     // Drawn and encoded a band at a time, so that a sheet's pixels are never held whole; its band and
     // stream are given back after it, since a thread's next image is a frame, far smaller.
     // The painter passes over an image outside the band it draws; a pixel more on each side is decoded.
+    // The pixels of images passed go to the next image decoded: each fresh block of a few MB costs its
+    // page faults again, and a sheet holds at most two at a time.
+    std::vector<std::vector<std::uint32_t>> spare;
     auto beforeBand = [&](int first, int count) -> std::string {
         for (std::size_t r = 0; r < rows.size(); ++r) {
             ui::Bitmap* image = images[r].get();
             if (image == nullptr) continue;
             const double top = imageTop[r], bottom = imageTop[r] + image->height;
             if (bottom < first - 1) {
-                std::vector<std::uint32_t>().swap(image->pixels);
+                if (!image->pixels.empty()) spare.push_back(std::move(image->pixels));
+                image->pixels = {};
             } else if (top <= first + count + 1 && image->pixels.empty()) {
                 ui::Bitmap decoded;
+                if (!spare.empty()) {
+                    decoded.pixels = std::move(spare.back());
+                    spare.pop_back();
+                }
                 if (std::string why = ui::decodePng(rows[r].png, decoded); !why.empty())
                     return "row " + std::to_string(r + 1) + ": " + why;
                 if (decoded.width != image->width || decoded.height != image->height)
@@ -493,7 +501,9 @@ std::optional<std::string> writeFilmstrip(const RenderingService& service, const
     // Frames are drawn side by side; the presentations of the last few go to the cores that run out of
     // frames.
     at.presentationThreads = usableCores();
-    at.reuseMemory = frames > 1;
+    // Each frame gives its drawing memory back: a worker also draws sheets, and what every worker kept for
+    // its next frame (about 1.5 MB each) was a tenth of the peak, for no time measured.
+    at.reuseMemory = false;
     ActivitySource frameSource = source;
     frameSource.stateIsPush = false;
 
