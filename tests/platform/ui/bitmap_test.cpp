@@ -84,6 +84,44 @@ TEST(Bitmap, UndoesEachRowFilter) {
     }
 }
 
+TEST(Bitmap, DecodesIntoABitmapThatHeldOtherPixels) {
+    // A sheet decodes each frame into the pixels of the one before: whatever they held, and however many,
+    // the bitmap must hold what spng reads, translucent pixels and every row filter included.
+    RasterImage image;
+    image.width = 29;
+    image.height = 13;
+    image.stride = image.width * 4;
+    image.data.resize(static_cast<std::size_t>(image.stride) * image.height);
+    std::mt19937 random(11);
+    for (std::size_t i = 0; i < image.data.size(); i += 4) {
+        const std::uint8_t a = static_cast<std::uint8_t>(random() % 256);
+        for (int c = 0; c < 3; ++c) image.data[i + c] = static_cast<std::uint8_t>(random() % (a + 1));
+        image.data[i + 3] = a;
+    }
+    using Encoder = PngOptions::Encoder;
+    const std::pair<Encoder, int> encodings[] = {{Encoder::fast, 32}, {Encoder::spng, 248}};
+    const std::size_t pixels = static_cast<std::size_t>(image.width) * image.height;
+    const std::size_t held[] = {0, 1, pixels - 7, pixels, pixels + 500};
+    for (const auto& [encoder, filters] : encodings) {
+        PngOptions options;
+        options.encoder = encoder;
+        options.filters = filters;
+        PngResult png = encodePng(image, options);
+        ASSERT_EQ(png.error, "");
+        const std::vector<std::uint32_t> expected = referencePixels(png.bytes);
+        for (std::size_t words : held) {
+            Bitmap bitmap;
+            bitmap.width = 3;
+            bitmap.height = 5;
+            bitmap.pixels.assign(words, 0xdeadbeefu);
+            ASSERT_EQ(decodePng(png.bytes, bitmap), "") << filters << " " << words;
+            EXPECT_EQ(bitmap.width, image.width);
+            EXPECT_EQ(bitmap.height, image.height);
+            EXPECT_EQ(bitmap.pixels, expected) << filters << " " << words;
+        }
+    }
+}
+
 TEST(Bitmap, EncodingInPlaceGivesTheSameFile) {
     // Filtering the rows inside the image's own buffer must give the bytes of the copying encoder, for one
     // row, one column, translucent pixels, and a buffer with or without the spare byte a row.

@@ -1,5 +1,7 @@
 #include "platform/ui/paint/bitmap.hpp"
 
+#include "platform/ui/paint/scratch_pool.hpp"
+
 #include <libdeflate.h>
 #include <spng.h>
 
@@ -129,28 +131,57 @@ bool decodeSimplePng(std::string_view bytes, Bitmap& bitmap) {
     thread_local std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater(
         libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
     if (!inflater) return false;
-    std::unique_ptr<std::uint8_t[]> raw(new std::uint8_t[size]);
+    const std::size_t pixelCount = std::size_t{width} * height;
+    if (channels == 4) {
+        // RGBA rows are inflated into the bitmap's own words (a byte a row more than its pixels) and turned
+        // into pixels there in turn, each written over the filter bytes before it: a sheet decodes frames
+        // of a few MB, and a buffer of their rows beside each doubled that.
+        bitmap.pixels.resize((size + 3) / 4);
+        auto* raw = reinterpret_cast<std::uint8_t*>(bitmap.pixels.data());
+        if (libdeflate_zlib_decompress(inflater.get(), in, inLength, raw, size, nullptr) !=
+            LIBDEFLATE_SUCCESS)
+            return false;
+        // Rows y - 1 and y unfiltered, straight: row y's pixels land where its own bytes and the next row's
+        // filter byte lay.
+        std::vector<std::uint8_t> straight[2] = {std::vector<std::uint8_t>(rowLength, 0),
+                                                 std::vector<std::uint8_t>(rowLength, 0)};
+        for (std::uint32_t y = 0; y < height; ++y) {
+            const std::uint8_t* row = raw + y * (rowLength + 1);
+            if (row[0] > 4) return false;
+            std::uint8_t* current = straight[y % 2].data();
+            std::memcpy(current, row + 1, rowLength);
+            unfilter(row[0], current, straight[(y + 1) % 2].data(), rowLength, channels);
+            std::uint32_t* out = &bitmap.pixels[static_cast<std::size_t>(y) * width];
+            const std::uint8_t* p = current;
+            for (std::uint32_t x = 0; x < width; ++x, p += 4) out[x] = premultiply(p[0], p[1], p[2], p[3]);
+        }
+        bitmap.pixels.resize(pixelCount);
+        bitmap.width = static_cast<int>(width);
+        bitmap.height = static_cast<int>(height);
+        return true;
+    }
+    // RGB rows take less room than their pixels: they are inflated into the threads' shared scratch.
+    struct Scratch {
+        std::vector<std::uint8_t> bytes;
+        ~Scratch() { ScratchPool::shared().give(std::move(bytes)); }
+    } scratch{ScratchPool::shared().take(size)};
+    std::uint8_t* raw = scratch.bytes.data();
     // Exactly the rows the header promises, no more and no fewer.
-    if (libdeflate_zlib_decompress(inflater.get(), in, inLength, raw.get(), size, nullptr) !=
-        LIBDEFLATE_SUCCESS)
+    if (libdeflate_zlib_decompress(inflater.get(), in, inLength, raw, size, nullptr) != LIBDEFLATE_SUCCESS)
         return false;
     bitmap.width = static_cast<int>(width);
     bitmap.height = static_cast<int>(height);
-    bitmap.pixels.resize(static_cast<std::size_t>(width) * height);
+    bitmap.pixels.resize(pixelCount);
     const std::vector<std::uint8_t> zeros(rowLength, 0);
     for (std::uint32_t y = 0; y < height; ++y) {
-        std::uint8_t* row = raw.get() + y * (rowLength + 1);
+        std::uint8_t* row = raw + y * (rowLength + 1);
         if (row[0] > 4) return false;
         const std::uint8_t* prior = y == 0 ? zeros.data() : row - rowLength;
         unfilter(row[0], row + 1, prior, rowLength, channels);
         const std::uint8_t* p = row + 1;
         std::uint32_t* out = &bitmap.pixels[static_cast<std::size_t>(y) * width];
-        if (channels == 4) {
-            for (std::uint32_t x = 0; x < width; ++x, p += 4) out[x] = premultiply(p[0], p[1], p[2], p[3]);
-        } else {
-            for (std::uint32_t x = 0; x < width; ++x, p += 3)
-                out[x] = 0xff000000u | std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
-        }
+        for (std::uint32_t x = 0; x < width; ++x, p += 3)
+            out[x] = 0xff000000u | std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
     }
     return true;
 }
