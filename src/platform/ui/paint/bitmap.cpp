@@ -1,7 +1,5 @@
 #include "platform/ui/paint/bitmap.hpp"
 
-#include "platform/ui/paint/scratch_pool.hpp"
-
 #include <libdeflate.h>
 #include <spng.h>
 
@@ -160,12 +158,9 @@ bool decodeSimplePng(std::string_view bytes, Bitmap& bitmap) {
         bitmap.height = static_cast<int>(height);
         return true;
     }
-    // RGB rows take less room than their pixels: they are inflated into the threads' shared scratch.
-    struct Scratch {
-        std::vector<std::uint8_t> bytes;
-        ~Scratch() { ScratchPool::shared().give(std::move(bytes)); }
-    } scratch{ScratchPool::shared().take(size)};
-    std::uint8_t* raw = scratch.bytes.data();
+    // RGB rows take less room than their pixels: they are inflated beside them.
+    std::unique_ptr<std::uint8_t[]> rows(new std::uint8_t[size]);
+    std::uint8_t* raw = rows.get();
     // Exactly the rows the header promises, no more and no fewer.
     if (libdeflate_zlib_decompress(inflater.get(), in, inLength, raw, size, nullptr) != LIBDEFLATE_SUCCESS)
         return false;

@@ -5,7 +5,6 @@
 #include "platform/ui/paint/player.hpp"
 #include "platform/ui/paint/png_encoding.hpp"
 #include "platform/ui/paint/row_deflater.hpp"
-#include "platform/ui/paint/scratch_pool.hpp"
 #include "platform/ui/paint/svg_ids.hpp"
 
 #include <cairo-svg.h>
@@ -130,9 +129,7 @@ std::string drawInBands(const DisplayList& list, int width, int height, const Re
     const int most = std::min(height, bandRows + 2 * kBandMargin);
     const std::size_t bytes = static_cast<std::size_t>(stride) * most;
     thread_local std::vector<std::uint8_t> kept;
-    // A thread that gives its memory back after the image shares its band with the others instead.
-    std::vector<std::uint8_t> band =
-        options.reuseMemory ? std::move(kept) : ScratchPool::shared().take(bytes);
+    std::vector<std::uint8_t> band = std::move(kept);
     if (band.capacity() < bytes) {
         std::vector<std::uint8_t>().swap(band);
         band.reserve(bytes);
@@ -169,10 +166,7 @@ std::string drawInBands(const DisplayList& list, int width, int height, const Re
                            std::vector<std::uint8_t>(own, own + static_cast<std::size_t>(stride) * rows)}));
         }
     }
-    if (options.reuseMemory)
-        kept = std::move(band);
-    else
-        ScratchPool::shared().give(std::move(band));
+    if (options.reuseMemory) kept = std::move(band);
     return error;
 }
 
@@ -213,14 +207,13 @@ bool drawBandsSideBySide(const DisplayList& list, int width, int height, const R
         std::string bandError;
         {
             // Not zeroed here: drawBand clears the rows it draws on.
-            std::vector<std::uint8_t> pixels =
-                ScratchPool::shared().take(static_cast<std::size_t>(stride) * place.drawn);
-            bandError = drawBand(list, width, height, stride, options, top, rows, pixels.data());
+            std::unique_ptr<std::uint8_t[]> pixels(
+                new std::uint8_t[static_cast<std::size_t>(stride) * place.drawn]);
+            bandError = drawBand(list, width, height, stride, options, top, rows, pixels.get());
             if (bandError.empty())
                 prepared.emplace(
-                    prepare(pixels.data() + static_cast<std::size_t>(stride) * (top - place.first), stride,
+                    prepare(pixels.get() + static_cast<std::size_t>(stride) * (top - place.first), stride,
                             top, rows));
-            ScratchPool::shared().give(std::move(pixels));
         }
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -397,11 +390,6 @@ PngResult renderPng(const DisplayList& list, Size size, const RenderOptions& opt
     image.height = height;
     const std::size_t rowLength = static_cast<std::size_t>(width) * 4 + 1;
     for (auto& row : scratch.rows) row.assign(static_cast<std::size_t>(width) * 4, 0);
-    if (!options.reuseMemory && scratch.raw.capacity() == 0) {
-        scratch.raw = ScratchPool::shared().take(
-            rowLength * static_cast<std::size_t>(std::clamp(options.bandRows, 1, height)));
-        scratch.raw.clear();
-    }
     RowDeflater& deflater = scratch.rowDeflater;
     deflater.begin(rowLength, static_cast<std::size_t>(height));
     deflater.remember(options.previousBlocks, options.keptBlocks);
@@ -449,8 +437,7 @@ PngResult renderPng(const DisplayList& list, Size size, const RenderOptions& opt
     const std::uint8_t* stream = deflater.finish(written);
     PngResult result{pngFile(image, stream, written), ""};
     if (!options.reuseMemory) {
-        ScratchPool::shared().give(std::move(scratch.raw));
-        scratch.raw = {};
+        std::vector<std::uint8_t>().swap(scratch.raw);
         deflater.release();
     }
     return result;

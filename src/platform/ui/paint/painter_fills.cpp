@@ -1,7 +1,5 @@
 #include "platform/ui/paint/painter_fills.hpp"
 
-#include "platform/ui/paint/scratch_pool.hpp"
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -106,19 +104,11 @@ void fillGradientByPixels(cairo_t* cr, const GradientPaint& g, bool keepScratch)
     // In bands of rows, each clipped to its own whole pixels, so that the scratch the thread keeps for the
     // next gradient stays small: a batch fills one on every card.
     constexpr int kBandRows = 64;
+    std::vector<std::uint32_t>& pixels = kept.pixels;
     const int width = x1 - x0;
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
-    const std::size_t words = static_cast<std::size_t>(stride / 4) * std::min(kBandRows, y1 - y0);
-    // Kept by the thread, or when it gives its memory back, shared with the others.
-    std::vector<std::uint8_t> shared;
-    unsigned char* data = nullptr;
-    if (keepScratch) {
-        kept.pixels.resize(words);
-        data = reinterpret_cast<unsigned char*>(kept.pixels.data());
-    } else {
-        shared = ScratchPool::shared().take(words * 4);
-        data = shared.data();
-    }
+    pixels.resize(static_cast<std::size_t>(stride / 4) * std::min(kBandRows, y1 - y0));
+    auto* data = reinterpret_cast<unsigned char*>(pixels.data());
     // Each band's clip would take the current path; it is kept aside and added back under the clip.
     cairo_path_t* shape = cairo_copy_path(cr);
     cairo_new_path(cr);
@@ -156,7 +146,7 @@ void fillGradientByPixels(cairo_t* cr, const GradientPaint& g, bool keepScratch)
     }
     cairo_path_destroy(shape);
     cairo_restore(cr);
-    if (!keepScratch) ScratchPool::shared().give(std::move(shared));
+    if (!keepScratch) std::vector<std::uint32_t>().swap(pixels);
 }
 
 // Vector output keeps real gradients; so does a zero-length axis, which has no direction.
