@@ -123,19 +123,33 @@ class Cursor {
     std::size_t i_ = 0;
 };
 
+// Past one byte: a column is a character, so the bytes that continue a UTF-8 sequence do not count.
+void step(unsigned char c, std::size_t& line, std::size_t& column) {
+    if (c == '\n') {
+        ++line;
+        column = 1;
+    } else if ((c & 0xC0) != 0x80) {
+        ++column;
+    }
+}
+
+// Where the value found begins and ends, when the whole path was found.
+void markValue(std::string_view text, bool exact, std::size_t value, SourceLocation& out) {
+    out.exact = exact;
+    if (!exact) return;
+    Cursor end(text, value);
+    end.skipValue();
+    out.valueBegin = value;
+    out.valueEnd = end.at();
+}
+
 }  // namespace
 
 void lineAndColumn(std::string_view text, std::size_t offset, std::size_t& line, std::size_t& column) {
     line = 1;
     column = 1;
     for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (c == '\n') {
-            ++line;
-            column = 1;
-        } else if ((c & 0xC0) != 0x80) {
-            ++column;
-        }
+        step(static_cast<unsigned char>(text[i]), line, column);
     }
 }
 
@@ -193,13 +207,7 @@ SourceLocation locate(std::string_view text, std::string_view path) {
         cursor = Cursor(text, value);
         exact = true;
     }
-    out.exact = exact;
-    if (exact) {
-        Cursor end(text, value);
-        end.skipValue();
-        out.valueBegin = value;
-        out.valueEnd = end.at();
-    }
+    markValue(text, exact, value, out);
     lineAndColumn(text, found, out.line, out.column);
     return out;
 }
@@ -270,13 +278,7 @@ void SourceLocator::lineAndColumn(std::size_t offset, std::size_t& line, std::si
         Mark mark;
         for (std::size_t i = 0; i < text_.size(); ++i) {
             if (i % kMarkSpacing == 0) marks_.push_back(mark);
-            auto c = static_cast<unsigned char>(text_[i]);
-            if (c == '\n') {
-                ++mark.line;
-                mark.column = 1;
-            } else if ((c & 0xC0) != 0x80) {
-                ++mark.column;
-            }
+            step(static_cast<unsigned char>(text_[i]), mark.line, mark.column);
         }
         if (marks_.empty()) marks_.push_back(mark);
     }
@@ -285,13 +287,7 @@ void SourceLocator::lineAndColumn(std::size_t offset, std::size_t& line, std::si
     line = marks_[from / kMarkSpacing].line;
     column = marks_[from / kMarkSpacing].column;
     for (std::size_t i = from; i < offset && i < text_.size(); ++i) {
-        auto c = static_cast<unsigned char>(text_[i]);
-        if (c == '\n') {
-            ++line;
-            column = 1;
-        } else if ((c & 0xC0) != 0x80) {
-            ++column;
-        }
+        step(static_cast<unsigned char>(text_[i]), line, column);
     }
 }
 
@@ -336,13 +332,7 @@ SourceLocation SourceLocator::locate(std::string_view path) {
         value = match->value;
         exact = true;
     }
-    out.exact = exact;
-    if (exact) {
-        Cursor end(text_, value);
-        end.skipValue();
-        out.valueBegin = value;
-        out.valueEnd = end.at();
-    }
+    markValue(text_, exact, value, out);
     lineAndColumn(found, out.line, out.column);
     return out;
 }
