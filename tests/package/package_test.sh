@@ -69,50 +69,37 @@ for input in "$example" --example; do
 done
 [ ! -e "$work/elsewhere/out" ] || fail "something was written to the working directory"
 
-# Texts that need pango (here Arabic) come from the text module in the package; without it, a render
-# that needs none still draws, and one that does stops with one error naming the module's path.
-module="$work/root/usr/lib/velmoria-live/velmoria-live-pango.so"
-rm -rf "$work/a" "$work/b"
-"$program" render "$example" --locale ar --scale 1 --out "$work/a" >/dev/null || fail "installed render --locale ar failed"
-"$built" render "$example" --locale ar --scale 1 --out "$work/b" >/dev/null || fail "build-tree render --locale ar failed"
-diff -r "$work/a" "$work/b" >/dev/null || fail "render --locale ar differs between the package and the build tree"
-mv "$module" "$work/pango.away"
-rm -rf "$work/a" "$work/b"
-"$program" render "$example" --scale 1 --out "$work/a" >/dev/null || fail "render without the text module failed"
-"$built" render "$example" --scale 1 --out "$work/b" >/dev/null || fail "build-tree render failed"
-diff -r "$work/a" "$work/b" >/dev/null || fail "render without the text module differs from the build tree's"
-set +e
-"$program" render "$example" --locale ar --scale 1 --out "$work/c" >"$work/module.out" 2>"$work/module.err"
-status=$?
-set -e
-[ "$status" -eq 1 ] || fail "missing text module: exit $status, expected 1"
-grep -q "$module" "$work/module.err" || fail "missing text module: message does not name the path: $(cat "$work/module.err")"
-[ "$(wc -l <"$work/module.err")" -eq 1 ] || fail "missing text module: more than one line: $(cat "$work/module.err")"
-[ ! -e "$work/c" ] || fail "missing text module: output was written"
-mv "$work/pango.away" "$module"
-
-# A ranking's times in German are written by the formatting module in the package; without it, a render
-# that formats nothing outside en_US still draws, and one that does stops with one error naming the module's path.
-module="$work/root/usr/lib/velmoria-live/velmoria-live-icu.so"
-monthly="$source/examples/monthly-main"
-rm -rf "$work/a" "$work/b"
-"$program" render "$monthly" --locale de_DE --scale 1 --out "$work/a" >/dev/null || fail "installed render of a ranking failed"
-"$built" render "$monthly" --locale de_DE --scale 1 --out "$work/b" >/dev/null || fail "build-tree render of a ranking failed"
-diff -r "$work/a" "$work/b" >/dev/null || fail "render of a ranking differs between the package and the build tree"
-mv "$module" "$work/icu.away"
-rm -rf "$work/a" "$work/b"
-"$program" render "$monthly" --scale 1 --out "$work/a" >/dev/null || fail "render without the formatting module failed"
-"$built" render "$monthly" --scale 1 --out "$work/b" >/dev/null || fail "build-tree render failed"
-diff -r "$work/a" "$work/b" >/dev/null || fail "render without the formatting module differs from the build tree's"
-set +e
-"$program" render "$monthly" --locale de_DE --scale 1 --out "$work/c" >"$work/module.out" 2>"$work/module.err"
-status=$?
-set -e
-[ "$status" -eq 1 ] || fail "missing formatting module: exit $status, expected 1"
-grep -q "$module" "$work/module.err" || fail "missing formatting module: message does not name the path: $(cat "$work/module.err")"
-[ "$(wc -l <"$work/module.err")" -eq 1 ] || fail "missing formatting module: more than one line: $(cat "$work/module.err")"
-[ ! -e "$work/c" ] || fail "missing formatting module: output was written"
-mv "$work/icu.away" "$module"
+# A module of the package, checked as a user would meet it: a render that needs it (EXAMPLE at LOCALE)
+# draws as the build tree draws; without the module a render that needs none still draws, and one that
+# does stops with one error naming the module's path and writes nothing.
+check_module() {
+  local what=$1 module="$work/root/usr/lib/velmoria-live/$2" example=$3 locale=$4
+  rm -rf "$work/a" "$work/b" "$work/c"
+  "$program" render "$example" --locale "$locale" --scale 1 --out "$work/a" >/dev/null ||
+    fail "installed render --locale $locale failed"
+  "$built" render "$example" --locale "$locale" --scale 1 --out "$work/b" >/dev/null ||
+    fail "build-tree render --locale $locale failed"
+  diff -r "$work/a" "$work/b" >/dev/null || fail "render --locale $locale differs between the package and the build tree"
+  mv "$module" "$work/module.away"
+  rm -rf "$work/a" "$work/b"
+  "$program" render "$example" --scale 1 --out "$work/a" >/dev/null || fail "render without the $what module failed"
+  "$built" render "$example" --scale 1 --out "$work/b" >/dev/null || fail "build-tree render failed"
+  diff -r "$work/a" "$work/b" >/dev/null || fail "render without the $what module differs from the build tree's"
+  set +e
+  "$program" render "$example" --locale "$locale" --scale 1 --out "$work/c" >"$work/module.out" 2>"$work/module.err"
+  local status=$?
+  set -e
+  [ "$status" -eq 1 ] || fail "missing $what module: exit $status, expected 1"
+  grep -q "$module" "$work/module.err" ||
+    fail "missing $what module: message does not name the path: $(cat "$work/module.err")"
+  [ "$(wc -l <"$work/module.err")" -eq 1 ] || fail "missing $what module: more than one line: $(cat "$work/module.err")"
+  [ ! -e "$work/c" ] || fail "missing $what module: output was written"
+  mv "$work/module.away" "$module"
+}
+# Texts that need pango (here Arabic) come from the text module.
+check_module text velmoria-live-pango.so "$example" ar
+# A ranking's times in German are written by the formatting module.
+check_module formatting velmoria-live-icu.so "$source/examples/monthly-main" de_DE
 
 # The version is the package's.
 [ "$("$program" --version)" = "velmoria-live $(dpkg-deb -f "$deb" Version | sed 's/-[^-]*$//')" ] ||
