@@ -1,11 +1,9 @@
 #include "app/serve/preview_server_module.hpp"
 
-#include <dlfcn.h>
-
 #include <mutex>
 #include <string>
 
-#include "platform/foundation/resource_location.hpp"
+#include "platform/foundation/module_function.hpp"
 
 namespace velmoria::app {
 
@@ -17,17 +15,8 @@ std::unique_ptr<PreviewServerControl> openPreviewServer(const RenderingService& 
     static PreviewServerFactory factory = nullptr;
     static std::string failure;
     std::call_once(once, [] {
-        const std::string path = foundation::programModule(kPreviewServerModule).string();
-        // Every symbol now, so that a module that does not fit this program fails here, not mid-request.
-        void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (module == nullptr) {
-            const char* why = dlerror();
-            failure = "cannot load the preview server module " + path + ": " + (why ? why : "unknown error");
-            return;
-        }
-        factory = reinterpret_cast<PreviewServerFactory>(dlsym(module, kPreviewServerFactory));
-        if (factory == nullptr)
-            failure = "the preview server module " + path + " has no " + kPreviewServerFactory;
+        factory = reinterpret_cast<PreviewServerFactory>(foundation::moduleFunction(
+            kPreviewServerModule, kPreviewServerFactory, "preview server module", "", failure));
     });
     if (factory == nullptr) {
         error = failure;

@@ -1,12 +1,10 @@
 #include "platform/ui/text/pango_text.hpp"
 
-#include <dlfcn.h>
-
 #include <mutex>
 #include <stdexcept>
 #include <string>
 
-#include "platform/foundation/resource_location.hpp"
+#include "platform/foundation/module_function.hpp"
 
 namespace ui::detail {
 
@@ -28,23 +26,11 @@ const PangoText& pangoText() {
     static const PangoText* loaded = nullptr;
     static std::string failure;
     std::call_once(once, [] {
-        const std::string path = foundation::programModule(kPangoTextModule).string();
-        void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (module == nullptr) {
-            const char* error = dlerror();
-            std::string why = error != nullptr ? error : "unknown error";
-            if (why.rfind(path + ": ", 0) == 0) why.erase(0, path.size() + 2);  // dlerror names it too
-            failure = "cannot load the text module " + path + ", which lays out texts in other scripts, " +
-                      "with fallback faces or on several lines: " + why;
-            return;
-        }
         using Entry = const PangoText* (*)();
-        auto entry = reinterpret_cast<Entry>(dlsym(module, kPangoTextEntry));
-        if (entry == nullptr) {
-            failure = "the text module " + path + " has no " + kPangoTextEntry;
-            return;
-        }
-        loaded = entry();
+        auto entry = reinterpret_cast<Entry>(foundation::moduleFunction(
+            kPangoTextModule, kPangoTextEntry, "text module",
+            ", which lays out texts in other scripts, with fallback faces or on several lines", failure));
+        if (entry != nullptr) loaded = entry();
     });
     if (loaded == nullptr) throw TextModuleError(failure);
     return *loaded;
